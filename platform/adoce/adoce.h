@@ -1,0 +1,60 @@
+// The SQL database component: ADO-style Connection and Recordset objects over SQLite.
+//
+// Created by ProgID ("ADOCE.Connection.3.0", "ADOCE.Recordset.3.0") through CoCreateInstance.
+// A recordset runs one statement per Open. The statement texts are the system's own dialect
+// (double-quoted string literals, TRUE/FALSE, dates as short-date text, numbers as locale
+// text); they are translated and run as prepared statements, never pasted into other SQL.
+#pragma once
+
+#include "platform/ole/ole.h"
+
+constexpr LONG adOpenForwardOnly = 0;
+constexpr LONG adOpenKeyset = 1;
+constexpr LONG adLockReadOnly = 1;
+constexpr LONG adLockPessimistic = 2;
+constexpr LONG adCmdUnknown = 8;
+constexpr LONG adConnectUnspecified = -1;
+
+extern const IID IID_ADOCEConnection; // {113033DE-F682-11D2-BB62-00C04F680ACC}
+extern const IID IID_ADOCERecordset;  // {113033F6-F682-11D2-BB62-00C04F680ACC}
+
+struct ADOCEField : IDispatch {
+    virtual HRESULT get_Name(BSTR* name) = 0;
+    virtual HRESULT get_Value(VARIANT* value) = 0;
+    virtual HRESULT put_Value(VARIANT value) = 0;
+
+protected:
+    ~ADOCEField() = default;
+};
+
+struct ADOCEFields : IDispatch {
+    virtual HRESULT get_Count(LONG* count) = 0;
+    virtual HRESULT get_Item(VARIANT index, ADOCEField** field) = 0;
+
+protected:
+    ~ADOCEFields() = default;
+};
+
+struct ADOCEConnection : IDispatch {
+    virtual HRESULT put_Provider(BSTR provider) = 0;
+    virtual HRESULT Open(BSTR connectionString, BSTR userId, BSTR password, LONG options) = 0;
+    virtual HRESULT Close() = 0;
+
+protected:
+    ~ADOCEConnection() = default;
+};
+
+struct ADOCERecordset : IDispatch {
+    virtual HRESULT put_ActiveConnection(VARIANT connection) = 0;
+    virtual HRESULT Open(VARIANT source, VARIANT activeConnection, LONG cursorType,
+                         LONG lockType, LONG options) = 0;
+    virtual HRESULT MoveFirst() = 0;
+    virtual HRESULT MoveNext() = 0;
+    virtual HRESULT get_EOF(VARIANT_BOOL* eof) = 0;
+    virtual HRESULT get_Fields(ADOCEFields** fields) = 0;
+    virtual HRESULT Update(VARIANT fields, VARIANT values) = 0;
+    virtual HRESULT Close() = 0;
+
+protected:
+    ~ADOCERecordset() = default;
+};

@@ -1,0 +1,588 @@
+#include "platform/adoce/engine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace adoce {
+namespace {
+
+constexpr std::size_t kPoolSize = 64;
+constexpr int kBusyTimeoutMs = 3000;
+
+// The system writes Windows paths; '\' is a folder separator here.
+std::string NativePath(const std::wstring& path) {
+    std::wstring text = path;
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    std::string native = ole::ToUtf8(text);
+    if (!native.empty() && native[0] != '/')
+        native = "./" + native; // never read as a URI or an in-memory name
+    return native;
+}
+
+std::map<std::string, std::unique_ptr<Connection>>& Connections() {
+    static std::map<std::string, std::unique_ptr<Connection>> connections;
+    return connections;
+}
+
+bool Configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // A foreign file must not run code of its own in our statements.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // Every write is on disk when its statement returns.
+    return sqlite3_exec(db, "pragma synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+}
+
+sqlite3* OpenFile(const std::string& native, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool IsRegularFile(const std::string& native) {
+    struct stat info;
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string IsoDate(int year, int month, int day) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+HRESULT VariantToCell(const VARIANT& value, ColumnKind kind, Cell& cell) {
+    cell = Cell{};
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return S_OK;
+    VARIANT converted;
+    VariantInit(&converted);
+    HRESULT hr = S_OK;
+    switch (kind) {
+    case ColumnKind::Integer:
+    case ColumnKind::Bit:
+        hr = VariantChangeType(&converted, &value, 0, kind == ColumnKind::Bit ? VT_BOOL : VT_I4);
+        if (SUCCEEDED(hr)) {
+            cell.type = Cell::Integer;
+            cell.integer = kind == ColumnKind::Bit ? (converted.boolVal ? 1 : 0) : converted.lVal;
+        }
+        break;
+    case ColumnKind::Real:
+        hr = VariantChangeType(&converted, &value, 0, VT_R8);
+        if (SUCCEEDED(hr)) {
+            cell.type = Cell::Real;
+            cell.real = converted.dblVal;
+        }
+        break;
+    case ColumnKind::Date: {
+        if (value.vt != VT_BSTR && value.vt != VT_DATE)
+            return DISP_E_TYPEMISMATCH;
+        hr = VariantChangeType(&converted, &value, 0, VT_DATE);
+        int year, month, day;
+        if (SUCCEEDED(hr) && !ole::CivilFromDate(converted.date, year, month, day))
+            hr = DISP_E_OVERFLOW;
+        if (SUCCEEDED(hr)) {
+            cell.type = Cell::Text;
+            cell.text = IsoDate(year, month, day);
+        }
+        break;
+    }
+    case ColumnKind::Text:
+        hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+        if (SUCCEEDED(hr)) {
+            cell.type = Cell::Text;
+            cell.text = ole::ToUtf8({converted.bstrVal, SysStringLen(converted.bstrVal)});
+        }
+        break;
+    case ColumnKind::Untyped:
+        if (value.vt == VT_I4 || value.vt == VT_BOOL) {
+            cell.type = Cell::Integer;
+            cell.integer = value.vt == VT_I4 ? value.lVal : (value.boolVal ? 1 : 0);
+        } else if (value.vt == VT_R8) {
+            cell.type = Cell::Real;
+            cell.real = value.dblVal;
+        } else {
+            return VariantToCell(value, ColumnKind::Text, cell);
+        }
+        break;
+    }
+    VariantClear(&converted);
+    return hr;
+}
+
+Cell LiteralToCellNatural(const Literal& literal) {
+    Cell cell;
+    switch (literal.kind) {
+    case Literal::Text:
+        cell.type = Cell::Text;
+        cell.text = ole::ToUtf8(literal.text);
+        break;
+    case Literal::Integer:
+    case Literal::Boolean:
+        cell.type = Cell::Integer;
+        cell.integer = literal.integer;
+        break;
+    case Literal::Real:
+        cell.type = Cell::Real;
+        cell.real = literal.real;
+        break;
+    case Literal::Null:
+        break;
+    }
+    return cell;
+}
+
+HRESULT LiteralToCell(const Literal& literal, ColumnKind kind, Cell& cell) {
+    VARIANT value;
+    VariantInit(&value);
+    switch (literal.kind) {
+    case Literal::Text:
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocStringLen(literal.text.data(), literal.text.size());
+        break;
+    case Literal::Integer:
+        if (literal.integer >= std::numeric_limits<LONG>::min() &&
+            literal.integer <= std::numeric_limits<LONG>::max()) {
+            value.vt = VT_I4;
+            value.lVal = static_cast<LONG>(literal.integer);
+        } else {
+            value.vt = VT_R8;
+            value.dblVal = static_cast<double>(literal.integer);
+        }
+        break;
+    case Literal::Real:
+        value.vt = VT_R8;
+        value.dblVal = literal.real;
+        break;
+    case Literal::Boolean:
+        value.vt = VT_BOOL;
+        value.boolVal = literal.integer ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case Literal::Null:
+        value.vt = VT_NULL;
+        break;
+    }
+    const HRESULT hr = VariantToCell(value, kind, cell);
+    VariantClear(&value);
+    return hr;
+}
+
+int BindCell(sqlite3_stmt* statement, int index, const Cell& cell) {
+    switch (cell.type) {
+    case Cell::Integer:
+        return sqlite3_bind_int64(statement, index, cell.integer);
+    case Cell::Real:
+        return sqlite3_bind_double(statement, index, cell.real);
+    case Cell::Text:
+        return sqlite3_bind_text(statement, index, cell.text.data(),
+                                 static_cast<int>(cell.text.size()), SQLITE_TRANSIENT);
+    case Cell::Null:
+        break;
+    }
+    return sqlite3_bind_null(statement, index);
+}
+
+HRESULT Text(const std::string& text, VARIANT* value) {
+    const std::wstring wide = ole::FromUtf8(text);
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return value->bstrVal ? S_OK : E_OUTOFMEMORY;
+}
+
+} // namespace
+
+ColumnKind KindOfDeclaredType(const char* declaredType) {
+    if (!declaredType)
+        return ColumnKind::Untyped;
+    std::string type(declaredType);
+    for (char& c : type)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto starts = [&](const char* prefix) { return type.rfind(prefix, 0) == 0; };
+    if (starts("INT"))
+        return ColumnKind::Integer;
+    if (starts("FLOAT") || starts("REAL") || starts("DOUBLE"))
+        return ColumnKind::Real;
+    if (starts("BIT") || starts("BOOL"))
+        return ColumnKind::Bit;
+    if (starts("DATE"))
+        return ColumnKind::Date;
+    if (starts("VARCHAR") || starts("CHAR") || starts("TEXT") || starts("NVARCHAR"))
+        return ColumnKind::Text;
+    return ColumnKind::Untyped;
+}
+
+HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
+    VariantInit(value);
+    if (cell.type == Cell::Null) {
+        value->vt = VT_NULL;
+        return S_OK;
+    }
+    const bool numeric = cell.type == Cell::Integer || cell.type == Cell::Real;
+    const double number = cell.type == Cell::Integer ? static_cast<double>(cell.integer) : cell.real;
+    switch (kind) {
+    case ColumnKind::Bit:
+        if (numeric) {
+            value->vt = VT_BOOL;
+            value->boolVal = number != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        break;
+    case ColumnKind::Date:
+        if (cell.type == Cell::Text) {
+            int year, month, day;
+            if (cell.text.size() == 10 &&
+                ole::ParseShortDate(ole::FromUtf8(cell.text), year, month, day) &&
+                IsoDate(year, month, day) == cell.text) {
+                value->vt = VT_DATE;
+                value->date = ole::DateFromCivil(year, month, day);
+                return S_OK;
+            }
+        }
+        break;
+    case ColumnKind::Real:
+        if (numeric) {
+            value->vt = VT_R8;
+            value->dblVal = number;
+            return S_OK;
+        }
+        break;
+    case ColumnKind::Integer:
+    case ColumnKind::Untyped:
+        if (cell.type == Cell::Integer && cell.integer >= std::numeric_limits<LONG>::min() &&
+            cell.integer <= std::numeric_limits<LONG>::max()) {
+            value->vt = VT_I4;
+            value->lVal = static_cast<LONG>(cell.integer);
+            return S_OK;
+        }
+        if (numeric) {
+            value->vt = VT_R8;
+            value->dblVal = number;
+            return S_OK;
+        }
+        break;
+    case ColumnKind::Text:
+        break;
+    }
+    // A value that does not fit its column's kind reads as what it is.
+    if (cell.type == Cell::Text)
+        return Text(cell.text, value);
+    if (cell.type == Cell::Integer)
+        return Text(std::to_string(cell.integer), value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", cell.real);
+    return Text(text, value);
+}
+
+// ---- Cursor ------------------------------------------------------------------------------------
+
+Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId)
+    : connection_(connection), statement_(statement), sql_(std::move(sql)),
+      withRowId_(withRowId) {
+    const int columns = sqlite3_column_count(statement) - (withRowId ? 1 : 0);
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        names_.push_back(ole::FromUtf8(name ? name : ""));
+        kinds_.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+    }
+    connection_.pending_.push_back(this);
+}
+
+Cursor::~Cursor() { Release(); }
+
+void Cursor::Release() {
+    if (!statement_)
+        return;
+    connection_.Return(sql_, statement_);
+    statement_ = nullptr;
+    auto& pending = connection_.pending_;
+    pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
+}
+
+bool Cursor::Fetch(Row& row, bool& done) {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_DONE) {
+        done = true;
+        return true;
+    }
+    if (rc != SQLITE_ROW)
+        return false;
+    const int columns = sqlite3_column_count(statement_);
+    row.assign(columns, Cell{});
+    for (int i = 0; i < columns; ++i) {
+        Cell& cell = row[i];
+        switch (sqlite3_column_type(statement_, i)) {
+        case SQLITE_INTEGER:
+            cell.type = Cell::Integer;
+            cell.integer = sqlite3_column_int64(statement_, i);
+            break;
+        case SQLITE_FLOAT:
+            cell.type = Cell::Real;
+            cell.real = sqlite3_column_double(statement_, i);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* text = sqlite3_column_text(statement_, i);
+            cell.type = Cell::Text;
+            cell.text.assign(text ? reinterpret_cast<const char*>(text) : "",
+                             static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool Cursor::Next() {
+    if (atEnd_)
+        return true;
+    Row row;
+    bool done = false;
+    if (!ahead_.empty()) {
+        row = std::move(ahead_.front());
+        ahead_.pop_front();
+    } else if (!statement_) {
+        done = true;
+    } else if (!Fetch(row, done)) {
+        Release();
+        return false;
+    }
+    if (done) {
+        Release();
+        atEnd_ = true;
+        current_.clear();
+        return true;
+    }
+    if (withRowId_) {
+        currentRowId_ = row.back().integer;
+        row.pop_back();
+    }
+    current_ = std::move(row);
+    // One row of look-ahead: a statement whose last row has been read is finished at once.
+    if (ahead_.empty() && statement_) {
+        Row next;
+        bool end = false;
+        if (!Fetch(next, end) || end)
+            Release();
+        else
+            ahead_.push_back(std::move(next));
+    }
+    return true;
+}
+
+void Cursor::Drain() {
+    while (statement_) {
+        Row row;
+        bool done = false;
+        if (!Fetch(row, done) || done)
+            Release();
+        else
+            ahead_.push_back(std::move(row));
+    }
+}
+
+HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
+    if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
+        return E_FAIL;
+    Cell cell;
+    if (HRESULT hr = VariantToCell(value, kinds_[column], cell); FAILED(hr))
+        return hr;
+    if (HRESULT hr = connection_.UpdateRow(table_, names_[column], currentRowId_, cell);
+        FAILED(hr))
+        return hr;
+    current_[column] = std::move(cell);
+    return S_OK;
+}
+
+// ---- Connection --------------------------------------------------------------------------------
+
+Connection::Connection(sqlite3* db) : db_(db) {}
+
+Connection::~Connection() {
+    for (Cursor* cursor : std::vector<Cursor*>(pending_))
+        cursor->Release();
+    for (Pooled& pooled : pool_)
+        sqlite3_finalize(pooled.statement);
+    sqlite3_close_v2(db_);
+}
+
+Connection* Connection::ForPath(const std::wstring& path) {
+    const std::string native = NativePath(path);
+    auto& connections = Connections();
+    if (auto found = connections.find(native); found != connections.end())
+        return found->second.get();
+    if (!IsRegularFile(native))
+        return nullptr;
+    sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!db) // a file we may only read can still be shown
+        db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!db)
+        return nullptr;
+    auto& slot = connections[native];
+    slot.reset(new Connection(db));
+    return slot.get();
+}
+
+Connection* Connection::Create(const std::wstring& path) {
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    ::fchmod(fd, 0600); // whatever the umask: the file holds client data
+    ::close(fd);
+    sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    if (!db) {
+        ::unlink(native.c_str());
+        return nullptr;
+    }
+    auto& slot = Connections()[native];
+    slot.reset(new Connection(db));
+    return slot.get();
+}
+
+void Connection::CloseAll() { Connections().clear(); }
+
+sqlite3_stmt* Connection::Acquire(const std::string& sql) {
+    for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
+        if (it->sql == sql) {
+            sqlite3_stmt* statement = it->statement;
+            pool_.erase(std::next(it).base());
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK ||
+        !statement || (tail && *tail)) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
+void Connection::Return(const std::string& sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    pool_.push_back({sql, statement});
+    if (pool_.size() > kPoolSize) {
+        sqlite3_finalize(pool_.front().statement);
+        pool_.erase(pool_.begin());
+    }
+}
+
+bool Connection::TableKinds(const std::string& table, std::vector<ColumnKind>& kinds) {
+    kinds.clear();
+    sqlite3_stmt* statement = Acquire("select type from pragma_table_info(?)");
+    if (!statement)
+        return false;
+    sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        kinds.push_back(KindOfDeclaredType(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    Return("select type from pragma_table_info(?)", statement);
+    return !kinds.empty();
+}
+
+HRESULT Connection::Bind(sqlite3_stmt* statement, const std::vector<Literal>& literals,
+                         const std::vector<ColumnKind>* kinds) {
+    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(literals.size()))
+        return E_FAIL;
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+        Cell cell;
+        if (kinds) {
+            if (HRESULT hr = LiteralToCell(literals[i], (*kinds)[i], cell); FAILED(hr))
+                return hr;
+        } else {
+            cell = LiteralToCellNatural(literals[i]);
+        }
+        if (BindCell(statement, static_cast<int>(i) + 1, cell) != SQLITE_OK)
+            return E_FAIL;
+    }
+    return S_OK;
+}
+
+void Connection::BeforeWrite() {
+    for (Cursor* cursor : std::vector<Cursor*>(pending_))
+        cursor->Drain();
+}
+
+HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    Return(sql, statement);
+    return rc == SQLITE_DONE ? S_OK : E_FAIL;
+}
+
+HRESULT Connection::Execute(const Translation& statement) {
+    BeforeWrite();
+    std::vector<ColumnKind> kinds;
+    if (statement.kind == Translation::Insert &&
+        (!TableKinds(statement.table, kinds) || kinds.size() != statement.literals.size()))
+        return E_FAIL;
+    sqlite3_stmt* prepared = Acquire(statement.sql);
+    if (!prepared)
+        return E_FAIL;
+    if (FAILED(Bind(prepared, statement.literals,
+                    statement.kind == Translation::Insert ? &kinds : nullptr))) {
+        Return(statement.sql, prepared);
+        return E_FAIL;
+    }
+    return Finish(prepared, statement.sql);
+}
+
+HRESULT Connection::Query(const Translation& statement, bool withRowId,
+                          std::unique_ptr<Cursor>& cursor) {
+    const std::string sql = withRowId ? WithRowId(statement) : statement.sql;
+    sqlite3_stmt* prepared = Acquire(sql);
+    if (!prepared)
+        return E_FAIL;
+    if (FAILED(Bind(prepared, statement.literals, nullptr))) {
+        Return(sql, prepared);
+        return E_FAIL;
+    }
+    std::unique_ptr<Cursor> opened(new Cursor(*this, prepared, sql, withRowId));
+    opened->table_ = statement.table;
+    if (!opened->Next())
+        return E_FAIL;
+    if (withRowId) // an updatable row set is read whole: its rows are the keyset
+        opened->Drain();
+    cursor = std::move(opened);
+    return S_OK;
+}
+
+HRESULT Connection::UpdateRow(const std::string& table, const std::wstring& column,
+                              std::int64_t rowId, const Cell& cell) {
+    BeforeWrite();
+    const std::string sql = "update \"" + table + "\" set \"" + ole::ToUtf8(column) +
+                            "\" = ? where rowid = ?";
+    sqlite3_stmt* prepared = Acquire(sql);
+    if (!prepared)
+        return E_FAIL;
+    BindCell(prepared, 1, cell);
+    sqlite3_bind_int64(prepared, 2, rowId);
+    if (FAILED(Finish(prepared, sql)))
+        return E_FAIL;
+    return sqlite3_changes(db_) == 1 ? S_OK : E_FAIL;
+}
+
+} // namespace adoce

@@ -1,0 +1,111 @@
+// The SQLite side of the component: one connection per database file for the life of the
+// process, a pool of prepared statements, and cursors over their rows.
+#pragma once
+
+#include "platform/adoce/sql_dialect.h"
+#include "platform/ole/ole.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace adoce {
+
+// One column value as SQLite returned it.
+struct Cell {
+    enum Type { Null, Integer, Real, Text } type = Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+using Row = std::vector<Cell>;
+
+enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
+ColumnKind KindOfDeclaredType(const char* declaredType);
+
+// The VARIANT a cell reads as, by the kind of its column.
+HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value);
+
+class Connection;
+
+// Rows of one statement. Read cursors step lazily and keep one row of look-ahead, so that a
+// one-row statement is finished at once; before any write on the connection every pending
+// cursor reads its remaining rows (a pending read would otherwise hold back the commit).
+class Cursor {
+public:
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    const std::vector<std::wstring>& Names() const { return names_; }
+    const std::vector<ColumnKind>& Kinds() const { return kinds_; }
+    int ColumnCount() const { return static_cast<int>(names_.size()); }
+    bool AtEnd() const { return atEnd_; }
+    const Row& Current() const { return current_; }
+    bool Next(); // false on an engine error
+    void Drain();
+    // Updates one column of the current row (cursors opened with the row id only).
+    HRESULT UpdateCurrent(int column, const VARIANT& value);
+
+private:
+    friend class Connection;
+    Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId);
+    bool Fetch(Row& row, bool& done);
+    void Release();
+
+    Connection& connection_;
+    sqlite3_stmt* statement_;
+    std::string sql_;
+    std::string table_;
+    bool withRowId_;
+    std::vector<std::wstring> names_;
+    std::vector<ColumnKind> kinds_;
+    std::deque<Row> ahead_;
+    Row current_;
+    std::int64_t currentRowId_ = 0;
+    bool atEnd_ = false;
+};
+
+class Connection {
+public:
+    // The open connection of an existing database file; null when it cannot be opened as one.
+    static Connection* ForPath(const std::wstring& path);
+    // Creates a new, empty database file (owner-only permissions) and returns its connection.
+    static Connection* Create(const std::wstring& path);
+    static void CloseAll();
+
+    ~Connection();
+
+    // Runs a statement that returns no rows.
+    HRESULT Execute(const Translation& statement);
+    // Runs a select; withRowId makes its rows updatable.
+    HRESULT Query(const Translation& statement, bool withRowId, std::unique_ptr<Cursor>& cursor);
+
+private:
+    friend class Cursor;
+    explicit Connection(sqlite3* db);
+    sqlite3_stmt* Acquire(const std::string& sql);
+    void Return(const std::string& sql, sqlite3_stmt* statement);
+    HRESULT Bind(sqlite3_stmt* statement, const std::vector<Literal>& literals,
+                 const std::vector<ColumnKind>* kinds);
+    bool TableKinds(const std::string& table, std::vector<ColumnKind>& kinds);
+    void BeforeWrite();
+    HRESULT Finish(sqlite3_stmt* statement, const std::string& sql);
+    HRESULT UpdateRow(const std::string& table, const std::wstring& column, std::int64_t rowId,
+                      const Cell& cell);
+
+    sqlite3* db_;
+    std::vector<Cursor*> pending_;
+    struct Pooled {
+        std::string sql;
+        sqlite3_stmt* statement;
+    };
+    std::vector<Pooled> pool_;
+};
+
+} // namespace adoce

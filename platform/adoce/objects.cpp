@@ -1,0 +1,309 @@
+// The component's COM objects: Connection, Recordset, Fields and Field.
+#include "platform/adoce/objects.h"
+
+#include "platform/adoce/engine.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+const IID IID_ADOCEConnection = {
+    0x113033DE, 0xF682, 0x11D2, {0xBB, 0x62, 0x00, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const IID IID_ADOCERecordset = {
+    0x113033F6, 0xF682, 0x11D2, {0xBB, 0x62, 0x00, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const CLSID CLSID_ADOCEConnection = {
+    0x113033E0, 0xF682, 0x11D2, {0xBB, 0x62, 0x00, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const CLSID CLSID_ADOCERecordset = {
+    0x113033F8, 0xF682, 0x11D2, {0xBB, 0x62, 0x00, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+
+namespace adoce {
+namespace {
+
+// Reference counting and QueryInterface for one interface besides IUnknown and IDispatch.
+template <class Interface> class ComObject : public Interface {
+public:
+    ComObject(const IID& iid) : iid_(iid) {}
+    virtual ~ComObject() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == iid_) {
+            *object = static_cast<Interface*>(this);
+            this->AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    IID iid_;
+    ULONG references_ = 1;
+};
+
+const IID IID_ADOCEFields = {0x113033F0, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const IID IID_ADOCEField = {0x113033F2, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+
+class RecordsetObject;
+
+class FieldObject final : public ComObject<ADOCEField> {
+public:
+    FieldObject(RecordsetObject* owner, int column) : ComObject(IID_ADOCEField), owner_(owner), column_(column) {}
+    ~FieldObject() override { VariantClear(&pending_); }
+    HRESULT get_Name(BSTR* name) override;
+    HRESULT get_Value(VARIANT* value) override;
+    HRESULT put_Value(VARIANT value) override;
+    void Detach() { owner_ = nullptr; }
+
+private:
+    RecordsetObject* owner_;
+    int column_;
+    VARIANT pending_{};
+};
+
+class FieldsObject final : public ComObject<ADOCEFields> {
+public:
+    FieldsObject(RecordsetObject* owner, int count) : ComObject(IID_ADOCEFields), owner_(owner), fields_(count, nullptr) {}
+    ~FieldsObject() override { Detach(); }
+    HRESULT get_Count(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = owner_ ? static_cast<LONG>(fields_.size()) : 0;
+        return S_OK;
+    }
+    HRESULT get_Item(VARIANT index, ADOCEField** field) override {
+        if (!field)
+            return E_POINTER;
+        *field = nullptr;
+        LONG ordinal;
+        if (index.vt == VT_I4)
+            ordinal = index.lVal;
+        else if (index.vt == VT_I2)
+            ordinal = index.iVal;
+        else
+            return DISP_E_TYPEMISMATCH;
+        if (!owner_ || ordinal < 0 || ordinal >= static_cast<LONG>(fields_.size()))
+            return DISP_E_BADINDEX;
+        if (!fields_[ordinal])
+            fields_[ordinal] = new FieldObject(owner_, ordinal);
+        fields_[ordinal]->AddRef();
+        *field = fields_[ordinal];
+        return S_OK;
+    }
+    void Detach() {
+        owner_ = nullptr;
+        for (FieldObject*& field : fields_) {
+            if (field) {
+                field->Detach();
+                field->Release();
+                field = nullptr;
+            }
+        }
+    }
+
+private:
+    RecordsetObject* owner_;
+    std::vector<FieldObject*> fields_;
+};
+
+class ConnectionObject final : public ComObject<ADOCEConnection> {
+public:
+    ConnectionObject() : ComObject(IID_ADOCEConnection) {}
+    HRESULT put_Provider(BSTR) override { return S_OK; }
+    HRESULT Open(BSTR, BSTR, BSTR, LONG) override {
+        open_ = true;
+        return S_OK;
+    }
+    HRESULT Close() override {
+        open_ = false;
+        return S_OK;
+    }
+    bool IsOpen() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+class RecordsetObject final : public ComObject<ADOCERecordset> {
+public:
+    RecordsetObject() : ComObject(IID_ADOCERecordset) {}
+    ~RecordsetObject() override {
+        Close();
+        if (bound_)
+            bound_->Release();
+    }
+
+    HRESULT put_ActiveConnection(VARIANT connection) override {
+        if (connection.vt != VT_DISPATCH || !connection.pdispVal)
+            return DISP_E_TYPEMISMATCH;
+        ADOCEConnection* object = nullptr;
+        if (FAILED(connection.pdispVal->QueryInterface(IID_ADOCEConnection,
+                                                       reinterpret_cast<void**>(&object))))
+            return E_NOINTERFACE;
+        if (bound_)
+            bound_->Release();
+        bound_ = object;
+        return S_OK;
+    }
+
+    HRESULT Open(VARIANT source, VARIANT activeConnection, LONG cursorType, LONG lockType,
+                 LONG) override {
+        Close();
+        if (source.vt != VT_BSTR || !source.bstrVal)
+            return E_INVALIDARG;
+        Translation statement;
+        if (!Translate({source.bstrVal, SysStringLen(source.bstrVal)}, statement))
+            return E_FAIL;
+        if (statement.kind == Translation::CreateDatabase) {
+            if (!bound_ || !Connection::Create(statement.path))
+                return E_FAIL;
+            return Opened(0);
+        }
+        const std::wstring path = activeConnection.vt == VT_BSTR && activeConnection.bstrVal
+                                      ? std::wstring(activeConnection.bstrVal)
+                                      : std::wstring();
+        Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+        if (!connection)
+            return E_FAIL;
+        if (statement.kind != Translation::Query) {
+            if (FAILED(connection->Execute(statement)))
+                return E_FAIL;
+            return Opened(0);
+        }
+        const bool updatable =
+            cursorType == adOpenKeyset && lockType != adLockReadOnly && statement.singleTable;
+        if (FAILED(connection->Query(statement, updatable, cursor_)))
+            return E_FAIL;
+        source_ = std::move(statement);
+        connection_ = connection;
+        updatable_ = updatable;
+        return Opened(cursor_->ColumnCount());
+    }
+
+    HRESULT MoveFirst() override {
+        if (!open_)
+            return E_FAIL;
+        if (!cursor_ || moved_ == 0)
+            return S_OK;
+        // A forward-only cursor starts again by running its statement again.
+        std::unique_ptr<Cursor> again;
+        if (FAILED(connection_->Query(source_, updatable_, again)))
+            return E_FAIL;
+        cursor_ = std::move(again);
+        moved_ = 0;
+        return S_OK;
+    }
+    HRESULT MoveNext() override {
+        if (!open_ || !cursor_ || cursor_->AtEnd())
+            return E_FAIL;
+        ++moved_;
+        return cursor_->Next() ? S_OK : E_FAIL;
+    }
+    HRESULT get_EOF(VARIANT_BOOL* eof) override {
+        if (!eof)
+            return E_POINTER;
+        if (!open_)
+            return E_FAIL;
+        *eof = !cursor_ || cursor_->AtEnd() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT get_Fields(ADOCEFields** fields) override {
+        if (!fields)
+            return E_POINTER;
+        *fields = nullptr;
+        if (!open_ || !fields_)
+            return E_FAIL;
+        fields_->AddRef();
+        *fields = fields_;
+        return S_OK;
+    }
+    HRESULT Update(VARIANT fields, VARIANT values) override {
+        if (!open_ || !updatable_ || !cursor_ || fields.vt != VT_BSTR || !fields.bstrVal)
+            return E_FAIL;
+        const auto& names = cursor_->Names();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == fields.bstrVal)
+                return cursor_->UpdateCurrent(static_cast<int>(i), values);
+        return E_INVALIDARG;
+    }
+    HRESULT Close() override {
+        if (fields_) {
+            fields_->Detach();
+            fields_->Release();
+            fields_ = nullptr;
+        }
+        cursor_.reset();
+        open_ = false;
+        moved_ = 0;
+        return S_OK;
+    }
+
+    const Cursor* CurrentCursor() const { return cursor_.get(); }
+    bool Updatable() const { return updatable_; }
+
+private:
+    HRESULT Opened(int columns) {
+        open_ = true;
+        fields_ = new FieldsObject(this, columns);
+        return S_OK;
+    }
+
+    ADOCEConnection* bound_ = nullptr;
+    Connection* connection_ = nullptr;
+    std::unique_ptr<Cursor> cursor_;
+    Translation source_;
+    FieldsObject* fields_ = nullptr;
+    bool open_ = false;
+    bool updatable_ = false;
+    long moved_ = 0;
+};
+
+HRESULT FieldObject::get_Name(BSTR* name) {
+    if (!name)
+        return E_POINTER;
+    if (!owner_ || !owner_->CurrentCursor())
+        return E_FAIL;
+    const std::wstring& text = owner_->CurrentCursor()->Names()[column_];
+    *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT FieldObject::get_Value(VARIANT* value) {
+    if (!value)
+        return E_POINTER;
+    const Cursor* cursor = owner_ ? owner_->CurrentCursor() : nullptr;
+    if (!cursor || cursor->AtEnd())
+        return E_FAIL; // no current row
+    return CellToVariant(cursor->Current()[column_], cursor->Kinds()[column_], value);
+}
+
+HRESULT FieldObject::put_Value(VARIANT value) {
+    if (!owner_ || !owner_->Updatable())
+        return E_FAIL;
+    return VariantCopy(&pending_, &value);
+}
+
+} // namespace
+
+HRESULT CreateConnection(REFIID iid, void** object) {
+    auto* connection = new ConnectionObject();
+    const HRESULT hr = connection->QueryInterface(iid, object);
+    connection->Release();
+    return hr;
+}
+
+HRESULT CreateRecordset(REFIID iid, void** object) {
+    auto* recordset = new RecordsetObject();
+    const HRESULT hr = recordset->QueryInterface(iid, object);
+    recordset->Release();
+    return hr;
+}
+
+} // namespace adoce

@@ -1,0 +1,25 @@
+// The one open database of the process: its file, its schema and its id counters.
+#pragma once
+
+#include "storage/db_recordset.h"
+
+class Database {
+public:
+    // Opens the file at path, or creates it with the schema; on failure shows a message and
+    // ends the process with exit code -1.
+    explicit Database(LPCWSTR path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    DbConnection* Connection() { return &connection_; }
+    LPCWSTR Path() const { return path_; }
+
+    // The next id of counter column id_client, id_pay or id_workday of table Uid; 0 when the
+    // counter cannot be read.
+    LONG AllocateId(LPCWSTR counterColumn);
+
+private:
+    WCHAR* path_ = nullptr;
+    DbConnection connection_;
+};

@@ -1,0 +1,62 @@
+// Thin wrappers around the database component: a connection named by the file path, and a
+// recordset that runs one statement per Open and reads and writes columns by ordinal.
+#pragma once
+
+#include "platform/adoce/adoce.h"
+
+// A column value travelling between the component and the records.
+using FieldValue = VARIANT;
+
+// Reports a failed value operation to the debugger output and returns; the caller goes on.
+void _com_issue_error(HRESULT error);
+
+class DbConnection {
+public:
+    // On the database file path: no object of its own; every recordset names the file.
+    explicit DbConnection(LPCWSTR connectionText);
+    // Without text: an open connection object of provider "cedb", used to create the file.
+    DbConnection();
+    virtual ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    LPCWSTR ConnectionText() const { return connectionText_; }
+    ADOCEConnection* ConnectionObject() const { return connection_; }
+
+private:
+    BSTR connectionText_ = nullptr;
+    ADOCEConnection* connection_ = nullptr;
+};
+
+class DbRecordset {
+public:
+    explicit DbRecordset(DbConnection* connection);
+    virtual ~DbRecordset();
+    DbRecordset(const DbRecordset&) = delete;
+    DbRecordset& operator=(const DbRecordset&) = delete;
+
+    bool Open(LPCWSTR sql, LONG cursorType, LONG lockType);
+    bool Close();
+    bool MoveFirst();
+    bool MoveNext();
+    bool IsEOF();
+    bool IsOpen() const { return open_; }
+    // The column's value; text in it stays owned by the recordset until the next GetValue.
+    FieldValue GetValue(LONG ordinal);
+    bool SetValue(LONG ordinal, const FieldValue& value);
+    // The field's name, held until the next call; null when there is no such field.
+    LPCWSTR GetFieldName(LONG ordinal);
+    LONG FieldCount() const { return fieldCount_; }
+
+private:
+    bool FetchField(LONG ordinal);
+
+    FieldValue value_;
+    FieldValue name_;
+    bool open_ = false;
+    DbConnection* connection_;
+    ADOCERecordset* recordset_ = nullptr;
+    ADOCEFields* fields_ = nullptr;
+    ADOCEField* field_ = nullptr;
+    LONG fieldCount_ = 0;
+};

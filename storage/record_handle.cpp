@@ -1,0 +1,64 @@
+#include "storage/record_handle.h"
+
+#include "platform/win/windows.h"
+
+#include <cstdlib>
+#include <cwchar>
+
+namespace {
+constexpr int kStatementSize = 200;
+}
+
+RecordHandle::RecordHandle(Database* database) : database_(database) {
+    VariantInit(&value_);
+    VariantInit(&converted_);
+}
+
+RecordHandle::~RecordHandle() { VariantClear(&converted_); }
+
+// Opens the row statement; a row that cannot be reached at all ends the program, since no
+// record of the system can work without it.
+void RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
+                           LONG keyValue) {
+    WCHAR statement[kStatementSize];
+    std::swprintf(statement, kStatementSize, L"select * from %ls where %ls = %d", table,
+                  keyColumn, static_cast<int>(keyValue));
+    if (!row_->Open(statement, cursorType, lockType)) {
+        MessageBoxW(nullptr, statement, L"Error", MB_ICONHAND);
+        std::exit(-1);
+    }
+    row_->MoveFirst();
+}
+
+FieldValue RecordHandle::ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,
+                                   LONG keyValue) {
+    if (!row_) {
+        row_ = std::make_unique<DbRecordset>(database_->Connection());
+        OpenRow(adOpenForwardOnly, adLockReadOnly, table, keyColumn, keyValue);
+    }
+    value_ = row_->GetValue(ordinal);
+    return value_;
+}
+
+void RecordHandle::WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue,
+                              const FieldValue& value) {
+    if (!row_)
+        row_ = std::make_unique<DbRecordset>(database_->Connection());
+    if (needsWriteOpen_) {
+        OpenRow(adOpenKeyset, adLockPessimistic, table, keyColumn, keyValue);
+        needsWriteOpen_ = false;
+    }
+    row_->SetValue(ordinal, value);
+}
+
+LPCWSTR RecordHandle::ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,
+                                      LONG keyValue) {
+    const FieldValue read = ReadField(ordinal, table, keyColumn, keyValue);
+    VariantClear(&converted_);
+    if (HRESULT hr = VariantCopy(&converted_, &read); FAILED(hr))
+        _com_issue_error(hr);
+    if (FAILED(VariantChangeType(&converted_, &converted_, 0, VT_BSTR)) ||
+        converted_.vt != VT_BSTR || !converted_.bstrVal)
+        return L"";
+    return converted_.bstrVal;
+}

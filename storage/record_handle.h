@@ -1,0 +1,38 @@
+// One row of one table, reached by table, key column and key value; base of every typed
+// record and list. Reads and writes go to the file at once.
+#pragma once
+
+#include "storage/database.h"
+
+#include <memory>
+
+class RecordHandle {
+public:
+    explicit RecordHandle(Database* database);
+    ~RecordHandle();
+    RecordHandle(const RecordHandle&) = delete;
+    RecordHandle& operator=(const RecordHandle&) = delete;
+
+    // The column's value in the row; text in it stays valid until the next column access.
+    FieldValue ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+    void WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue,
+                    const FieldValue& value);
+
+    // The column converted to text (a date in the short-date format); owned by the handle and
+    // valid until the next conversion. Empty text when the value has no text form.
+    LPCWSTR ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+
+protected:
+    Database* GetDatabase() const { return database_; }
+
+    FieldValue value_;
+    FieldValue converted_;
+
+private:
+    void OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
+                 LONG keyValue);
+
+    Database* database_;
+    std::unique_ptr<DbRecordset> row_;
+    bool needsWriteOpen_ = true;
+};

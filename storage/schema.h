@@ -1,0 +1,8 @@
+// The statements that create the database file, in the order in which they run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The create table, create index and insert statements that follow "create database".
+const std::vector<std::wstring>& SchemaStatements();
