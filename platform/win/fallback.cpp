@@ -3,10 +3,20 @@
 #include "platform/win/windows.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+// With LEXORA_TEST_MESSAGEBOX_LOG set, a box is written as "caption|text" to that file ("-":
+// standard error) and answered with its default button.
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
-    std::fprintf(stderr, "[%s] %s\n", ole::ToUtf8(caption ? caption : L"").c_str(),
-                 ole::ToUtf8(text ? text : L"").c_str());
+    const char* log = std::getenv("LEXORA_TEST_MESSAGEBOX_LOG");
+    FILE* out = log && std::string(log) != "-" ? std::fopen(log, "a") : stderr;
+    if (out) {
+        std::fprintf(out, "%s|%s\n", ole::ToUtf8(caption ? caption : L"").c_str(),
+                     ole::ToUtf8(text ? text : L"").c_str());
+        if (out != stderr)
+            std::fclose(out);
+    }
     return IDOK;
 }
 
