@@ -42,6 +42,9 @@ bool Configure(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    // A quoted name is a name: never a string when no such column exists.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Every write is on disk when its statement returns.
     return sqlite3_exec(db, "pragma synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==

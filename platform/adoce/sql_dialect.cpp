@@ -73,6 +73,9 @@ bool Tokenize(std::wstring_view text, std::vector<Token>& tokens) {
             }
             if (matched)
                 continue;
+            if (text.substr(i, 2) == L"--")
+                return false; // a comment
+
             if (std::wstring_view(L"(),;=<>*.+-").find(c) == std::wstring_view::npos)
                 return false; // parameters, brackets, backquotes, comments and the like
             tokens.push_back({Token::Punct, std::wstring(1, c)});

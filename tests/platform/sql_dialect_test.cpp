@@ -1,0 +1,80 @@
+// The statement dialect: what is accepted, what it becomes, and what is refused.
+#include "platform/adoce/sql_dialect.h"
+
+#include <gtest/gtest.h>
+
+using adoce::Translate;
+using adoce::Translation;
+
+TEST(SqlDialect, AcceptsEveryStatementOfTheSystem) {
+    const std::vector<std::wstring> statements = {
+        L"create table Pay (\t\t\t\t\tid_pay               INTEGER,\t\t\t\t\tn   INTEGER\t\t\t\t\t);",
+        L"create index Client_PK on Client (id_client);",
+        L"create database \"/tmp/x\\vadex.cdb\"",
+        L"select db_version from Uid",
+        L"select id_client from Uid",
+        L"select * from Client where id_client = 5",
+        L"delete from Client where id_client=7",
+        L"select id_pay from Pay where id_client = 3 order by pay_date",
+        L"select id_workday from WorkDay where id_client = 3 order by workday_date",
+        L"select id_client from Client order by date_case",
+        L"select id_client from Client where juvenile is TRUE",
+        L"insert into Pay values (4, 2, \"05.03.2024\", 0, 0, FALSE)",
+        L"insert into WorkDay values (1, 2, \"05.03.2024\", \"\", TRUE, 0, \"\")",
+        L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
+        L"where Client.currency = 0",
+        L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
+        L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and Client.id_client = 4",
+        L"select mrot from LawyerInfo",
+    };
+    for (const std::wstring& statement : statements) {
+        Translation t;
+        EXPECT_TRUE(Translate(statement, t)) << std::string(statement.begin(), statement.end());
+    }
+}
+
+TEST(SqlDialect, LiteralsBecomeParameters) {
+    Translation t;
+    ASSERT_TRUE(Translate(L"insert into Pay values (4, 2, \"'); drop table Pay; --\", 0, "
+                          L"-1.5, FALSE)",
+                          t));
+    EXPECT_EQ(t.kind, Translation::Insert);
+    EXPECT_EQ(t.sql, "insert into \"Pay\" values (?, ?, ?, ?, ?, ?)");
+    ASSERT_EQ(t.literals.size(), 6u);
+    EXPECT_EQ(t.literals[2].text, L"'); drop table Pay; --");
+    EXPECT_EQ(t.literals[4].real, -1.5);
+    // Only the first string ends at its quote: the rest must then parse, and does not.
+    Translation bad;
+    EXPECT_FALSE(Translate(L"insert into Pay values (1, \"x\"); drop table Pay; --\")", bad));
+
+    ASSERT_TRUE(Translate(L"select * from Client where id_client = 5", t));
+    EXPECT_EQ(t.sql, "select * from \"Client\" where \"id_client\" = ?");
+    EXPECT_TRUE(t.singleTable);
+    EXPECT_EQ(t.table, "Client");
+    EXPECT_EQ(adoce::WithRowId(t), "select * , rowid from \"Client\" where \"id_client\" = ?");
+}
+
+TEST(SqlDialect, CreateTableAllowsTheCommaBeforeTheParenthesis) {
+    Translation t;
+    ASSERT_TRUE(Translate(L"create table T (\t\t\ta INTEGER,\t\t\tb VARCHAR(40),\t\t);", t));
+    EXPECT_EQ(t.sql, "create table \"T\" (\"a\" INTEGER, \"b\" VARCHAR(40))");
+    EXPECT_FALSE(Translate(L"create table T (,)", t));
+    EXPECT_FALSE(Translate(L"create table T ()", t));
+}
+
+TEST(SqlDialect, RefusesEverythingElse) {
+    for (const wchar_t* statement : {
+             L"", L"   ", L";", L"drop table Client", L"pragma writable_schema = 1",
+             L"attach database \"/tmp/x\" as x", L"update Client set status = 0",
+             L"select * from Client; delete from Client", L"select * from Client where a = ?",
+             L"select * from Client where a = :x", L"select [a] from Client",
+             L"select `a` from Client", L"select * from Client -- comment",
+             L"select * from Client /* x */", L"select \"unterminated from Client",
+             L"select (a from Client", L"select a) from Client", L"create database \"\"",
+             L"create database x", L"insert into Pay values (1, 2", L"insert into Pay values ()",
+             L"insert into Pay values (1, x)", L"delete Client", L"select 12abc from T",
+             L"vacuum", L"create view V as select 1", L"create trigger t"}) {
+        Translation t;
+        EXPECT_FALSE(Translate(statement, t)) << std::string(statement, statement + wcslen(statement));
+    }
+}

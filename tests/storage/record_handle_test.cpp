@@ -1,0 +1,250 @@
+// Recordsets, record handles and id counters on a real database file.
+#include "storage/record_handle.h"
+#include "tests/storage/storage_fixture.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+FieldValue Integer(LONG value) {
+    FieldValue v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+FieldValue Real(double value) {
+    FieldValue v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+class LocaleScope {
+public:
+    LocaleScope(const wchar_t* pattern, wchar_t separator) {
+        ole::OverrideLocaleForTesting(pattern, separator);
+    }
+    ~LocaleScope() { ole::OverrideLocaleForTesting(L"", L'.'); }
+};
+
+// A record handle on one Pay row, as the typed records use it.
+class PayHandle : public RecordHandle {
+public:
+    PayHandle(Database* database, LONG id) : RecordHandle(database), id_(id) {}
+    FieldValue Read(LONG ordinal) { return ReadField(ordinal, L"Pay", L"id_pay", id_); }
+    void Write(LONG ordinal, const FieldValue& value) {
+        WriteField(ordinal, L"Pay", L"id_pay", id_, value);
+    }
+    LPCWSTR Text(LONG ordinal) { return ReadFieldAsText(ordinal, L"Pay", L"id_pay", id_); }
+
+private:
+    LONG id_;
+};
+
+} // namespace
+
+using Recordset = StorageTest;
+using Handle = StorageTest;
+using Counters = StorageTest;
+
+TEST_F(Recordset, OpenOnAnOpenRecordsetRunsTheNewStatement) {
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_EQ(recordset.FieldCount(), 1);
+    ASSERT_TRUE(recordset.Open(L"select * from Uid", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_EQ(recordset.FieldCount(), 4);
+    EXPECT_STREQ(recordset.GetFieldName(3), L"id_pay");
+    EXPECT_EQ(recordset.GetFieldName(4), nullptr);
+    const FieldValue beyond = recordset.GetValue(4);
+    EXPECT_EQ(beyond.vt, VT_I4);
+    EXPECT_EQ(beyond.lVal, 0);
+}
+
+TEST_F(Recordset, FailedStatementLeavesItClosed) {
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select * from Uid", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_FALSE(recordset.Open(L"select * from", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_FALSE(recordset.IsOpen());
+    EXPECT_FALSE(recordset.MoveFirst());
+    EXPECT_FALSE(recordset.IsEOF()); // an end that cannot be read is not an end
+    EXPECT_FALSE(recordset.Open(L"select * from NoSuchTable", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_TRUE(recordset.Close());
+}
+
+TEST_F(Recordset, SetValueBeyondTheLastColumnWritesNothing) {
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select id_pay from Uid", adOpenKeyset, adLockPessimistic));
+    EXPECT_FALSE(recordset.SetValue(1, Integer(99)));
+    EXPECT_EQ(Query("select id_pay from Uid"), "-1");
+    // A read-only recordset cannot write either.
+    ASSERT_TRUE(recordset.Open(L"select id_pay from Uid", adOpenForwardOnly, adLockReadOnly));
+    EXPECT_FALSE(recordset.SetValue(0, Integer(99)));
+    EXPECT_EQ(Query("select id_pay from Uid"), "-1");
+}
+
+TEST_F(Recordset, ReadsEachColumnAsItsKind) {
+    ASSERT_TRUE(Run(L"insert into Pay values (1, 2, \"2024-03-05\", 7, 12.5, TRUE)"));
+    ExecFile(path_, "insert into Pay values (2, 2, '2024-03-06', 8, 1, -1)");
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select * from Pay order by id_pay", adOpenForwardOnly,
+                               adLockReadOnly));
+    const VARTYPE kinds[] = {VT_I4, VT_I4, VT_DATE, VT_I4, VT_R8, VT_BOOL};
+    for (LONG i = 0; i < 6; ++i)
+        EXPECT_EQ(recordset.GetValue(i).vt, kinds[i]) << i;
+    EXPECT_EQ(recordset.GetValue(2).date, ole::DateFromCivil(2024, 3, 5));
+    EXPECT_EQ(recordset.GetValue(5).boolVal, VARIANT_TRUE);
+    ASSERT_TRUE(recordset.MoveNext());
+    EXPECT_EQ(recordset.GetValue(5).boolVal, VARIANT_TRUE) << "a stored -1 reads true";
+    ASSERT_TRUE(recordset.MoveNext());
+    EXPECT_TRUE(recordset.IsEOF());
+}
+
+TEST_F(Recordset, TextStaysValidUntilTheNextRead) {
+    ExecFile(path_, "update LawyerInfo set lname = 'Петров', fname = 'Иван'");
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select * from LawyerInfo", adOpenForwardOnly, adLockReadOnly));
+    const FieldValue first = recordset.GetValue(1);
+    ASSERT_EQ(first.vt, VT_BSTR);
+    EXPECT_STREQ(first.bstrVal, L"Петров");
+    const FieldValue second = recordset.GetValue(2);
+    EXPECT_STREQ(second.bstrVal, L"Иван");
+}
+
+TEST_F(Recordset, DatesKeepTheirTextAndSortByTime) {
+    LocaleScope scope(L"dd.MM.yyyy", L',');
+    for (const wchar_t* insert :
+         {L"insert into Pay values (1, 0, \"31.12.2023\", 0, 0, FALSE)",
+          L"insert into Pay values (2, 0, \"01.01.2024\", 0, 0, FALSE)",
+          L"insert into Pay values (3, 0, \"15.06.2023\", 0, 0, FALSE)",
+          L"insert into Pay values (4, 0, \"02.11.1999\", 0, 0, FALSE)"})
+        ASSERT_TRUE(Run(insert));
+    EXPECT_EQ(Query("select group_concat(pay_date) from Pay"),
+              "2023-12-31,2024-01-01,2023-06-15,1999-11-02");
+    DbRecordset recordset(database_->Connection());
+    ASSERT_TRUE(recordset.Open(L"select id_pay from Pay where id_client = 0 order by pay_date",
+                               adOpenForwardOnly, adLockReadOnly));
+    std::vector<LONG> order;
+    for (recordset.MoveFirst(); !recordset.IsEOF(); recordset.MoveNext())
+        order.push_back(recordset.GetValue(0).lVal);
+    EXPECT_EQ(order, (std::vector<LONG>{4, 3, 1, 2}));
+
+    PayHandle pay(database_.get(), 1);
+    EXPECT_STREQ(pay.Text(2), L"31.12.2023");
+    FieldValue text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"29.02.2024");
+    pay.Write(2, text);
+    SysFreeString(text.bstrVal);
+    EXPECT_STREQ(pay.Text(2), L"29.02.2024");
+    EXPECT_EQ(Query("select pay_date from Pay where id_pay = 1"), "2024-02-29");
+}
+
+TEST_F(Recordset, LocaleNumbersGoIntoFloatColumns) {
+    LocaleScope scope(L"dd.MM.yyyy", L',');
+    ASSERT_TRUE(Run(L"insert into Pay values (1, 0, \"31.12.2023\", 0, \"0,25\", FALSE)"));
+    EXPECT_EQ(Query("select amount from Pay"), "0.25");
+    EXPECT_EQ(Query("select typeof(amount) from Pay"), "real");
+    EXPECT_FALSE(Run(L"insert into Pay values (2, 0, \"31.12.2023\", 0, \"zero\", FALSE)"));
+    EXPECT_FALSE(Run(L"insert into Pay values (2, 0, \"not a date\", 0, 0, FALSE)"));
+    EXPECT_EQ(Query("select count(*) from Pay"), "1");
+}
+
+TEST_F(Handle, ReadWriteReadThroughOneHandle) {
+    ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
+    PayHandle pay(database_.get(), 3);
+    EXPECT_EQ(pay.Read(4).dblVal, 0.0);
+    pay.Write(4, Real(1234567.89));
+    EXPECT_EQ(pay.Read(4).dblVal, 1234567.89);
+    pay.Write(3, Integer(17));
+    EXPECT_EQ(pay.Read(3).lVal, 17);
+    EXPECT_EQ(Query("select n || ' ' || amount from Pay where id_pay = 3"), "17 1234567.89");
+    // A handle made afterwards sees what was written.
+    PayHandle later(database_.get(), 3);
+    EXPECT_EQ(later.Read(3).lVal, 17);
+}
+
+TEST_F(Handle, KeyWithoutARowChangesNothing) {
+    ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
+    PayHandle missing(database_.get(), 99);
+    missing.Write(4, Real(5));
+    const FieldValue read = missing.Read(4);
+    EXPECT_EQ(read.vt, VT_BSTR);
+    EXPECT_STREQ(read.bstrVal, L"Empty");
+    EXPECT_EQ(Query("select sum(amount) from Pay"), "0.0");
+}
+
+TEST_F(Handle, UnreachableRowEndsTheProgramWithTheStatement) {
+    setenv("LEXORA_TEST_MESSAGEBOX_LOG", "-", 1);
+    ExecFile(path_, "drop table Pay");
+    EXPECT_EXIT(
+        {
+            PayHandle pay(database_.get(), 5);
+            pay.Read(0);
+        },
+        ::testing::ExitedWithCode(255), "Error\\|select \\* from Pay where id_pay = 5");
+    EXPECT_EXIT(
+        {
+            PayHandle pay(database_.get(), 6);
+            pay.Write(4, Real(1));
+        },
+        ::testing::ExitedWithCode(255), "Error\\|select \\* from Pay where id_pay = 6");
+    unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
+}
+
+TEST_F(Counters, StartAtZeroAreIndependentAndNeverReused) {
+    EXPECT_EQ(database_->AllocateId(L"id_client"), 0);
+    EXPECT_EQ(Query("select id_client from Uid"), "0");
+    EXPECT_EQ(database_->AllocateId(L"id_client"), 1);
+    EXPECT_EQ(database_->AllocateId(L"id_pay"), 0);
+    EXPECT_EQ(Query("select id_workday || ' ' || id_client || ' ' || id_pay from Uid"), "-1 1 0");
+    ExecFile(path_, "update Uid set id_workday = 40000");
+    EXPECT_EQ(database_->AllocateId(L"id_workday"), 40001);
+    ExecFile(path_, "update Uid set id_workday = 2147483646");
+    EXPECT_EQ(database_->AllocateId(L"id_workday"), 2147483647);
+    EXPECT_EQ(database_->AllocateId(L"no_such_counter"), 0);
+    EXPECT_EQ(Query("select id_client from Uid"), "1");
+}
+
+// A value written is in the file when the call returns: a separate connection sees it, also
+// while another statement on the same file is still being read, and a killed process keeps it.
+TEST_F(Handle, WritesAreDurableAtOnce) {
+    for (int i = 0; i < 5; ++i) {
+        WCHAR insert[100];
+        swprintf(insert, 100, L"insert into Pay values (%d, 1, \"2024-01-01\", 0, 0, FALSE)", i);
+        ASSERT_TRUE(Run(insert));
+    }
+    DbRecordset walk(database_->Connection());
+    ASSERT_TRUE(walk.Open(L"select id_pay from Pay where id_client = 1 order by pay_date",
+                          adOpenForwardOnly, adLockReadOnly));
+    PayHandle pay(database_.get(), 2);
+    pay.Write(4, Real(42.5));
+    EXPECT_EQ(Query("select amount from Pay where id_pay = 2"), "42.5");
+    int seen = 0;
+    for (; !walk.IsEOF(); walk.MoveNext())
+        ++seen;
+    EXPECT_EQ(seen, 5);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        PayHandle inChild(database_.get(), 3);
+        inChild.Write(4, Real(77.25));
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char done;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(Query("select amount from Pay where id_pay = 3"), "77.25");
+    EXPECT_EQ(Query("pragma integrity_check"), "ok");
+}

@@ -1,0 +1,62 @@
+// A database in a fresh folder, and direct SQLite access to its file for checking what is
+// really stored.
+#pragma once
+
+#include "storage/database.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+// Runs one query on the file through a separate SQLite connection and returns the first
+// column of the first row as text ("<none>" without a row, "<error>" when it fails).
+inline std::string QueryFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result = "<error>";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                result = text ? reinterpret_cast<const char*>(text) : "<null>";
+            } else if (rc == SQLITE_DONE) {
+                result = "<none>";
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+inline void ExecFile(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_close(db);
+}
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = folder_.File("vadex.cdb");
+        widePath_ = folder_.WideFile("vadex.cdb");
+        database_ = std::make_unique<Database>(widePath_.c_str());
+    }
+
+    std::string Query(const std::string& sql) const { return QueryFile(path_, sql); }
+    bool Run(const wchar_t* sql) {
+        DbRecordset recordset(database_->Connection());
+        return recordset.Open(sql, adOpenForwardOnly, adLockReadOnly);
+    }
+
+    TempFolder folder_;
+    std::string path_;
+    std::wstring widePath_;
+    std::unique_ptr<Database> database_;
+};
