@@ -58,3 +58,9 @@ struct ADOCERecordset : IDispatch {
 protected:
     ~ADOCERecordset() = default;
 };
+
+namespace adoce {
+// Closes the process's connection to every database file. Only when no recordset exists:
+// for tools that open many files in one process (the fuzzers).
+void CloseAllConnections();
+} // namespace adoce

@@ -307,3 +307,5 @@ HRESULT CreateRecordset(REFIID iid, void** object) {
 }
 
 } // namespace adoce
+
+void adoce::CloseAllConnections() { Connection::CloseAll(); }

@@ -1,0 +1,138 @@
+#include "tests/fuzz/targets.h"
+
+#include "platform/ole/ole.h"
+#include "storage/database.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::wstring AsText(const std::uint8_t* data, std::size_t size) {
+    return ole::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+std::string ScratchFolder() {
+    static const std::string folder = [] {
+        std::string pattern = "/tmp/lexora-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+// One database with a row in every table, made once per process.
+Database& SampleDatabase() {
+    static std::unique_ptr<Database> database = [] {
+        const std::wstring path = ole::FromUtf8(ScratchFolder() + "/sample.cdb");
+        ::unlink(ole::ToUtf8(path).c_str());
+        auto created = std::make_unique<Database>(path.c_str());
+        DbRecordset recordset(created->Connection());
+        recordset.Open(L"insert into Pay values (0, 0, \"2024-01-02\", 1, 10.5, FALSE)", 0, 1);
+        recordset.Open(L"insert into WorkDay values (0, 0, \"2024-01-02\", \"x\", TRUE, 2, \"\")",
+                       0, 1);
+        return created;
+    }();
+    return *database;
+}
+
+void Walk(DbRecordset& recordset) {
+    recordset.MoveFirst();
+    for (int row = 0; row < 20 && !recordset.IsEOF(); ++row) {
+        for (LONG column = -1; column <= recordset.FieldCount(); ++column) {
+            const FieldValue value = recordset.GetValue(column);
+            FieldValue copy;
+            VariantInit(&copy);
+            VariantChangeType(&copy, &value, 0, VT_BSTR);
+            VariantClear(&copy);
+            recordset.GetFieldName(column);
+        }
+        recordset.MoveNext();
+    }
+}
+
+} // namespace
+
+void FuzzStatement(const std::uint8_t* data, std::size_t size) {
+    const std::wstring statement = AsText(data, size);
+    DbRecordset recordset(SampleDatabase().Connection());
+    if (recordset.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly))
+        Walk(recordset);
+    if (recordset.Open(statement.c_str(), adOpenKeyset, adLockPessimistic)) {
+        Walk(recordset);
+        recordset.MoveFirst();
+        FieldValue value;
+        VariantInit(&value);
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(L"01.02.2024");
+        for (LONG column = 0; column < recordset.FieldCount(); ++column)
+            recordset.SetValue(column, value);
+        VariantClear(&value);
+    }
+}
+
+void FuzzText(const std::uint8_t* data, std::size_t size) {
+    const std::wstring text = AsText(data, size);
+    int year, month, day;
+    if (ole::ParseShortDate(text, year, month, day)) {
+        int y2, m2, d2;
+        // What is read can be written and read back as the same date.
+        if (!ole::ParseShortDate(ole::FormatShortDate(year, month, day), y2, m2, d2) ||
+            y2 != year || m2 != month || d2 != day)
+            std::abort();
+    }
+    double number;
+    ole::ParseLocaleNumber(text, number);
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    for (VARTYPE type : {VT_I4, VT_R8, VT_BOOL, VT_DATE, VT_BSTR}) {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (SUCCEEDED(VariantChangeType(&converted, &source, 0, type))) {
+            VARIANT back;
+            VariantInit(&back);
+            VariantChangeType(&back, &converted, 0, VT_BSTR);
+            VariantClear(&back);
+        }
+        VariantClear(&converted);
+    }
+    VariantClear(&source);
+}
+
+void FuzzFile(const std::uint8_t* data, std::size_t size) {
+    const std::string path = ScratchFolder() + "/file.cdb";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    {
+        DbConnection connection(ole::FromUtf8(path).c_str());
+        DbRecordset recordset(&connection);
+        for (const wchar_t* statement :
+             {L"select db_version from Uid", L"select id_client from Client order by date_case",
+              L"select * from Client where id_client = 0", L"select * from LawyerInfo where "
+                                                           L"id_lawyer = 1",
+              L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
+              L"where Client.currency = 0"}) {
+            if (recordset.Open(statement, adOpenForwardOnly, adLockReadOnly))
+                Walk(recordset);
+        }
+        if (recordset.Open(L"select id_client from Uid", adOpenKeyset, adLockPessimistic)) {
+            FieldValue next;
+            VariantInit(&next);
+            next.vt = VT_I4;
+            next.lVal = 7;
+            recordset.SetValue(0, next);
+        }
+    }
+    adoce::CloseAllConnections();
+    ::unlink(path.c_str());
+    ::unlink((path + "-journal").c_str());
+}

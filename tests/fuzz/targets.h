@@ -1,0 +1,14 @@
+// Entry points shared by the libFuzzer programs and the corpus replay test: each takes any
+// bytes and must neither crash nor leak, whatever they hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Any text as a statement through a recordset on a real database, in read and write mode,
+// then every row and column of what it returns.
+void FuzzStatement(const std::uint8_t* data, std::size_t size);
+// Any text through the short-date and number readers and the variant conversions.
+void FuzzText(const std::uint8_t* data, std::size_t size);
+// Any bytes as the database file, opened and queried with the system's statements.
+void FuzzFile(const std::uint8_t* data, std::size_t size);
