@@ -1,0 +1,77 @@
+#include "model/case_statistics.h"
+
+CaseStatistics::CaseStatistics(Database* database)
+    : RecordHandle(database), recordset_(std::make_unique<DbRecordset>(database->Connection())) {
+    if (Start(L"select id_client from Client where juvenile is TRUE"))
+        company_count = CountRows();
+    if (!Start(L"select id_client from Client"))
+        return; // no cases to sum over: the money stays 0
+    case_count = CountRows();
+
+    // Payments and arrangements count by the currency the case holds now. Every action of a
+    // case counts, billable or not; gratuitous cases are due nothing.
+    ForEachRow(L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
+               L"where Client.currency = 0",
+               [&] { usd_received += Real(0); });
+    ForEachRow(L"select pay_agreement from Client INNER JOIN WorkDay ON "
+               L"Client.id_client=WorkDay.id_client where Client.pay_type=3 and Client.currency=0",
+               [&] { usd_due += Real(0); });
+    ForEachRow(L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
+               L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and Client.currency=0",
+               [&] { usd_due += Real(0) * Real(1); });
+    ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.currency=0",
+               [&] { usd_due += Real(0); });
+    // The single LawyerInfo row exists from the file's creation on.
+    recordset_->Open(L"select mrot from LawyerInfo", adOpenForwardOnly, adLockReadOnly);
+    recordset_->MoveFirst();
+    const double mrot = Real(0);
+    // The minimum-wage arrangement is rated for USD cases only.
+    ForEachRow(L"select mrot_percent from Client INNER JOIN WorkDay ON "
+               L"Client.id_client=WorkDay.id_client where Client.pay_type=0 and Client.currency=0",
+               [&] { usd_due += Real(0) * mrot; });
+    usd_remaining = usd_due - usd_received;
+
+    ForEachRow(L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
+               L"where Client.currency=1",
+               [&] { euro_received += Real(0); });
+    ForEachRow(L"select pay_agreement from Client INNER JOIN WorkDay ON "
+               L"Client.id_client=WorkDay.id_client where Client.pay_type=3 and Client.currency=1",
+               [&] { euro_due += Real(0); });
+    ForEachRow(L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
+               L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and Client.currency=1",
+               [&] { euro_due += Real(0) * Real(1); });
+    ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.currency=1",
+               [&] { euro_due += Real(0); });
+    euro_remaining = euro_due - euro_received;
+}
+
+bool CaseStatistics::Start(LPCWSTR statement) {
+    const bool opened = recordset_->Open(statement, adOpenForwardOnly, adLockReadOnly);
+    const bool moved = recordset_->MoveFirst();
+    return opened && moved;
+}
+
+template <class RowFunction> void CaseStatistics::ForEachRow(LPCWSTR statement, RowFunction row) {
+    if (!recordset_->Open(statement, adOpenForwardOnly, adLockReadOnly))
+        return; // its end could never be seen
+    recordset_->MoveFirst();
+    for (; !recordset_->IsEOF(); recordset_->MoveNext())
+        row();
+}
+
+LONG CaseStatistics::CountRows() {
+    LONG count = 0;
+    for (; !recordset_->IsEOF(); recordset_->MoveNext())
+        ++count;
+    return count;
+}
+
+// amount, pay_agreement, mrot and mrot_percent read as doubles, hours as an integer widened.
+double CaseStatistics::Real(LONG ordinal) {
+    value_ = recordset_->GetValue(ordinal);
+    if (value_.vt == VT_R8)
+        return value_.dblVal;
+    if (value_.vt == VT_I4)
+        return value_.lVal;
+    return 0.0;
+}

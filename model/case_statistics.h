@@ -1,0 +1,31 @@
+// Figures over all cases for the Statistics dialog, computed by SQL when the object is made:
+// the number of cases and companies, and per currency the money received, due and remaining.
+#pragma once
+
+#include "storage/record_handle.h"
+
+#include <memory>
+
+class CaseStatistics : public RecordHandle {
+public:
+    explicit CaseStatistics(Database* database);
+
+    LONG case_count = 0;
+    LONG company_count = 0; // cases marked "Company"
+    double usd_received = 0.0;
+    double usd_due = 0.0;
+    double usd_remaining = 0.0; // due - received: negative when more was received
+    double euro_received = 0.0;
+    double euro_due = 0.0;
+    double euro_remaining = 0.0;
+
+private:
+    // Opens the statement and moves to its first row; true when both succeeded.
+    bool Start(LPCWSTR statement);
+    // Calls row() for each row of the statement; one that cannot be opened gives no rows.
+    template <class RowFunction> void ForEachRow(LPCWSTR statement, RowFunction row);
+    LONG CountRows();
+    double Real(LONG ordinal);
+
+    std::unique_ptr<DbRecordset> recordset_;
+};

@@ -1,0 +1,48 @@
+#include "model/pay_record.h"
+
+#include <cwchar>
+
+namespace {
+enum PayColumn : LONG { kPayDate = 2, kN = 3, kAmount = 4, kWrittenOff = 5 };
+}
+
+PayRecord::PayRecord(Database* database, LONG idClient)
+    : TypedRecord(database, L"Pay", L"id_pay", database->AllocateId(L"id_pay")),
+      id_client_(idClient) {
+    WCHAR today[50];
+    TodayShortDate(today, 50);
+    WCHAR statement[200];
+    std::swprintf(statement, 200, L"insert into Pay values (%d, %d, \"%ls\", 0, 0, FALSE)",
+                  static_cast<int>(Id()), static_cast<int>(id_client_), today);
+    // The id is used up whether or not the insert succeeds.
+    DbRecordset insert(database->Connection());
+    insert.Open(statement, adOpenForwardOnly, adLockReadOnly);
+}
+
+PayRecord::PayRecord(Database* database, LONG idClient, LONG idPay)
+    : TypedRecord(database, L"Pay", L"id_pay", idPay), id_client_(idClient) {}
+
+LPCWSTR PayRecord::get_pay_date() {
+    return ReadDate(kPayDate);
+}
+void PayRecord::set_pay_date(LPCWSTR value) {
+    WriteText(kPayDate, value);
+}
+LONG PayRecord::get_n() {
+    return ReadInteger(kN);
+}
+void PayRecord::set_n(LONG value) {
+    WriteInteger(kN, value);
+}
+double PayRecord::get_amount() {
+    return ReadReal(kAmount);
+}
+void PayRecord::set_amount(double value) {
+    WriteReal(kAmount, value);
+}
+bool PayRecord::get_written_off() {
+    return ReadBit(kWrittenOff);
+}
+void PayRecord::set_written_off(bool value) {
+    WriteBit(kWrittenOff, value);
+}

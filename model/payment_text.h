@@ -1,0 +1,11 @@
+// The payment text of a case, shown by the case list and by the client editor alike.
+#pragma once
+
+#include "model/client_record.h"
+
+// "not paid", "partiable paid", "paid", and "overpaid" for any other code.
+LPCWSTR PaymentStatusText(int status);
+
+// Empty for the minimum-wage arrangement and "gratuitous" for a free case, neither of which
+// computes a status; otherwise the text of the case's payment status.
+LPCWSTR CasePaymentText(ClientRecord& client);

@@ -1,0 +1,80 @@
+#include "model/typed_record.h"
+
+TypedRecord::TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key)
+    : RecordHandle(database), table_(table), keyColumn_(keyColumn), key_(key) {}
+
+bool TypedRecord::ReadBit(LONG ordinal) {
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    if (value.vt == VT_BOOL)
+        return value.boolVal != 0;
+    if (value.vt == VT_I4)
+        return value.lVal != 0;
+    return false;
+}
+
+LPCWSTR TypedRecord::ReadText(LONG ordinal) {
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    if (value.vt != VT_BSTR || !value.bstrVal)
+        return L"";
+    return value.bstrVal;
+}
+
+LPCWSTR TypedRecord::ReadDate(LONG ordinal) {
+    return ReadFieldAsText(ordinal, table_, keyColumn_, key_);
+}
+
+LONG TypedRecord::ReadInteger(LONG ordinal) {
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    return value.vt == VT_I4 ? value.lVal : 0;
+}
+
+double TypedRecord::ReadReal(LONG ordinal) {
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    if (value.vt == VT_R8)
+        return value.dblVal;
+    if (value.vt == VT_I4)
+        return value.lVal;
+    return 0.0;
+}
+
+void TypedRecord::WriteBit(LONG ordinal, bool value) {
+    FieldValue flag;
+    VariantInit(&flag);
+    flag.vt = VT_BOOL;
+    flag.boolVal = value ? 1 : 0;
+    WriteField(ordinal, table_, keyColumn_, key_, flag);
+}
+
+void TypedRecord::WriteText(LONG ordinal, LPCWSTR value) {
+    FieldValue text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(value ? value : L"");
+    if (!text.bstrVal)
+        _com_issue_error(E_OUTOFMEMORY);
+    WriteField(ordinal, table_, keyColumn_, key_, text);
+    SysFreeString(text.bstrVal);
+}
+
+void TypedRecord::WriteInteger(LONG ordinal, LONG value) {
+    FieldValue number;
+    VariantInit(&number);
+    number.vt = VT_I4;
+    number.lVal = value;
+    WriteField(ordinal, table_, keyColumn_, key_, number);
+}
+
+void TypedRecord::WriteReal(LONG ordinal, double value) {
+    FieldValue number;
+    VariantInit(&number);
+    number.vt = VT_R8;
+    number.dblVal = value;
+    WriteField(ordinal, table_, keyColumn_, key_, number);
+}
+
+void TodayShortDate(LPWSTR buffer, int size) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    if (GetDateFormatW(0, DATE_SHORTDATE, &now, nullptr, buffer, size) == 0 && size > 0)
+        buffer[0] = L'\0';
+}

@@ -1,0 +1,39 @@
+// The accessor conventions shared by the typed records: how a column of each SQL type is read
+// into a C++ value and written back. Every access goes to the database at once.
+#pragma once
+
+#include "storage/record_handle.h"
+
+class TypedRecord : public RecordHandle {
+protected:
+    // The record's row: table, key column and key value, passed with every column access.
+    TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key);
+
+    LONG Key() const { return key_; }
+
+    // BIT: true when the stored boolean is non-zero.
+    bool ReadBit(LONG ordinal);
+    // VARCHAR: the stored text, valid until the next column access; empty when it is no text.
+    LPCWSTR ReadText(LONG ordinal);
+    // DATETIME: the date in the short-date format, owned by the record; empty when none.
+    LPCWSTR ReadDate(LONG ordinal);
+    // INTEGER: as stored; 0 when the column holds no integer.
+    LONG ReadInteger(LONG ordinal);
+    // FLOAT: as stored; 0.0 when the column holds no number.
+    double ReadReal(LONG ordinal);
+
+    // A flag is written as the boolean value 1 or 0.
+    void WriteBit(LONG ordinal, bool value);
+    // Texts and dates are written as strings; the database turns a date text into a date.
+    void WriteText(LONG ordinal, LPCWSTR value);
+    void WriteInteger(LONG ordinal, LONG value);
+    void WriteReal(LONG ordinal, double value);
+
+private:
+    LPCWSTR table_;
+    LPCWSTR keyColumn_;
+    LONG key_;
+};
+
+// Today's local date in the device's short date format, the date of every new row.
+void TodayShortDate(LPWSTR buffer, int size);

@@ -1,0 +1,23 @@
+// All cases, earliest case date first; also the statement that deletes a case.
+#pragma once
+
+#include "storage/record_list.h"
+
+class ClientRecord;
+
+template <class Record> class ClientListOf : public RecordListOf<Record> {
+public:
+    explicit ClientListOf(Database* database) : RecordListOf<Record>(database) {}
+
+    // Cases with equal dates come in the engine's order.
+    bool Open() { return this->OpenCursor(L"select id_client from Client order by date_case"); }
+    // The record of the case under the cursor; owned by the list.
+    Record* Current() { return this->Keep(this->CurrentId()); }
+    // Deletes the case's Client row only: its payments and actions stay in the file, reached
+    // by nothing, since every list and sum goes through the case.
+    void DeleteClient(LONG idClient) {
+        this->DeleteById(L"delete from Client where id_client=%d", idClient);
+    }
+};
+
+using ClientList = ClientListOf<ClientRecord>;

@@ -1,0 +1,49 @@
+#include "storage/record_list.h"
+
+#include <cwchar>
+
+RecordList::RecordList(Database* database) : RecordHandle(database) {}
+
+RecordList::~RecordList() {
+    Close();
+}
+
+bool RecordList::OpenCursor(LPCWSTR statement) {
+    if (cursor_)
+        return false; // reopened only after Close: the cursor stays where it is
+    cursor_ = std::make_unique<DbRecordset>(GetDatabase()->Connection());
+    const bool opened = cursor_->Open(statement, adOpenForwardOnly, adLockReadOnly);
+    const bool moved = cursor_->MoveFirst();
+    return opened && moved;
+}
+
+bool RecordList::IsEOF() {
+    // A recordset that did not open cannot tell its end; its list is empty.
+    if (!cursor_ || !cursor_->IsOpen())
+        return true;
+    return cursor_->IsEOF();
+}
+
+void RecordList::MoveNext() {
+    if (cursor_)
+        cursor_->MoveNext();
+}
+
+void RecordList::Close() {
+    cursor_.reset();
+}
+
+LONG RecordList::CurrentId() {
+    // Outside a walk there is no row: -1 is never given to a row (ids start at 0).
+    if (!cursor_)
+        return kNoRow;
+    value_ = cursor_->GetValue(0);
+    return value_.vt == VT_I4 ? value_.lVal : kNoRow;
+}
+
+void RecordList::DeleteById(LPCWSTR format, LONG id) {
+    WCHAR statement[100];
+    std::swprintf(statement, 100, format, static_cast<int>(id));
+    DbRecordset recordset(GetDatabase()->Connection());
+    recordset.Open(statement, adOpenForwardOnly, adLockReadOnly);
+}

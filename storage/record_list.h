@@ -1,0 +1,59 @@
+// The walk shared by every list: a forward cursor over the ids of one statement's rows, and
+// the typed record of the row under the cursor, which the list makes and owns.
+//
+// A walk is Open, then while !IsEOF: Current (optional) and MoveNext, then Close. Open on an
+// open list does nothing and returns false; a list whose statement found no rows or failed is
+// at its end at once.
+#pragma once
+
+#include "storage/record_handle.h"
+
+#include <cwchar>
+#include <memory>
+#include <utility>
+
+class RecordList : public RecordHandle {
+public:
+    // True past the last row, without a cursor, and when the statement did not open.
+    bool IsEOF();
+    void MoveNext();
+    // Ends the walk; the record handed out last stays until the next one or the list's end.
+    void Close();
+
+protected:
+    static constexpr LONG kNoRow = -1;
+
+    explicit RecordList(Database* database);
+    ~RecordList();
+
+    // Runs the list's statement and moves to its first row; true when both succeeded.
+    bool OpenCursor(LPCWSTR statement);
+    // The id in column 0 of the row under the cursor, read into the handle's value field.
+    LONG CurrentId();
+    // Runs a delete statement filled with one id; a failure leaves the row and is not reported.
+    void DeleteById(LPCWSTR format, LONG id);
+
+private:
+    std::unique_ptr<DbRecordset> cursor_;
+};
+
+// The typed records live in the layer above; a list is written over its record type, which
+// is complete wherever the list hands a record out.
+template <class Record> class RecordListOf : public RecordList {
+protected:
+    explicit RecordListOf(Database* database) : RecordList(database) {}
+    ~RecordListOf() {
+        Close();
+        current_.reset();
+    }
+
+    // Replaces the record handed out before with a new one made from the arguments.
+    template <class... Args> Record* Keep(Args... args) {
+        current_.reset();
+        current_ = std::make_unique<Record>(GetDatabase(), args...);
+        return current_.get();
+    }
+
+private:
+    std::unique_ptr<Record> current_;
+};
