@@ -63,7 +63,9 @@ Database::Database(LPCWSTR path) : connection_(path) {
     SetCursor(previous);
 }
 
-Database::~Database() { delete[] path_; }
+Database::~Database() {
+    delete[] path_;
+}
 
 LONG Database::AllocateId(LPCWSTR counterColumn) {
     DbRecordset recordset(&connection_);

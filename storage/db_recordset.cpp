@@ -149,9 +149,13 @@ bool DbRecordset::Close() {
     return true;
 }
 
-bool DbRecordset::MoveFirst() { return recordset_ && SUCCEEDED(recordset_->MoveFirst()); }
+bool DbRecordset::MoveFirst() {
+    return recordset_ && SUCCEEDED(recordset_->MoveFirst());
+}
 
-bool DbRecordset::MoveNext() { return recordset_ && SUCCEEDED(recordset_->MoveNext()); }
+bool DbRecordset::MoveNext() {
+    return recordset_ && SUCCEEDED(recordset_->MoveNext());
+}
 
 bool DbRecordset::IsEOF() {
     VARIANT_BOOL eof = VARIANT_FALSE;

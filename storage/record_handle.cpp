@@ -14,15 +14,17 @@ RecordHandle::RecordHandle(Database* database) : database_(database) {
     VariantInit(&converted_);
 }
 
-RecordHandle::~RecordHandle() { VariantClear(&converted_); }
+RecordHandle::~RecordHandle() {
+    VariantClear(&converted_);
+}
 
 // Opens the row statement; a row that cannot be reached at all ends the program, since no
 // record of the system can work without it.
 void RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
                            LONG keyValue) {
     WCHAR statement[kStatementSize];
-    std::swprintf(statement, kStatementSize, L"select * from %ls where %ls = %d", table,
-                  keyColumn, static_cast<int>(keyValue));
+    std::swprintf(statement, kStatementSize, L"select * from %ls where %ls = %d", table, keyColumn,
+                  static_cast<int>(keyValue));
     if (!row_->Open(statement, cursorType, lockType)) {
         MessageBoxW(nullptr, statement, L"Error", MB_ICONHAND);
         std::exit(-1);
@@ -30,8 +32,7 @@ void RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWST
     row_->MoveFirst();
 }
 
-FieldValue RecordHandle::ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,
-                                   LONG keyValue) {
+FieldValue RecordHandle::ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue) {
     if (!row_) {
         row_ = std::make_unique<DbRecordset>(database_->Connection());
         OpenRow(adOpenForwardOnly, adLockReadOnly, table, keyColumn, keyValue);
@@ -48,7 +49,24 @@ void RecordHandle::WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LO
         OpenRow(adOpenKeyset, adLockPessimistic, table, keyColumn, keyValue);
         needsWriteOpen_ = false;
     }
-    row_->SetValue(ordinal, value);
+    // A key without a row stores nothing, silently. A row that exists but refuses the value
+    // (a full disk, a read-only file) is reported, once per record, so the user knows.
+    if (!row_->SetValue(ordinal, value) && !row_->IsEOF() && !failureReported_) {
+        failureReported_ = true;
+        LPCWSTR field = row_->GetFieldName(ordinal);
+        WCHAR what[300];
+        std::swprintf(what, 300, L"The field \"%ls\" of %ls %d", field ? field : L"?", table,
+                      static_cast<int>(keyValue));
+        ReportUnsavedChange(what);
+    }
+}
+
+void ReportUnsavedChange(LPCWSTR what) {
+    const std::wstring reason = adoce::LastErrorDescription();
+    std::wstring text = std::wstring(what) + L" was not saved in the database file";
+    text += reason.empty() ? L"." : L": " + reason + L".";
+    text += L"\nFree some disk space or check the file's permissions, then enter it again.";
+    MessageBoxW(nullptr, text.c_str(), L"Not saved", MB_OK | MB_ICONEXCLAMATION);
 }
 
 LPCWSTR RecordHandle::ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,

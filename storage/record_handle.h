@@ -29,10 +29,14 @@ protected:
     FieldValue converted_;
 
 private:
-    void OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
-                 LONG keyValue);
+    void OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
 
     Database* database_;
     std::unique_ptr<DbRecordset> row_;
     bool needsWriteOpen_ = true;
+    bool failureReported_ = false;
 };
+
+// Tells the user that a change they asked for did not reach the database file, and why
+// (the database component's own words). The program goes on.
+void ReportUnsavedChange(LPCWSTR what);

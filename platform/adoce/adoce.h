@@ -8,6 +8,8 @@
 
 #include "platform/ole/ole.h"
 
+#include <string>
+
 constexpr LONG adOpenForwardOnly = 0;
 constexpr LONG adOpenKeyset = 1;
 constexpr LONG adLockReadOnly = 1;
@@ -46,8 +48,8 @@ protected:
 
 struct ADOCERecordset : IDispatch {
     virtual HRESULT put_ActiveConnection(VARIANT connection) = 0;
-    virtual HRESULT Open(VARIANT source, VARIANT activeConnection, LONG cursorType,
-                         LONG lockType, LONG options) = 0;
+    virtual HRESULT Open(VARIANT source, VARIANT activeConnection, LONG cursorType, LONG lockType,
+                         LONG options) = 0;
     virtual HRESULT MoveFirst() = 0;
     virtual HRESULT MoveNext() = 0;
     virtual HRESULT get_EOF(VARIANT_BOOL* eof) = 0;
@@ -63,4 +65,8 @@ namespace adoce {
 // Closes the process's connection to every database file. Only when no recordset exists:
 // for tools that open many files in one process (the fuzzers).
 void CloseAllConnections();
+
+// Why the component's last failed operation failed, in the engine's words
+// ("database or disk is full", "attempt to write a readonly database", ...).
+std::wstring LastErrorDescription();
 } // namespace adoce

@@ -13,6 +13,18 @@
 #include <unistd.h>
 
 namespace adoce {
+
+namespace {
+std::string& LastError() {
+    static std::string text;
+    return text;
+}
+} // namespace
+
+void SetLastError(std::string text) {
+    LastError() = std::move(text);
+}
+
 namespace {
 
 constexpr std::size_t kPoolSize = 64;
@@ -63,6 +75,16 @@ sqlite3* OpenFile(const std::string& native, int flags) {
 bool IsRegularFile(const std::string& native) {
     struct stat info;
     return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The engine's message, with the system's reason for a failed read or write.
+std::string ErrorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    if (const int error = sqlite3_system_errno(db); error != 0)
+        text += std::string(" (") + std::strerror(error) + ")";
+    else if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+        text += " (the disk is full or the file may not grow)";
+    return text;
 }
 
 std::string IsoDate(int year, int month, int day) {
@@ -238,7 +260,8 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
         return S_OK;
     }
     const bool numeric = cell.type == Cell::Integer || cell.type == Cell::Real;
-    const double number = cell.type == Cell::Integer ? static_cast<double>(cell.integer) : cell.real;
+    const double number =
+        cell.type == Cell::Integer ? static_cast<double>(cell.integer) : cell.real;
     switch (kind) {
     case ColumnKind::Bit:
         if (numeric) {
@@ -296,8 +319,7 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
 // ---- Cursor ------------------------------------------------------------------------------------
 
 Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId)
-    : connection_(connection), statement_(statement), sql_(std::move(sql)),
-      withRowId_(withRowId) {
+    : connection_(connection), statement_(statement), sql_(std::move(sql)), withRowId_(withRowId) {
     const int columns = sqlite3_column_count(statement) - (withRowId ? 1 : 0);
     for (int i = 0; i < columns; ++i) {
         const char* name = sqlite3_column_name(statement, i);
@@ -307,7 +329,9 @@ Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql,
     connection_.pending_.push_back(this);
 }
 
-Cursor::~Cursor() { Release(); }
+Cursor::~Cursor() {
+    Release();
+}
 
 void Cursor::Release() {
     if (!statement_)
@@ -406,10 +430,11 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
     if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
         return E_FAIL;
     Cell cell;
-    if (HRESULT hr = VariantToCell(value, kinds_[column], cell); FAILED(hr))
+    if (HRESULT hr = VariantToCell(value, kinds_[column], cell); FAILED(hr)) {
+        SetLastError("the value does not fit the column's type");
         return hr;
-    if (HRESULT hr = connection_.UpdateRow(table_, names_[column], currentRowId_, cell);
-        FAILED(hr))
+    }
+    if (HRESULT hr = connection_.UpdateRow(table_, names_[column], currentRowId_, cell); FAILED(hr))
         return hr;
     current_[column] = std::move(cell);
     return S_OK;
@@ -432,13 +457,17 @@ Connection* Connection::ForPath(const std::wstring& path) {
     auto& connections = Connections();
     if (auto found = connections.find(native); found != connections.end())
         return found->second.get();
-    if (!IsRegularFile(native))
+    if (!IsRegularFile(native)) {
+        SetLastError("no database file at " + native);
         return nullptr;
+    }
     sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (!db) // a file we may only read can still be shown
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    if (!db)
+    if (!db) {
+        SetLastError("not a database file: " + native);
         return nullptr;
+    }
     auto& slot = connections[native];
     slot.reset(new Connection(db));
     return slot.get();
@@ -447,8 +476,10 @@ Connection* Connection::ForPath(const std::wstring& path) {
 Connection* Connection::Create(const std::wstring& path) {
     const std::string native = NativePath(path);
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        SetLastError(std::string(std::strerror(errno)) + ": " + native);
         return nullptr;
+    }
     ::fchmod(fd, 0600); // whatever the umask: the file holds client data
     ::close(fd);
     sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
@@ -461,7 +492,13 @@ Connection* Connection::Create(const std::wstring& path) {
     return slot.get();
 }
 
-void Connection::CloseAll() { Connections().clear(); }
+void Connection::CloseAll() {
+    Connections().clear();
+}
+
+std::wstring LastErrorDescription() {
+    return ole::FromUtf8(LastError());
+}
 
 sqlite3_stmt* Connection::Acquire(const std::string& sql) {
     for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
@@ -476,6 +513,7 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql) {
     if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                            SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK ||
         !statement || (tail && *tail)) {
+        SetLastError(statement ? "more than one statement" : sqlite3_errmsg(db_));
         sqlite3_finalize(statement);
         return nullptr;
     }
@@ -499,8 +537,8 @@ bool Connection::TableKinds(const std::string& table, std::vector<ColumnKind>& k
         return false;
     sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        kinds.push_back(KindOfDeclaredType(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        kinds.push_back(
+            KindOfDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
     Return("select type from pragma_table_info(?)", statement);
     return !kinds.empty();
 }
@@ -532,6 +570,8 @@ HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE)
+        SetLastError(ErrorText(db_));
     Return(sql, statement);
     return rc == SQLITE_DONE ? S_OK : E_FAIL;
 }
@@ -565,8 +605,10 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
     }
     std::unique_ptr<Cursor> opened(new Cursor(*this, prepared, sql, withRowId));
     opened->table_ = statement.table;
-    if (!opened->Next())
+    if (!opened->Next()) {
+        SetLastError(sqlite3_errmsg(db_));
         return E_FAIL;
+    }
     if (withRowId) // an updatable row set is read whole: its rows are the keyset
         opened->Drain();
     cursor = std::move(opened);
@@ -576,8 +618,8 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
 HRESULT Connection::UpdateRow(const std::string& table, const std::wstring& column,
                               std::int64_t rowId, const Cell& cell) {
     BeforeWrite();
-    const std::string sql = "update \"" + table + "\" set \"" + ole::ToUtf8(column) +
-                            "\" = ? where rowid = ?";
+    const std::string sql =
+        "update \"" + table + "\" set \"" + ole::ToUtf8(column) + "\" = ? where rowid = ?";
     sqlite3_stmt* prepared = Acquire(sql);
     if (!prepared)
         return E_FAIL;
@@ -585,7 +627,11 @@ HRESULT Connection::UpdateRow(const std::string& table, const std::wstring& colu
     sqlite3_bind_int64(prepared, 2, rowId);
     if (FAILED(Finish(prepared, sql)))
         return E_FAIL;
-    return sqlite3_changes(db_) == 1 ? S_OK : E_FAIL;
+    if (sqlite3_changes(db_) != 1) {
+        SetLastError("the row no longer exists");
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 } // namespace adoce

@@ -28,6 +28,9 @@ using Row = std::vector<Cell>;
 enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
 ColumnKind KindOfDeclaredType(const char* declaredType);
 
+// Remembers why the last operation failed (see LastErrorDescription).
+void SetLastError(std::string text);
+
 // The VARIANT a cell reads as, by the kind of its column.
 HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value);
 

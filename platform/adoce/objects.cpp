@@ -48,14 +48,17 @@ private:
     ULONG references_ = 1;
 };
 
-const IID IID_ADOCEFields = {0x113033F0, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
-const IID IID_ADOCEField = {0x113033F2, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const IID IID_ADOCEFields = {
+    0x113033F0, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
+const IID IID_ADOCEField = {
+    0x113033F2, 0xF682, 0x11D2, {0xBB, 0x62, 0, 0xC0, 0x4F, 0x68, 0x0A, 0xCC}};
 
 class RecordsetObject;
 
 class FieldObject final : public ComObject<ADOCEField> {
 public:
-    FieldObject(RecordsetObject* owner, int column) : ComObject(IID_ADOCEField), owner_(owner), column_(column) {}
+    FieldObject(RecordsetObject* owner, int column)
+        : ComObject(IID_ADOCEField), owner_(owner), column_(column) {}
     ~FieldObject() override { VariantClear(&pending_); }
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_Value(VARIANT* value) override;
@@ -70,7 +73,8 @@ private:
 
 class FieldsObject final : public ComObject<ADOCEFields> {
 public:
-    FieldsObject(RecordsetObject* owner, int count) : ComObject(IID_ADOCEFields), owner_(owner), fields_(count, nullptr) {}
+    FieldsObject(RecordsetObject* owner, int count)
+        : ComObject(IID_ADOCEFields), owner_(owner), fields_(count, nullptr) {}
     ~FieldsObject() override { Detach(); }
     HRESULT get_Count(LONG* count) override {
         if (!count)
@@ -159,8 +163,10 @@ public:
         if (source.vt != VT_BSTR || !source.bstrVal)
             return E_INVALIDARG;
         Translation statement;
-        if (!Translate({source.bstrVal, SysStringLen(source.bstrVal)}, statement))
+        if (!Translate({source.bstrVal, SysStringLen(source.bstrVal)}, statement)) {
+            SetLastError("statement not understood");
             return E_FAIL;
+        }
         if (statement.kind == Translation::CreateDatabase) {
             if (!bound_ || !Connection::Create(statement.path))
                 return E_FAIL;
@@ -308,4 +314,6 @@ HRESULT CreateRecordset(REFIID iid, void** object) {
 
 } // namespace adoce
 
-void adoce::CloseAllConnections() { Connection::CloseAll(); }
+void adoce::CloseAllConnections() {
+    Connection::CloseAll();
+}

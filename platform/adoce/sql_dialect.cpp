@@ -14,9 +14,15 @@ struct Token {
     std::wstring text; // a word or number as written, a string without its quotes, punctuation
 };
 
-bool IsWordStart(WCHAR c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }
-bool IsWordChar(WCHAR c) { return IsWordStart(c) || (c >= L'0' && c <= L'9'); }
-bool IsDigit(WCHAR c) { return c >= L'0' && c <= L'9'; }
+bool IsWordStart(WCHAR c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+}
+bool IsWordChar(WCHAR c) {
+    return IsWordStart(c) || (c >= L'0' && c <= L'9');
+}
+bool IsDigit(WCHAR c) {
+    return c >= L'0' && c <= L'9';
+}
 
 bool Tokenize(std::wstring_view text, std::vector<Token>& tokens) {
     std::size_t i = 0;
@@ -135,7 +141,9 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::string Quoted(const std::wstring& name) { return "\"" + ole::ToUtf8(name) + "\""; }
+std::string Quoted(const std::wstring& name) {
+    return "\"" + ole::ToUtf8(name) + "\"";
+}
 
 bool ParseNumber(const std::wstring& text, bool negative, Literal& literal) {
     if (text.find(L'.') == std::wstring::npos && text.size() <= 18) {
@@ -252,24 +260,23 @@ bool TranslateInsert(Cursor& in, Translation& out) {
 
 bool IsComparison(const Token& token) {
     return token.kind == Token::Punct &&
-           (token.text == L"=" || token.text == L"<" || token.text == L">" ||
-            token.text == L"<=" || token.text == L">=" || token.text == L"<>" ||
-            token.text == L"!=");
+           (token.text == L"=" || token.text == L"<" || token.text == L">" || token.text == L"<=" ||
+            token.text == L">=" || token.text == L"<>" || token.text == L"!=");
 }
 
 // select and delete: words and punctuation are copied (names quoted), literals bound.
 bool TranslateGeneric(const std::vector<Token>& tokens, Translation& out) {
     static const std::wstring_view keywords[] = {
-        L"select", L"from",  L"where", L"order", L"by",    L"and",  L"or",   L"not",
-        L"is",     L"true",  L"false", L"null",  L"inner", L"join", L"on",   L"asc",
-        L"desc",   L"delete", L"as",   L"count", L"sum",   L"min",  L"max",  L"distinct"};
+        L"select", L"from",   L"where", L"order", L"by",    L"and",  L"or",  L"not",
+        L"is",     L"true",   L"false", L"null",  L"inner", L"join", L"on",  L"asc",
+        L"desc",   L"delete", L"as",    L"count", L"sum",   L"min",  L"max", L"distinct"};
     std::string sql;
     int depth = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
-        if (!sql.empty() && !(token.kind == Token::Punct && (token.text == L"," ||
-                                                             token.text == L")" ||
-                                                             token.text == L".")) &&
+        if (!sql.empty() &&
+            !(token.kind == Token::Punct &&
+              (token.text == L"," || token.text == L")" || token.text == L".")) &&
             sql.back() != '(' && sql.back() != '.')
             sql += ' ';
         switch (token.kind) {

@@ -26,7 +26,7 @@ struct Translation {
         Query,          // select: returns rows
         Command,        // create index, delete
     } kind = Command;
-    std::string sql;              // SQLite text with ? for every literal
+    std::string sql;               // SQLite text with ? for every literal
     std::vector<Literal> literals; // in order of their ?
     std::wstring path;             // CreateDatabase
     std::string table;             // CreateTable, Insert, and a select of a single table

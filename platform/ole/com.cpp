@@ -11,7 +11,9 @@ int initialisations = 0;
 
 // There is no apartment to set up in-process: this only counts, so that a class can be
 // asked whether COM was initialised on the thread.
-HRESULT CoInitializeEx(LPVOID, DWORD) { return initialisations++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitializeEx(LPVOID, DWORD) {
+    return initialisations++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
     if (initialisations > 0)

@@ -22,7 +22,9 @@ LocaleOverride& Override() {
     return value;
 }
 
-bool IsCLocale(const QLocale& locale) { return locale.language() == QLocale::C; }
+bool IsCLocale(const QLocale& locale) {
+    return locale.language() == QLocale::C;
+}
 
 // Keeps only the numeric day, month and year fields of a pattern and widens the year to four
 // digits, so that no date changes century on its way back from text.
@@ -83,9 +85,7 @@ void OverrideLocaleForTesting(std::wstring pattern, WCHAR decimalSeparator) {
     Override().separator = decimalSeparator;
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 bool ValidCivilDate(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
@@ -248,8 +248,7 @@ bool CivilFromDate(DATE date, int& year, int& month, int& day) {
 }
 
 std::string ToUtf8(std::wstring_view text) {
-    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()))
-        .toStdString();
+    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
 std::wstring FromUtf8(std::string_view text) {
@@ -326,8 +325,7 @@ int GetDateFormatW(LCID, DWORD, const SYSTEMTIME* date, LPCWSTR, LPWSTR buffer, 
 
 int GetNumberFormatW(LCID, DWORD, LPCWSTR value, const NUMBERFMTW*, LPWSTR buffer, int size) {
     double number;
-    if (!value || !ole::ParseLocaleNumber(value, number) ||
-        std::wcschr(value, L',') != nullptr)
+    if (!value || !ole::ParseLocaleNumber(value, number) || std::wcschr(value, L',') != nullptr)
         return 0;
     WCHAR text[64];
     std::swprintf(text, 64, L"%.2f", number);

@@ -98,8 +98,7 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 // Converts among VT_I4, VT_R8, VT_BOOL, VT_BSTR and VT_DATE (also from VT_EMPTY).
 // Dates as text use the one short-date pattern of this platform; numbers as text
 // use the user's decimal separator. destination may equal source.
-HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, USHORT flags,
-                          VARTYPE type);
+HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, USHORT flags, VARTYPE type);
 
 // ---- Dates and locale ------------------------------------------------------------------------
 struct SYSTEMTIME {
@@ -125,8 +124,8 @@ int VariantTimeToSystemTime(DATE time, SYSTEMTIME* result);
 int SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* result);
 // Writes the date in the short-date pattern; returns the characters written including the
 // terminating null, or the size needed when size is 0, or 0 on failure.
-int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture,
-                   LPWSTR buffer, int size);
+int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, LPWSTR buffer,
+                   int size);
 // Formats a plain decimal text ("0.25") with the user's decimal separator and two decimals.
 int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format,
                      LPWSTR buffer, int size);

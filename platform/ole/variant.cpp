@@ -77,8 +77,7 @@ HRESULT ToText(const VARIANT& in, VARIANT& out) {
         return MakeText(ole::FormatShortDate(year, month, day), out);
     }
     case VT_BSTR:
-        return MakeText(in.bstrVal ? std::wstring(in.bstrVal, SysStringLen(in.bstrVal)) : L"",
-                        out);
+        return MakeText(in.bstrVal ? std::wstring(in.bstrVal, SysStringLen(in.bstrVal)) : L"", out);
     default:
         return DISP_E_TYPEMISMATCH;
     }
@@ -128,9 +127,9 @@ HRESULT Convert(const VARIANT& in, VARTYPE type, VARIANT& out) {
         return ToText(in, out);
     if (type == VT_DATE && in.vt == VT_BSTR) {
         int year, month, day;
-        if (!ole::ParseShortDate(std::wstring_view(in.bstrVal ? in.bstrVal : L"",
-                                                   SysStringLen(in.bstrVal)),
-                                 year, month, day))
+        if (!ole::ParseShortDate(
+                std::wstring_view(in.bstrVal ? in.bstrVal : L"", SysStringLen(in.bstrVal)), year,
+                month, day))
             return DISP_E_TYPEMISMATCH;
         out.vt = VT_DATE;
         out.date = ole::DateFromCivil(year, month, day);

@@ -117,8 +117,9 @@ void FuzzFile(const std::uint8_t* data, std::size_t size) {
         DbRecordset recordset(&connection);
         for (const wchar_t* statement :
              {L"select db_version from Uid", L"select id_client from Client order by date_case",
-              L"select * from Client where id_client = 0", L"select * from LawyerInfo where "
-                                                           L"id_lawyer = 1",
+              L"select * from Client where id_client = 0",
+              L"select * from LawyerInfo where "
+              L"id_lawyer = 1",
               L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
               L"where Client.currency = 0"}) {
             if (recordset.Open(statement, adOpenForwardOnly, adLockReadOnly))

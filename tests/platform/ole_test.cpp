@@ -49,7 +49,7 @@ TEST(ShortDate, PatternAlwaysHasFourDigitYear) {
         const char* locale;
         const wchar_t* pattern;
     } cases[] = {
-        {"en_US", L"M/d/yyyy"}, {"ru_RU", L"dd.MM.yyyy"}, {"de_DE", L"dd.MM.yyyy"},
+        {"en_US", L"M/d/yyyy"},   {"ru_RU", L"dd.MM.yyyy"}, {"de_DE", L"dd.MM.yyyy"},
         {"en_GB", L"dd/MM/yyyy"}, {"C", L"yyyy-MM-dd"},
     };
     for (const Case& c : cases) {
@@ -64,7 +64,9 @@ TEST(ShortDate, FormatsAndParsesTheSameDate) {
         const wchar_t* pattern;
         const wchar_t* text; // 2024-03-05 in that pattern
     } cases[] = {
-        {L"M/d/yyyy", L"3/5/2024"}, {L"dd.MM.yyyy", L"05.03.2024"}, {L"yyyy-MM-dd", L"2024-03-05"},
+        {L"M/d/yyyy", L"3/5/2024"},
+        {L"dd.MM.yyyy", L"05.03.2024"},
+        {L"yyyy-MM-dd", L"2024-03-05"},
     };
     for (const Case& c : cases) {
         LocaleScope scope(c.pattern, L'.');
@@ -82,8 +84,7 @@ TEST(ShortDate, RejectsWhatIsNotADate) {
     LocaleScope scope(L"dd.MM.yyyy", L',');
     int y, m, d;
     for (const wchar_t* text : {L"", L"31.02.2024", L"1.1.24", L"01.13.2024", L"00.01.2024",
-                                L"01.01.2024x", L"abc", L"29.02.2023", L"01-01-2024",
-                                L"1.1.20244"})
+                                L"01.01.2024x", L"abc", L"29.02.2023", L"01-01-2024", L"1.1.20244"})
         EXPECT_FALSE(ole::ParseShortDate(text, y, m, d)) << text;
     EXPECT_TRUE(ole::ParseShortDate(L"29.02.2024", y, m, d));
     EXPECT_TRUE(ole::ParseShortDate(L"1.2.2024", y, m, d)); // leading zeros optional

@@ -8,7 +8,8 @@ using adoce::Translation;
 
 TEST(SqlDialect, AcceptsEveryStatementOfTheSystem) {
     const std::vector<std::wstring> statements = {
-        L"create table Pay (\t\t\t\t\tid_pay               INTEGER,\t\t\t\t\tn   INTEGER\t\t\t\t\t);",
+        L"create table Pay (\t\t\t\t\tid_pay               INTEGER,\t\t\t\t\tn   "
+        L"INTEGER\t\t\t\t\t);",
         L"create index Client_PK on Client (id_client);",
         L"create database \"/tmp/x\\vadex.cdb\"",
         L"select db_version from Uid",
@@ -63,18 +64,35 @@ TEST(SqlDialect, CreateTableAllowsTheCommaBeforeTheParenthesis) {
 }
 
 TEST(SqlDialect, RefusesEverythingElse) {
-    for (const wchar_t* statement : {
-             L"", L"   ", L";", L"drop table Client", L"pragma writable_schema = 1",
-             L"attach database \"/tmp/x\" as x", L"update Client set status = 0",
-             L"select * from Client; delete from Client", L"select * from Client where a = ?",
-             L"select * from Client where a = :x", L"select [a] from Client",
-             L"select `a` from Client", L"select * from Client -- comment",
-             L"select * from Client /* x */", L"select \"unterminated from Client",
-             L"select (a from Client", L"select a) from Client", L"create database \"\"",
-             L"create database x", L"insert into Pay values (1, 2", L"insert into Pay values ()",
-             L"insert into Pay values (1, x)", L"delete Client", L"select 12abc from T",
-             L"vacuum", L"create view V as select 1", L"create trigger t"}) {
+    for (const wchar_t* statement : {L"",
+                                     L"   ",
+                                     L";",
+                                     L"drop table Client",
+                                     L"pragma writable_schema = 1",
+                                     L"attach database \"/tmp/x\" as x",
+                                     L"update Client set status = 0",
+                                     L"select * from Client; delete from Client",
+                                     L"select * from Client where a = ?",
+                                     L"select * from Client where a = :x",
+                                     L"select [a] from Client",
+                                     L"select `a` from Client",
+                                     L"select * from Client -- comment",
+                                     L"select * from Client /* x */",
+                                     L"select \"unterminated from Client",
+                                     L"select (a from Client",
+                                     L"select a) from Client",
+                                     L"create database \"\"",
+                                     L"create database x",
+                                     L"insert into Pay values (1, 2",
+                                     L"insert into Pay values ()",
+                                     L"insert into Pay values (1, x)",
+                                     L"delete Client",
+                                     L"select 12abc from T",
+                                     L"vacuum",
+                                     L"create view V as select 1",
+                                     L"create trigger t"}) {
         Translation t;
-        EXPECT_FALSE(Translate(statement, t)) << std::string(statement, statement + wcslen(statement));
+        EXPECT_FALSE(Translate(statement, t))
+            << std::string(statement, statement + wcslen(statement));
     }
 }

@@ -77,7 +77,7 @@ TEST_F(DatabaseFile, SecondStartCreatesNothing) {
 TEST_F(FatalMessages, BadFilesEndTheProgramUntouched) {
     struct Case {
         const char* name;
-        std::string setupSql; // run on a fresh database file, or empty
+        std::string setupSql;   // run on a fresh database file, or empty
         std::string rawContent; // or replace the file with these bytes
         const char* message;
     };

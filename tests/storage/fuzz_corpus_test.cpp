@@ -27,6 +27,12 @@ int ReplayFolder(const char* name, void (*target)(const std::uint8_t*, std::size
 
 } // namespace
 
-TEST(FuzzCorpus, StatementsReplayWithoutHarm) { EXPECT_GT(ReplayFolder("statement", FuzzStatement), 10); }
-TEST(FuzzCorpus, TextsReplayWithoutHarm) { EXPECT_GT(ReplayFolder("text", FuzzText), 10); }
-TEST(FuzzCorpus, FilesReplayWithoutHarm) { EXPECT_GT(ReplayFolder("file", FuzzFile), 3); }
+TEST(FuzzCorpus, StatementsReplayWithoutHarm) {
+    EXPECT_GT(ReplayFolder("statement", FuzzStatement), 10);
+}
+TEST(FuzzCorpus, TextsReplayWithoutHarm) {
+    EXPECT_GT(ReplayFolder("text", FuzzText), 10);
+}
+TEST(FuzzCorpus, FilesReplayWithoutHarm) {
+    EXPECT_GT(ReplayFolder("file", FuzzFile), 3);
+}

@@ -4,6 +4,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,8 +95,8 @@ TEST_F(Recordset, ReadsEachColumnAsItsKind) {
     ASSERT_TRUE(Run(L"insert into Pay values (1, 2, \"2024-03-05\", 7, 12.5, TRUE)"));
     ExecFile(path_, "insert into Pay values (2, 2, '2024-03-06', 8, 1, -1)");
     DbRecordset recordset(database_->Connection());
-    ASSERT_TRUE(recordset.Open(L"select * from Pay order by id_pay", adOpenForwardOnly,
-                               adLockReadOnly));
+    ASSERT_TRUE(
+        recordset.Open(L"select * from Pay order by id_pay", adOpenForwardOnly, adLockReadOnly));
     const VARTYPE kinds[] = {VT_I4, VT_I4, VT_DATE, VT_I4, VT_R8, VT_BOOL};
     for (LONG i = 0; i < 6; ++i)
         EXPECT_EQ(recordset.GetValue(i).vt, kinds[i]) << i;
@@ -118,11 +121,10 @@ TEST_F(Recordset, TextStaysValidUntilTheNextRead) {
 
 TEST_F(Recordset, DatesKeepTheirTextAndSortByTime) {
     LocaleScope scope(L"dd.MM.yyyy", L',');
-    for (const wchar_t* insert :
-         {L"insert into Pay values (1, 0, \"31.12.2023\", 0, 0, FALSE)",
-          L"insert into Pay values (2, 0, \"01.01.2024\", 0, 0, FALSE)",
-          L"insert into Pay values (3, 0, \"15.06.2023\", 0, 0, FALSE)",
-          L"insert into Pay values (4, 0, \"02.11.1999\", 0, 0, FALSE)"})
+    for (const wchar_t* insert : {L"insert into Pay values (1, 0, \"31.12.2023\", 0, 0, FALSE)",
+                                  L"insert into Pay values (2, 0, \"01.01.2024\", 0, 0, FALSE)",
+                                  L"insert into Pay values (3, 0, \"15.06.2023\", 0, 0, FALSE)",
+                                  L"insert into Pay values (4, 0, \"02.11.1999\", 0, 0, FALSE)"})
         ASSERT_TRUE(Run(insert));
     EXPECT_EQ(Query("select group_concat(pay_date) from Pay"),
               "2023-12-31,2024-01-01,2023-06-15,1999-11-02");
@@ -246,5 +248,75 @@ TEST_F(Handle, WritesAreDurableAtOnce) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(Query("select amount from Pay where id_pay = 3"), "77.25");
+    EXPECT_EQ(Query("pragma integrity_check"), "ok");
+}
+
+// A full file system: the file may not grow, so a new row that needs a new page fails, and
+// the user is told which value was lost; the process goes on.
+TEST_F(Handle, FailedWriteIsReportedOnceAndTheProgramGoesOn) {
+    const std::string log = folder_.File("boxes.log");
+    setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
+    ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
+    PayHandle pay(database_.get(), 3);
+    FieldValue text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(L"no date");
+    pay.Write(2, text); // a text that is no date does not fit the column
+    pay.Write(2, text); // reported once per record
+    SysFreeString(text.bstrVal);
+    pay.Write(4, Real(8.5)); // later writes that succeed still succeed
+    unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
+    EXPECT_EQ(Query("select pay_date || ' ' || amount from Pay where id_pay = 3"),
+              "2024-01-01 8.5");
+    std::ifstream in(log);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        all += line;
+        lines += line.rfind("Not saved|", 0) == 0;
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_NE(all.find("Not saved|The field \"pay_date\" of Pay 3 was not saved"),
+              std::string::npos)
+        << all;
+}
+
+TEST_F(Handle, WritesOnAFullDiskAreReported) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string log = folder_.File("full.log");
+        setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
+        struct stat info;
+        stat(path_.c_str(), &info);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(info.st_size), static_cast<rlim_t>(info.st_size)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // Rows until the file must grow; the insert that fails leaves a message.
+        DbRecordset recordset(database_->Connection());
+        int inserted = 0;
+        for (; inserted < 2000; ++inserted) {
+            WCHAR insert[200];
+            swprintf(insert, 200,
+                     L"insert into WorkDay values (%d, 1, \"2024-01-01\", \"%ls\", TRUE, 0, \"\")",
+                     inserted, L"a long enough action text to fill pages quickly");
+            if (!recordset.Open(insert, adOpenForwardOnly, adLockReadOnly))
+                break;
+        }
+        if (inserted == 2000)
+            _exit(2);
+        ReportUnsavedChange(L"The new action");
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file grew without limit";
+    std::ifstream in(folder_.File("full.log"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find("The new action was not saved in the database file: "), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("disk is full"), std::string::npos) << line;
     EXPECT_EQ(Query("pragma integrity_check"), "ok");
 }
