@@ -196,15 +196,18 @@ public:
     HRESULT MoveFirst() override {
         if (!open_)
             return E_FAIL;
-        if (!cursor_ || moved_ == 0)
+        if (!cursor_)
             return S_OK;
-        // A forward-only cursor starts again by running its statement again.
-        std::unique_ptr<Cursor> again;
-        if (FAILED(connection_->Query(source_, updatable_, again)))
-            return E_FAIL;
-        cursor_ = std::move(again);
-        moved_ = 0;
-        return S_OK;
+        if (moved_ != 0) {
+            // A forward-only cursor starts again by running its statement again.
+            std::unique_ptr<Cursor> again;
+            if (FAILED(connection_->Query(source_, updatable_, again)))
+                return E_FAIL;
+            cursor_ = std::move(again);
+            moved_ = 0;
+        }
+        // As in ADO, there is no first row to move to in a result without rows.
+        return cursor_->AtEnd() ? E_FAIL : S_OK;
     }
     HRESULT MoveNext() override {
         if (!open_ || !cursor_ || cursor_->AtEnd())
