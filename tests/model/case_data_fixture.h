@@ -1,6 +1,7 @@
 // A fresh database file per test, and short ways to build cases, payments and actions.
 #pragma once
 
+#include "model/case_statistics.h"
 #include "model/client_record.h"
 #include "platform/adoce/engine.h"
 #include "storage/client_list.h"
