@@ -1,0 +1,173 @@
+// The figures of one case and its payment status, with the text both windows show.
+#include "model/payment_text.h"
+#include "tests/model/case_data_fixture.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using PaymentStatusTest = CaseDataTest;
+
+struct StatusCase {
+    const char* name;
+    LONG payType;
+    double agreement;
+    std::vector<std::pair<bool, LONG>> actions; // billable, hours
+    std::vector<double> payments;
+    PaymentStatus expected;
+};
+
+TEST_F(PaymentStatusTest, StatusComparesPaidWithDueOverEveryAction) {
+    const std::vector<StatusCase> cases = {
+        {"fixed 500, 200+300", Fixed, 500, {}, {200, 300}, Paid},
+        {"fixed 500, 200", Fixed, 500, {}, {200}, PartiallyPaid},
+        {"fixed 500, 200+400", Fixed, 500, {}, {200, 400}, Overpaid},
+        {"fixed 500, no payments", Fixed, 500, {}, {}, NotPaid},
+        {"fixed 0, no payments", Fixed, 0, {}, {}, NotPaid},
+        {"payments summing to 0", Fixed, 500, {}, {100, -100}, NotPaid},
+        // Every action counts, billable or not: 300 due although 2 days are billable.
+        {"daily 100, 300 paid", Daily, 100, {{true, 0}, {false, 0}, {true, 0}}, {300}, Paid},
+        {"daily 100, 200 paid",
+         Daily,
+         100,
+         {{true, 0}, {false, 0}, {true, 0}},
+         {200},
+         PartiallyPaid},
+        {"daily without actions, 50 paid", Daily, 100, {}, {50}, Overpaid},
+        {"daily without actions, nothing paid", Daily, 100, {}, {}, NotPaid},
+        {"hourly 50, 2h+3h+0h", Hourly, 50, {{true, 2}, {false, 3}, {true, 0}}, {250}, Paid},
+        {"hourly 50, 249.99", Hourly, 50, {{true, 2}, {true, 3}}, {249.99}, PartiallyPaid},
+        // The minimum-wage arrangement is not rated: whatever is paid is more than 0 due.
+        {"minimum wage with actions", MinimumWagePercent, 0, {{true, 0}}, {10}, Overpaid},
+        // Sums compare to the cent, not as exact doubles.
+        {"0.1 + 0.2 against 0.3", Fixed, 0.3, {}, {0.1, 0.2}, Paid},
+        {"thirds of 100", Fixed, 100, {}, {33.33, 33.33, 33.34}, Paid},
+        {"a cent short", Fixed, 100, {}, {33.33, 33.33, 33.33}, PartiallyPaid},
+        {"a cent over", Fixed, 100, {}, {50, 50.01}, Overpaid},
+        {"daily 0.1 ten times",
+         Daily,
+         0.1,
+         std::vector<std::pair<bool, LONG>>(10, {true, 0}),
+         {1.0},
+         Paid},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG id = AddCase(c.payType, c.agreement);
+        for (auto [billable, hours] : c.actions)
+            AddAction(id, billable, hours);
+        for (double amount : c.payments)
+            AddPay(id, amount);
+        ClientRecord client(db(), id);
+        EXPECT_EQ(c.expected, client.GetPaymentStatus());
+        // Asked again on the same record, through its kept statement recordset.
+        EXPECT_EQ(c.expected, client.GetPaymentStatus());
+    }
+}
+
+TEST_F(PaymentStatusTest, OnlyTheCasesOwnRowsCount) {
+    const LONG id = AddCase(Fixed, 100);
+    const LONG other = AddCase(Fixed, 100);
+    AddPay(other, 100);
+    AddPay(id, 60, L"2005-01-10", true); // charged off, still counts in full
+    EXPECT_EQ(PartiallyPaid, ClientRecord(db(), id).GetPaymentStatus());
+    AddPay(id, 40);
+    EXPECT_EQ(Paid, ClientRecord(db(), id).GetPaymentStatus());
+    EXPECT_EQ(Paid, ClientRecord(db(), other).GetPaymentStatus());
+}
+
+TEST_F(PaymentStatusTest, StatusFollowsChangesOfTheArrangement) {
+    const LONG id = AddCase(Fixed, 300);
+    AddAction(id, true);
+    AddAction(id, true);
+    AddPay(id, 300);
+    ClientRecord client(db(), id);
+    EXPECT_EQ(Paid, client.GetPaymentStatus());
+    client.set_pay_type(Daily);
+    client.set_pay_agreement(100);
+    EXPECT_EQ(Overpaid, client.GetPaymentStatus());
+    client.set_pay_agreement(200);
+    EXPECT_EQ(PartiallyPaid, client.GetPaymentStatus());
+}
+
+// A table the status queries join cannot be read: the status still comes back, decided from
+// the statements that could be opened.
+TEST_F(PaymentStatusTest, AStatementThatCannotOpenCountsAsNoRows) {
+    const LONG id = AddCase(Fixed, 500);
+    AddPay(id, 500);
+    const std::string command = "sqlite3 '" + folder_.File("vadex.cdb") + "' 'drop table WorkDay'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    ClientRecord client(db(), id);
+    EXPECT_EQ(Paid, client.GetPaymentStatus());
+    EXPECT_EQ(0, client.CountActions());
+}
+
+TEST_F(PaymentStatusTest, TotalPaidSumsEveryPaymentOfTheCase) {
+    const LONG id = AddCase(Fixed, 500);
+    EXPECT_DOUBLE_EQ(0.0, ClientRecord(db(), id).TotalPaid());
+    AddPay(id, 100.5, L"2005-02-01");
+    AddPay(id, 49.5, L"2005-01-01", true);
+    AddPay(AddCase(Fixed, 10), 1000, L"2005-02-01");
+    ClientRecord client(db(), id);
+    EXPECT_DOUBLE_EQ(150.0, client.TotalPaid());
+    EXPECT_DOUBLE_EQ(150.0, client.TotalPaid()); // the list is closed again after each sum
+}
+
+TEST_F(PaymentStatusTest, ActionFiguresCountOnlyTheCasesActions) {
+    const LONG id = AddCase(Hourly, 10);
+    {
+        ClientRecord client(db(), id);
+        EXPECT_EQ(0, client.CountBillableDays());
+        EXPECT_EQ(0, client.CountActions());
+        EXPECT_EQ(0, client.SumBillableHours());
+    }
+    AddAction(id, true, 2, L"2005-01-01");
+    AddAction(id, false, 5, L"2005-01-01");
+    AddAction(id, true, 3, L"2005-01-01"); // same date: still its own billable day
+    AddAction(AddCase(Hourly, 10), true, 7);
+    ClientRecord client(db(), id);
+    EXPECT_EQ(2, client.CountBillableDays());
+    EXPECT_EQ(3, client.CountActions());
+    EXPECT_EQ(5, client.SumBillableHours());
+    // A new action (today, billable, 0 hours) adds a day and an action, and no hours.
+    WorkDayList(db(), id).AddWorkDay();
+    EXPECT_EQ(3, client.CountBillableDays());
+    EXPECT_EQ(4, client.CountActions());
+    EXPECT_EQ(5, client.SumBillableHours());
+}
+
+TEST(PaymentText, StatusCodesHaveTheirTexts) {
+    const std::vector<std::pair<int, std::wstring>> texts = {
+        {NotPaid, L"not paid"}, {PartiallyPaid, L"partiable paid"},
+        {Paid, L"paid"},        {Overpaid, L"overpaid"},
+        {7, L"overpaid"},       {-1, L"overpaid"}};
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(text, PaymentStatusText(code)) << code;
+}
+
+TEST_F(PaymentStatusTest, CaseTextDependsFirstOnTheArrangement) {
+    struct TextCase {
+        LONG payType;
+        double paid;
+        std::wstring expected;
+    };
+    const std::vector<TextCase> cases = {
+        {MinimumWagePercent, 50, L""},  {Gratuitous, 50, L"gratuitous"},
+        {Gratuitous, 0, L"gratuitous"}, {Fixed, 100, L"paid"},
+        {Fixed, 0, L"not paid"},        {Hourly, 50, L"overpaid"},
+        {Daily, 0, L"not paid"},
+    };
+    for (const TextCase& c : cases) {
+        const LONG id = AddCase(c.payType, 100);
+        if (c.paid != 0)
+            AddPay(id, c.paid);
+        ClientRecord client(db(), id);
+        EXPECT_EQ(c.expected, CasePaymentText(client)) << c.payType << " " << c.paid;
+    }
+    // A new case is free of charge.
+    ClientRecord fresh(db());
+    EXPECT_STREQ(L"gratuitous", CasePaymentText(fresh));
+}
+
+} // namespace
