@@ -13,13 +13,16 @@ namespace {
     std::exit(-1);
 }
 
+// Whether a database file is there. An empty file counts as none: it is what a first start
+// cut short leaves behind (the schema is written in one transaction), and it holds no data.
 bool FileExists(LPCWSTR path) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(path, &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
-    return true;
+    const bool directory = (found.dwFileAttributes & 0x10) != 0;
+    return directory || found.nFileSizeHigh != 0 || found.nFileSizeLow != 0;
 }
 
 void CreateSchema(LPCWSTR path, DbRecordset& recordset) {
@@ -52,10 +55,11 @@ Database::Database(LPCWSTR path) : connection_(path) {
     const bool exists = FileExists(path);
     {
         DbRecordset recordset(&connection_);
+        // A new file is checked like any other: the check also commits the schema, which the
+        // engine writes as one transaction.
         if (!exists)
             CreateSchema(path, recordset);
-        else
-            CheckVersion(recordset);
+        CheckVersion(recordset);
     }
     const std::size_t length = std::wcslen(path);
     path_ = new WCHAR[length + 1];

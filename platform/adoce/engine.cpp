@@ -72,6 +72,12 @@ sqlite3* OpenFile(const std::string& native, int flags) {
     return db;
 }
 
+// A commit then costs one flush of the log instead of three of a rollback journal, which
+// keeps a dialog's many one-column writes quick; synchronous=FULL keeps each one durable.
+void UseWriteAheadLog(sqlite3* db) {
+    sqlite3_exec(db, "pragma journal_mode = WAL", nullptr, nullptr, nullptr);
+}
+
 bool IsRegularFile(const std::string& native) {
     struct stat info;
     return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -445,6 +451,7 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
 Connection::Connection(sqlite3* db) : db_(db) {}
 
 Connection::~Connection() {
+    EndCreation();
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Release();
     for (Pooled& pooled : pool_)
@@ -462,7 +469,9 @@ Connection* Connection::ForPath(const std::wstring& path) {
         return nullptr;
     }
     sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (!db) // a file we may only read can still be shown
+    if (db)
+        UseWriteAheadLog(db);
+    else // a file we may only read can still be shown
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!db) {
         SetLastError("not a database file: " + native);
@@ -475,7 +484,14 @@ Connection* Connection::ForPath(const std::wstring& path) {
 
 Connection* Connection::Create(const std::wstring& path) {
     const std::string native = NativePath(path);
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // An empty file is what a creation cut short leaves behind: it may be created again.
+    struct stat existing;
+    const bool emptyFile = ::stat(native.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                           existing.st_size == 0;
+    if (emptyFile)
+        Connections().erase(native);
+    const int fd =
+        ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (emptyFile ? 0 : O_EXCL), 0600);
     if (fd < 0) {
         SetLastError(std::string(std::strerror(errno)) + ": " + native);
         return nullptr;
@@ -489,7 +505,18 @@ Connection* Connection::Create(const std::wstring& path) {
     }
     auto& slot = Connections()[native];
     slot.reset(new Connection(db));
+    slot->creating_ = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
     return slot.get();
+}
+
+void Connection::EndCreation() {
+    if (!creating_)
+        return;
+    creating_ = false;
+    if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    else
+        UseWriteAheadLog(db_);
 }
 
 void Connection::CloseAll() {
@@ -577,6 +604,9 @@ HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
 }
 
 HRESULT Connection::Execute(const Translation& statement) {
+    if (statement.kind != Translation::CreateTable && statement.kind != Translation::CreateIndex &&
+        statement.kind != Translation::Insert)
+        EndCreation();
     BeforeWrite();
     std::vector<ColumnKind> kinds;
     if (statement.kind == Translation::Insert &&
@@ -595,6 +625,7 @@ HRESULT Connection::Execute(const Translation& statement) {
 
 HRESULT Connection::Query(const Translation& statement, bool withRowId,
                           std::unique_ptr<Cursor>& cursor) {
+    EndCreation();
     const std::string sql = withRowId ? WithRowId(statement) : statement.sql;
     sqlite3_stmt* prepared = Acquire(sql);
     if (!prepared)

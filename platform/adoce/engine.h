@@ -98,11 +98,15 @@ private:
                  const std::vector<ColumnKind>* kinds);
     bool TableKinds(const std::string& table, std::vector<ColumnKind>& kinds);
     void BeforeWrite();
+    // A new file's schema is written in one transaction, so that a creation cut short leaves
+    // an empty file; it is committed before the first statement of any other kind.
+    void EndCreation();
     HRESULT Finish(sqlite3_stmt* statement, const std::string& sql);
     HRESULT UpdateRow(const std::string& table, const std::wstring& column, std::int64_t rowId,
                       const Cell& cell);
 
     sqlite3* db_;
+    bool creating_ = false;
     std::vector<Cursor*> pending_;
     struct Pooled {
         std::string sql;

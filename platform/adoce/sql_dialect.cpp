@@ -211,7 +211,7 @@ bool TranslateCreateIndex(Cursor& in, Translation& out) {
     if (!in.AtEnd())
         return false;
     out.sql += ")";
-    out.kind = Translation::Command;
+    out.kind = Translation::CreateIndex;
     return true;
 }
 

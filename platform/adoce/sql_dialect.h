@@ -24,7 +24,8 @@ struct Translation {
         CreateTable,    // table is the new table
         Insert,         // literals are converted by the table's declared column types
         Query,          // select: returns rows
-        Command,        // create index, delete
+        CreateIndex,
+        Command, // delete
     } kind = Command;
     std::string sql;               // SQLite text with ? for every literal
     std::vector<Literal> literals; // in order of their ?

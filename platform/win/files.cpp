@@ -75,6 +75,9 @@ HANDLE FindFirstFileW(LPCWSTR path, WIN32_FIND_DATAW* data) {
     if (data) {
         *data = WIN32_FIND_DATAW{};
         data->dwFileAttributes = S_ISDIR(info.st_mode) ? 0x10 : 0x80;
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size);
         const std::wstring wide = ole::FromUtf8(native.substr(native.rfind('/') + 1));
         std::wcsncpy(data->cFileName, wide.c_str(), MAX_PATH - 1);
     }

@@ -34,6 +34,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 // ---- Files and folders -----------------------------------------------------------------------
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
     WCHAR cFileName[MAX_PATH];
 };
 #define INVALID_HANDLE_VALUE reinterpret_cast<HANDLE>(-1)

@@ -90,7 +90,6 @@ TEST_F(FatalMessages, BadFilesEndTheProgramUntouched) {
         {"text file", "", "This is not a database, just a note.\n", format.c_str()},
         {"random bytes", "", std::string("\x13\x37\xde\xad\xbe\xef", 6) + std::string(5000, 'x'),
          format.c_str()},
-        {"empty file", "", std::string(), format.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +106,16 @@ TEST_F(FatalMessages, BadFilesEndTheProgramUntouched) {
                     c.message);
         EXPECT_EQ(ReadAll(path), before) << "the file was changed";
     }
+}
+
+// An empty file is what a first start killed while writing the schema leaves: the next start
+// writes the schema into it.
+TEST_F(FatalMessages, EmptyFileGetsTheSchema) {
+    const std::string path = folder_.File("empty.cdb");
+    WriteAll(path, "");
+    { Database database(ole::FromUtf8(path).c_str()); }
+    EXPECT_EQ(QueryFile(path, "select count(*) from Uid"), "1");
+    EXPECT_EQ(QueryFile(path, "select count(*) from LawyerInfo"), "1");
 }
 
 TEST_F(FatalMessages, TruncatedDatabaseIsAFormatError) {

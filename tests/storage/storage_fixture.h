@@ -12,11 +12,12 @@
 #include <string>
 
 // Runs one query on the file through a separate SQLite connection and returns the first
-// column of the first row as text ("<none>" without a row, "<error>" when it fails).
+// column of the first row as text (read-write: a hot journal left by a killed writer is rolled
+// back) ("<none>" without a row, "<error>" when it fails).
 inline std::string QueryFile(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::string result = "<error>";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
             const int rc = sqlite3_step(statement);

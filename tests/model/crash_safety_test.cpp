@@ -1,0 +1,159 @@
+// Killing the program in the middle of editing loses nothing that was done: a child process
+// edits cases, payments, actions and the lawyer's particulars through the records and reports
+// each finished write; it is killed with SIGKILL at a random moment, and the file must then be
+// sound and hold every reported value.
+//
+// LEXORA_CRASH_KILLS sets the number of kills (the full check runs 200 or more).
+#include "model/client_record.h"
+#include "model/lawyer_info_record.h"
+#include "storage/database.h"
+#include "tests/storage/storage_fixture.h"
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int KillCount() {
+    const char* text = std::getenv("LEXORA_CRASH_KILLS");
+    return text ? std::max(1, std::atoi(text)) : 30;
+}
+
+void Report(int fd, const std::string& line) {
+    const std::string out = line + "\n";
+    if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
+        _exit(3);
+}
+
+// Edits without end, each write reported once it returned.
+[[noreturn]] void EditForever(const std::wstring& path, int reports, int round) {
+    Database database(path.c_str());
+    for (int i = 0;; ++i) {
+        const std::string tag = std::to_string(round) + "-" + std::to_string(i);
+        ClientRecord client(&database);
+        Report(reports, "client " + std::to_string(client.Id()));
+        client.set_lname(ole::FromUtf8("Client " + tag).c_str());
+        Report(reports, "lname " + std::to_string(client.Id()) + " Client " + tag);
+        client.set_pay_agreement(i + 0.5);
+        Report(reports,
+               "agreement " + std::to_string(client.Id()) + " " + std::to_string(i) + ".5");
+        PayRecord pay(&database, client.Id());
+        pay.set_amount(i + 0.25);
+        Report(reports, "amount " + std::to_string(pay.Id()) + " " + std::to_string(i) + ".25");
+        WorkDayRecord action(&database, client.Id());
+        action.set_hours(i);
+        Report(reports, "hours " + std::to_string(action.Id()) + " " + std::to_string(i));
+        LawyerInfoRecord lawyer(&database);
+        lawyer.set_city(ole::FromUtf8("City " + tag).c_str());
+        Report(reports, "city " + tag);
+    }
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
+    TempFolder folder;
+    const std::string path = folder.File("vadex.cdb");
+    const std::wstring widePath = ole::FromUtf8(path);
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> delayMicros(10000, 150000);
+    const int kills = KillCount();
+    std::map<std::string, std::string> expected; // "lname 5" -> value
+    std::string lastCity, previousCityCandidates;
+    int reportedWrites = 0;
+
+    for (int round = 0; round < kills; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            EditForever(widePath, pipeFds[1], round);
+        }
+        close(pipeFds[1]);
+        usleep(static_cast<useconds_t>(delayMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own in round " << round;
+
+        std::string reports;
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            reports.append(buffer, static_cast<std::size_t>(n));
+        close(pipeFds[0]);
+
+        std::istringstream lines(reports);
+        std::string line;
+        bool cityInFlight = false;
+        while (std::getline(lines, line)) {
+            if (line.empty() || line.back() == '\r')
+                continue;
+            ++reportedWrites;
+            const std::size_t space = line.find(' ');
+            const std::string kind = line.substr(0, space);
+            if (kind == "city") {
+                lastCity = "City " + line.substr(space + 1);
+                cityInFlight = false;
+            } else if (kind == "hours") {
+                cityInFlight = true; // the city write may have landed without its report
+            } else if (kind != "client") {
+                const std::size_t second = line.find(' ', space + 1);
+                expected[kind + " " + line.substr(space + 1, second - space - 1)] =
+                    line.substr(second + 1);
+            }
+        }
+
+        SCOPED_TRACE("after kill " + std::to_string(round));
+        if (reportedWrites == 0)
+            continue; // killed while the first start was still making the file
+        ASSERT_EQ(QueryFile(path, "pragma integrity_check"), "ok");
+        ASSERT_EQ(QueryFile(path, "select db_version from Uid"), "1");
+        if (!lastCity.empty()) {
+            const std::string city = QueryFile(path, "select city from LawyerInfo");
+            if (!cityInFlight)
+                EXPECT_EQ(city, lastCity);
+            else
+                EXPECT_TRUE(city == lastCity || city.rfind("City " + std::to_string(round), 0) == 0)
+                    << city << " vs " << lastCity;
+        }
+    }
+
+    // Every reported value of every round is in the file.
+    for (const auto& [key, value] : expected) {
+        const std::string kind = key.substr(0, key.find(' '));
+        const std::string id = key.substr(key.find(' ') + 1);
+        std::string sql;
+        if (kind == "lname")
+            sql = "select lname from Client where id_client = " + id;
+        else if (kind == "agreement")
+            sql = "select printf('%.1f', pay_agreement) from Client where id_client = " + id;
+        else if (kind == "amount")
+            sql = "select printf('%.2f', amount) from Pay where id_pay = " + id;
+        else
+            sql = "select hours from WorkDay where id_workday = " + id;
+        std::string want = value;
+        if (kind == "agreement" || kind == "amount")
+            want = value; // already printed with the same decimals
+        EXPECT_EQ(QueryFile(path, sql), want) << key;
+    }
+    EXPECT_GT(reportedWrites, kills) << "the children did too little to test anything";
+
+    // The program itself opens the file without a message.
+    setenv("LEXORA_TEST_MESSAGEBOX_LOG", "-", 1);
+    EXPECT_EXIT(
+        {
+            Database database(widePath.c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
+    std::printf("[ crash ] %d kills, %d reported writes, %zu values checked\n", kills,
+                reportedWrites, expected.size());
+}
