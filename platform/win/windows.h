@@ -1,35 +1,22 @@
 // The window system, shell and file services of the device platform, as the system uses them.
+// Our own stand-in over Qt Widgets; include this one header.
+//
+//   winuser.h    windows, messages, dialogs, controls, message boxes, cursors, painting
+//   commctrl.h   list view, date picker, property sheets, InitCommonControlsEx
+//   aygshell.h   SHInitDialog, SHCreateMenuBar, the input panel calls
+//   shellapi.h   ShellExecuteEx, GetModuleFileNameW
+//   templates.h  dialog, menu, menu bar and string templates as C++ data, and how to register
+//                them (read its first comment before writing a dialog)
+//   entry.h      the program's entry: the application object around WinMain
+//   test_hook.h  for tests: run code in a dialog, act as a user, answer message boxes
 #pragma once
 
 #include "platform/ole/ole.h"
-
-struct HWND__;
-using HWND = HWND__*;
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-struct HCURSOR__;
-using HCURSOR = HCURSOR__*;
-using HANDLE = void*;
-
-// ---- Message boxes ---------------------------------------------------------------------------
-constexpr UINT MB_OK = 0x00000000;
-constexpr UINT MB_YESNO = 0x00000004;
-constexpr UINT MB_ICONHAND = 0x00000010;
-constexpr UINT MB_ICONQUESTION = 0x00000020;
-constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-constexpr UINT MB_ICONASTERISK = 0x00000040;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-
-// ---- Cursors ---------------------------------------------------------------------------------
-#define IDC_ARROW reinterpret_cast<LPCWSTR>(32512)
-#define IDC_WAIT reinterpret_cast<LPCWSTR>(32514)
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
-HCURSOR SetCursor(HCURSOR cursor);
+#include "platform/win/aygshell.h"
+#include "platform/win/commctrl.h"
+#include "platform/win/shellapi.h"
+#include "platform/win/templates.h"
+#include "platform/win/winuser.h"
 
 // ---- Files and folders -----------------------------------------------------------------------
 struct WIN32_FIND_DATAW {

@@ -1,0 +1,112 @@
+// Test hook of the window system, in the spirit of the platform's window hooks: run code once
+// a dialog has been initialised (to drive nested modal dialogs), act as a user on the real
+// widgets, answer message boxes, and watch what the shell is asked to open.
+//
+// A typical test of a dialog that opens another:
+//
+//     win::test::OnNextDialog([](HWND editor) {
+//         win::test::TypeText(GetDlgItem(editor, 1005), L"Smith");
+//         win::test::OnNextDialog([](HWND pays) { win::test::ClickDone(pays); });
+//         win::test::Click(GetDlgItem(editor, 1024)); // runs the nested dialog, then returns
+//         win::test::ClickDone(editor);
+//     });
+//     ShowClientEditor(nullptr, &client, &lawyer); // returns once the actions have ended it
+//
+// Every action goes through the widgets (key and mouse events, menu actions), so the dialog
+// procedure receives what a user would cause. Message boxes shown while no answer is set
+// are answered with their default button and recorded, so a test never hangs on one.
+#pragma once
+
+#include "platform/win/winuser.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace win::test {
+
+// ---- Dialogs -----------------------------------------------------------------------------------
+// Queues an action for the next dialog (or property sheet) that starts: it runs inside that
+// dialog's modal loop, after WM_INITDIALOG and once the dialog is shown. Each dialog takes one
+// action, in order.
+void OnNextDialog(std::function<void(HWND dialog)> action);
+std::size_t PendingDialogActions();
+void ClearDialogActions();
+// The dialog on top of the program's window, or null.
+HWND TopDialog();
+// Delivers the posted messages and other pending events.
+void ProcessEvents();
+
+// ---- Acting as a user ------------------------------------------------------------------------
+// Puts the focus on the control as a tap would (the control notifies its focus).
+void Focus(HWND control);
+// Focuses the control and types the text key by key at the end of its text; a limit or a full
+// field refuses keys as it does for a user.
+void TypeText(HWND control, std::wstring_view text);
+// Focuses the control, selects all its text and types text over it.
+void ReplaceText(HWND control, std::wstring_view text);
+// Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB ...) in the control that has the focus,
+// or in control when given.
+void PressKey(int virtualKey, HWND control = nullptr);
+// A tap on a button, check box, static or link (press and release at its middle).
+void Click(HWND control);
+void DoubleClick(HWND control);
+// The OK in the dialog's caption strip.
+void ClickDone(HWND dialog);
+// A button of the dialog's menu bar, by its command (1 is the "OK" of menu bar 123).
+void ClickMenuBarButton(HWND dialog, UINT command);
+// An item of one of the menu bar's drop-down menus, by its command.
+void ClickMenuItem(HWND dialog, UINT command);
+// A tap on a list row (-1: on the empty space below the rows), a double tap.
+void ClickListRow(HWND list, int row);
+void DoubleClickListRow(HWND list, int row);
+// Picks an item from a combo box's drop-down list.
+void ChooseComboItem(HWND combo, int index);
+// Sets the date as the user would with the picker's calendar; ticks or clears its check box.
+void PickDate(HWND picker, int year, int month, int day);
+void SetPickerChecked(HWND picker, bool checked);
+// Shows page index of a property sheet, as a tap on its tab.
+void SelectSheetPage(HWND sheet, int index);
+// The window manager's close button on the program's window.
+void CloseProgramWindow();
+
+// ---- Message boxes -----------------------------------------------------------------------------
+struct MessageBoxSeen {
+    HWND owner;
+    std::wstring caption;
+    std::wstring text;
+    UINT type;
+    int answer;
+};
+// While set, each message box is shown for real and answered by pressing the button whose id
+// the function returns (IDOK, IDYES, IDNO ...).
+void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer);
+void StopAnsweringMessageBoxes();
+std::vector<MessageBoxSeen> MessageBoxesSeen();
+void ClearMessageBoxesSeen();
+
+// ---- Cursor and shell --------------------------------------------------------------------------
+bool WaitCursorShown();
+// While set, ShellExecuteEx hands what it would open (a URL text) to the function instead of
+// the desktop, and answers what it returns.
+void CaptureShellOpen(std::function<bool(const std::wstring& url)> open);
+void StopCapturingShellOpen();
+
+// ---- Message-sequence tests --------------------------------------------------------------------
+// "WM_COMMAND 1005 EN_SETFOCUS", "WM_NOTIFY 1001 LVN_ITEMCHANGED item 2 state 0->3",
+// "WM_INITDIALOG" ...: a readable line for a message as a dialog procedure receives it.
+std::string DescribeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Looking ---------------------------------------------------------------------------------
+// Saves a picture of the program's window (PNG); answers whether it was written.
+bool SaveScreenshot(const std::string& path);
+// The control's accessible name and description, as assistive technology reads them.
+std::wstring AccessibleName(HWND control);
+std::wstring AccessibleDescription(HWND control);
+// The program's window title.
+std::wstring ProgramWindowTitle();
+
+// Ends every dialog and forgets the actions and answers (between tests).
+void Reset();
+
+} // namespace win::test
