@@ -100,9 +100,14 @@ bool Tokenize(std::wstring_view text, std::vector<Token>& tokens) {
 bool IsWord(const Token& token, std::wstring_view word) {
     if (token.kind != Token::Word || token.text.size() != word.size())
         return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (static_cast<WCHAR>(std::towlower(token.text[i])) != word[i])
+    // Words are ASCII letters, digits and '_' only: fold the case without the C library.
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        WCHAR c = token.text[i];
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<WCHAR>(c - L'A' + L'a');
+        if (c != word[i])
             return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -247,11 +248,17 @@ bool CivilFromDate(DATE date, int& year, int& month, int& day) {
     return true;
 }
 
+// Statements, names and most texts are plain ASCII: they are copied as they are, and only
+// other text goes through the full conversion.
 std::string ToUtf8(std::wstring_view text) {
+    if (std::all_of(text.begin(), text.end(), [](WCHAR c) { return c >= 0 && c < 0x80; }))
+        return std::string(text.begin(), text.end());
     return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())).toStdString();
 }
 
 std::wstring FromUtf8(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; }))
+        return std::wstring(text.begin(), text.end());
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdWString();
 }
 
