@@ -3,6 +3,7 @@
 #include "platform/ole/ole.h"
 
 #include <cwctype>
+#include <unordered_map>
 
 namespace adoce {
 namespace {
@@ -331,11 +332,7 @@ bool TranslateGeneric(const std::vector<Token>& tokens, Translation& out) {
     return depth == 0;
 }
 
-} // namespace
-
-bool Translate(std::wstring_view statement, Translation& result) {
-    if (statement.size() > kMaxStatement)
-        return false;
+bool TranslateFresh(std::wstring_view statement, Translation& result) {
     std::vector<Token> tokens;
     if (!Tokenize(statement, tokens))
         return false;
@@ -382,6 +379,81 @@ bool Translate(std::wstring_view statement, Translation& result) {
     if (ok)
         result = std::move(out);
     return ok;
+}
+
+// Statements that differ only in their integer keys ("... where id_client = 5") translate to
+// the same SQL with other parameters. A statement's shape is its text with every free-standing
+// integer written as '#'; the translation of a shape is kept and reused with the new integers.
+struct Shape {
+    std::wstring text;
+    std::vector<std::int64_t> integers;
+};
+
+// False when the statement has string literals or numbers that a shape does not stand for.
+bool ShapeOf(std::wstring_view statement, Shape& shape) {
+    shape.text.clear();
+    shape.integers.clear();
+    for (std::size_t i = 0; i < statement.size();) {
+        const WCHAR c = statement[i];
+        if (c == L'"' || c == L'\'')
+            return false;
+        if (!IsDigit(c) || (i > 0 && (IsWordChar(statement[i - 1]) || statement[i - 1] == L'.'))) {
+            shape.text += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        std::int64_t value = 0;
+        while (end < statement.size() && IsDigit(statement[end]))
+            value = value * 10 + (statement[end++] - L'0');
+        if (end - i > 18 ||
+            (end < statement.size() && (statement[end] == L'.' || IsWordChar(statement[end]))))
+            return false;
+        shape.integers.push_back(value);
+        shape.text += L'#';
+        i = end;
+    }
+    return true;
+}
+
+// A translation stands for its shape when its parameters are exactly the shape's integers.
+bool ParametersAreTheIntegers(const Translation& translation, const Shape& shape) {
+    if (translation.literals.size() != shape.integers.size())
+        return false;
+    for (std::size_t i = 0; i < shape.integers.size(); ++i)
+        if (translation.literals[i].kind != Literal::Integer ||
+            translation.literals[i].integer != shape.integers[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Translate(std::wstring_view statement, Translation& result) {
+    constexpr std::size_t kShapesKept = 256;
+    thread_local std::unordered_map<std::wstring, Translation> shapes;
+    thread_local Shape shape;
+    if (statement.size() > kMaxStatement)
+        return false;
+    const bool shaped = ShapeOf(statement, shape);
+    if (shaped) {
+        if (auto found = shapes.find(shape.text); found != shapes.end()) {
+            result = found->second;
+            for (std::size_t i = 0; i < shape.integers.size(); ++i)
+                result.literals[i].integer = shape.integers[i];
+            return true;
+        }
+    }
+    Translation fresh;
+    if (!TranslateFresh(statement, fresh))
+        return false;
+    if (shaped && ParametersAreTheIntegers(fresh, shape)) {
+        if (shapes.size() >= kShapesKept)
+            shapes.clear();
+        shapes.emplace(shape.text, fresh);
+    }
+    result = std::move(fresh);
+    return true;
 }
 
 std::string WithRowId(const Translation& select) {
