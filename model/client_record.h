@@ -35,6 +35,8 @@ public:
     ~ClientRecord();
 
     LONG Id() const { return Key(); }
+    // The case's actions, walked by the window that lists and edits them.
+    WorkDayList& WorkDays() { return work_days_; }
 
     bool get_status();
     void set_status(bool value);
