@@ -101,6 +101,11 @@ public:
     // not; the minimum-wage arrangement is not rated. Sums compare to the cent.
     PaymentStatus GetPaymentStatus();
 
+    // The case's own lists. A window that walks one while a figure of the case may be asked
+    // for walks a copy (PayList copy(client.Pays());), which has a cursor of its own.
+    PayList& Pays() { return pays_; }
+    WorkDayList& WorkDays() { return work_days_; }
+
 private:
     // Runs one statement on the record's statement recordset and calls row() for each row;
     // a statement that cannot be opened gives no rows.

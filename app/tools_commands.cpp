@@ -1,0 +1,72 @@
+#include "app/tools_commands.h"
+
+#include "model/case_statistics.h"
+#include "model/lawyer_info_record.h"
+#include "ui/about_dialog.h"
+#include "ui/dialog_helpers.h"
+#include "ui/lawyer_info_sheet.h"
+#include "ui/statistics_dialog.h"
+
+#include <cwchar>
+#include <memory>
+
+bool RunToolsCommand(HWND window, WORD command, Database* database) {
+    switch (command) {
+    case IDM_LAWYER_INFO:
+        ShowLawyerInfoCommand(window, database);
+        return true;
+    case IDM_STATISTICS:
+        ShowStatisticsCommand(window, database);
+        return true;
+    case IDM_HELP_CONTENTS:
+        OpenHelpCommand(window);
+        return true;
+    case IDM_ABOUT:
+        ShowAboutDialog(window);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ShowLawyerInfoCommand(HWND window, Database* database) {
+    LawyerInfoRecord lawyer(database);
+    ShowLawyerInfoSheet(window, &lawyer);
+}
+
+void ShowStatisticsCommand(HWND window, Database* database) {
+    std::unique_ptr<CaseStatistics> statistics;
+    {
+        WaitCursor wait;
+        statistics = std::make_unique<CaseStatistics>(database);
+    }
+    ShowStatisticsDialog(window, statistics.get());
+}
+
+void HelpPagePath(LPWSTR path, int size) {
+    WCHAR program[MAX_PATH];
+    program[0] = 0;
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    WCHAR* lastSeparator = std::wcsrchr(program, L'\\');
+    if (lastSeparator)
+        lastSeparator[1] = 0; // keeps the separator
+    else
+        program[0] = 0;
+    std::swprintf(path, size, L"%ls%ls", program, L"help\\help.htm");
+}
+
+void OpenHelpCommand(HWND window) {
+    WCHAR page[MAX_PATH + 20];
+    HelpPagePath(page, MAX_PATH + 20);
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof(open);
+    open.fMask = 0;
+    open.hwnd = window;
+    open.lpVerb = L"open";
+    open.lpFile = page;
+    open.lpParameters = L"";
+    open.lpDirectory = L"";
+    open.nShow = SW_SHOW;
+    open.hInstApp = g_hInst;
+    ShellExecuteEx(&open);
+}

@@ -1,0 +1,18 @@
+// The About dialog: the program's icon, name and version, the copyright line and two links
+// (the web address and the mail address) that open with the desktop's opener on a tap.
+#pragma once
+
+#include "platform/win/windows.h"
+
+// Runs dialog 103 over parent.
+void ShowAboutDialog(HWND parent);
+
+INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The window procedure of the two links: draws the text in blue (the mail link without its
+// "mailto:") and hands the whole text to the shell's "open" on a tap.
+LRESULT LinkStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Control numbers of dialog 103.
+constexpr int IDC_ABOUT_WEB_LINK = 1067;
+constexpr int IDC_ABOUT_MAIL_LINK = 1069;
