@@ -37,6 +37,9 @@ public:
     LONG Id() const { return Key(); }
     // The case's actions, walked by the window that lists and edits them.
     WorkDayList& WorkDays() { return work_days_; }
+    // The case's payments, walked by the Pays dialog (a copy where it walks while it may ask
+    // for a figure of the case, since a copy has a cursor of its own).
+    PayList& Pays() { return pays_; }
 
     bool get_status();
     void set_status(bool value);
@@ -100,11 +103,6 @@ public:
     // What was paid against what is due by SQL over every action of the case, billable or
     // not; the minimum-wage arrangement is not rated. Sums compare to the cent.
     PaymentStatus GetPaymentStatus();
-
-    // The case's own lists. A window that walks one while a figure of the case may be asked
-    // for walks a copy (PayList copy(client.Pays());), which has a cursor of its own.
-    PayList& Pays() { return pays_; }
-    WorkDayList& WorkDays() { return work_days_; }
 
 private:
     // Runs one statement on the record's statement recordset and calls row() for each row;
