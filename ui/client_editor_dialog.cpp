@@ -7,6 +7,7 @@
 #include "ui/case_management_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/notes_dialog.h"
+#include "ui/pays_dialog.h"
 
 #include <cwchar>
 
@@ -177,9 +178,8 @@ void OnEditorCommand(HWND editor, WORD id, WORD code) {
         ApplyCompanySwitch(editor);
         break;
     case IDC_PAYS:
-        // The fee arrangement and payments are edited in the Pays dialog, which is not part
-        // of the program yet: the button saves what was typed and shows the case's figures.
         SaveClientFields(editor);
+        ShowPaysDialog(editor, g_client, g_lawyer);
         RefreshPaymentFields(editor);
         break;
     case IDC_CASE_MANAGEMENT:

@@ -1,5 +1,6 @@
 #include "ui/pays_dialog.h"
 
+#include "ui/case_management_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
 
@@ -242,9 +243,9 @@ void OnDelete(HWND dialog) {
     pays.Close();
 }
 
+// The actions, and so the counts and the amount due, may change in Case management.
 void OnCaseActions(HWND dialog) {
-    // The case's actions are managed in the Case management dialog, which is not part of
-    // this window; its counts and the amount due are shown afresh when it returns.
+    ShowCaseManagementDialog(dialog, g_client);
     UpdateFeeFields(dialog);
 }
 
