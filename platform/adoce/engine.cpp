@@ -469,9 +469,7 @@ Connection* Connection::ForPath(const std::wstring& path) {
         return nullptr;
     }
     sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (db)
-        UseWriteAheadLog(db);
-    else // a file we may only read can still be shown
+    if (!db) // a file we may only read can still be shown
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!db) {
         SetLastError("not a database file: " + native);
@@ -516,7 +514,7 @@ void Connection::EndCreation() {
     if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
     else
-        UseWriteAheadLog(db_);
+        loggingChecked_ = false; // the first write switches the new file to the log
 }
 
 void Connection::CloseAll() {
@@ -591,6 +589,11 @@ HRESULT Connection::Bind(sqlite3_stmt* statement, const std::vector<Literal>& li
 void Connection::BeforeWrite() {
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Drain();
+    // Reading a file never changes it: the switch to the write-ahead log waits for a write.
+    if (!loggingChecked_ && !creating_) {
+        loggingChecked_ = true;
+        UseWriteAheadLog(db_);
+    }
 }
 
 HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {

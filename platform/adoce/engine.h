@@ -107,6 +107,7 @@ private:
 
     sqlite3* db_;
     bool creating_ = false;
+    bool loggingChecked_ = false;
     std::vector<Cursor*> pending_;
     struct Pooled {
         std::string sql;

@@ -54,6 +54,13 @@ void Report(int fd, const std::string& line) {
     }
 }
 
+// "City 12-7" as (12, 7): the order in which the cities were written.
+std::pair<int, int> CityTag(const std::string& city) {
+    int round = -1, index = -1;
+    std::sscanf(city.c_str(), "City %d-%d", &round, &index);
+    return {round, index};
+}
+
 } // namespace
 
 TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
@@ -91,7 +98,6 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
 
         std::istringstream lines(reports);
         std::string line;
-        bool cityInFlight = false;
         while (std::getline(lines, line)) {
             if (line.empty() || line.back() == '\r')
                 continue;
@@ -100,9 +106,6 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
             const std::string kind = line.substr(0, space);
             if (kind == "city") {
                 lastCity = "City " + line.substr(space + 1);
-                cityInFlight = false;
-            } else if (kind == "hours") {
-                cityInFlight = true; // the city write may have landed without its report
             } else if (kind != "client") {
                 const std::size_t second = line.find(' ', space + 1);
                 expected[kind + " " + line.substr(space + 1, second - space - 1)] =
@@ -116,12 +119,10 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
         ASSERT_EQ(QueryFile(path, "pragma integrity_check"), "ok");
         ASSERT_EQ(QueryFile(path, "select db_version from Uid"), "1");
         if (!lastCity.empty()) {
+            // The city may be newer than the last one reported (its report was cut off), never
+            // older.
             const std::string city = QueryFile(path, "select city from LawyerInfo");
-            if (!cityInFlight)
-                EXPECT_EQ(city, lastCity);
-            else
-                EXPECT_TRUE(city == lastCity || city.rfind("City " + std::to_string(round), 0) == 0)
-                    << city << " vs " << lastCity;
+            EXPECT_GE(CityTag(city), CityTag(lastCity)) << city << " vs " << lastCity;
         }
     }
 
