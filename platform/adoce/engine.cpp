@@ -57,6 +57,10 @@ bool Configure(sqlite3* db) {
     // A quoted name is a name: never a string when no such column exists.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // The case list reads every case's row, payments and actions in case-date order, which
+    // jumps about the file; a page cache of 16 MiB (bounded, whatever the file's size) keeps
+    // those reads off the disk.
+    sqlite3_exec(db, "pragma cache_size = -16384", nullptr, nullptr, nullptr);
     // Every write is on disk when its statement returns.
     return sqlite3_exec(db, "pragma synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
@@ -242,10 +246,14 @@ HRESULT Text(const std::string& text, VARIANT* value) {
 ColumnKind KindOfDeclaredType(const char* declaredType) {
     if (!declaredType)
         return ColumnKind::Untyped;
-    std::string type(declaredType);
-    for (char& c : type)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto starts = [&](const char* prefix) { return type.rfind(prefix, 0) == 0; };
+    // Runs for every column of every statement opened: compared in place, without copies.
+    auto starts = [&](const char* prefix) {
+        const char* type = declaredType;
+        for (; *prefix; ++prefix, ++type)
+            if (std::toupper(static_cast<unsigned char>(*type)) != *prefix)
+                return false; // also at the end of type, whose '\0' matches no letter
+        return true;
+    };
     if (starts("INT"))
         return ColumnKind::Integer;
     if (starts("FLOAT") || starts("REAL") || starts("DOUBLE"))
