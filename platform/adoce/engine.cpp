@@ -250,7 +250,7 @@ ColumnKind KindOfDeclaredType(const char* declaredType) {
     auto starts = [&](const char* prefix) {
         const char* type = declaredType;
         for (; *prefix; ++prefix, ++type)
-            if (std::toupper(static_cast<unsigned char>(*type)) != *prefix)
+            if ((*type >= 'a' && *type <= 'z' ? *type - 'a' + 'A' : *type) != *prefix)
                 return false; // also at the end of type, whose '\0' matches no letter
         return true;
     };

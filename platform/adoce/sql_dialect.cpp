@@ -392,13 +392,14 @@ struct Shape {
 // False when the statement has string literals or numbers that a shape does not stand for.
 bool ShapeOf(std::wstring_view statement, Shape& shape) {
     shape.text.clear();
+    shape.text.reserve(statement.size());
     shape.integers.clear();
+    std::size_t copied = 0; // statement[copied, i) is still to be appended as it is
     for (std::size_t i = 0; i < statement.size();) {
         const WCHAR c = statement[i];
         if (c == L'"' || c == L'\'')
             return false;
         if (!IsDigit(c) || (i > 0 && (IsWordChar(statement[i - 1]) || statement[i - 1] == L'.'))) {
-            shape.text += c;
             ++i;
             continue;
         }
@@ -410,9 +411,11 @@ bool ShapeOf(std::wstring_view statement, Shape& shape) {
             (end < statement.size() && (statement[end] == L'.' || IsWordChar(statement[end]))))
             return false;
         shape.integers.push_back(value);
+        shape.text.append(statement.substr(copied, i - copied));
         shape.text += L'#';
-        i = end;
+        copied = i = end;
     }
+    shape.text.append(statement.substr(copied));
     return true;
 }
 
