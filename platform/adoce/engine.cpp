@@ -337,7 +337,7 @@ Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql,
     const int columns = sqlite3_column_count(statement) - (withRowId ? 1 : 0);
     for (int i = 0; i < columns; ++i) {
         const char* name = sqlite3_column_name(statement, i);
-        names_.push_back(ole::FromUtf8(name ? name : ""));
+        names_.emplace_back(name ? name : "");
         kinds_.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
     }
     connection_.pending_.push_back(this);
@@ -657,11 +657,10 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
     return S_OK;
 }
 
-HRESULT Connection::UpdateRow(const std::string& table, const std::wstring& column,
+HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,
                               std::int64_t rowId, const Cell& cell) {
     BeforeWrite();
-    const std::string sql =
-        "update \"" + table + "\" set \"" + ole::ToUtf8(column) + "\" = ? where rowid = ?";
+    const std::string sql = "update \"" + table + "\" set \"" + column + "\" = ? where rowid = ?";
     sqlite3_stmt* prepared = Acquire(sql);
     if (!prepared)
         return E_FAIL;

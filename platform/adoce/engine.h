@@ -45,7 +45,9 @@ public:
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
-    const std::vector<std::wstring>& Names() const { return names_; }
+    // Column names as SQLite gives them (UTF-8): kept short, since every opened statement
+    // copies them.
+    const std::vector<std::string>& Names() const { return names_; }
     const std::vector<ColumnKind>& Kinds() const { return kinds_; }
     int ColumnCount() const { return static_cast<int>(names_.size()); }
     bool AtEnd() const { return atEnd_; }
@@ -66,7 +68,7 @@ private:
     std::string sql_;
     std::string table_;
     bool withRowId_;
-    std::vector<std::wstring> names_;
+    std::vector<std::string> names_;
     std::vector<ColumnKind> kinds_;
     std::deque<Row> ahead_;
     Row current_;
@@ -102,7 +104,7 @@ private:
     // an empty file; it is committed before the first statement of any other kind.
     void EndCreation();
     HRESULT Finish(sqlite3_stmt* statement, const std::string& sql);
-    HRESULT UpdateRow(const std::string& table, const std::wstring& column, std::int64_t rowId,
+    HRESULT UpdateRow(const std::string& table, const std::string& column, std::int64_t rowId,
                       const Cell& cell);
 
     sqlite3* db_;

@@ -237,8 +237,9 @@ public:
         if (!open_ || !updatable_ || !cursor_ || fields.vt != VT_BSTR || !fields.bstrVal)
             return E_FAIL;
         const auto& names = cursor_->Names();
+        const std::string name = ole::ToUtf8({fields.bstrVal, SysStringLen(fields.bstrVal)});
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == fields.bstrVal)
+            if (names[i] == name)
                 return cursor_->UpdateCurrent(static_cast<int>(i), values);
         return E_INVALIDARG;
     }
@@ -279,7 +280,7 @@ HRESULT FieldObject::get_Name(BSTR* name) {
         return E_POINTER;
     if (!owner_ || !owner_->CurrentCursor())
         return E_FAIL;
-    const std::wstring& text = owner_->CurrentCursor()->Names()[column_];
+    const std::wstring text = ole::FromUtf8(owner_->CurrentCursor()->Names()[column_]);
     *name = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *name ? S_OK : E_OUTOFMEMORY;
 }
