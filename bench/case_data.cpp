@@ -3,8 +3,11 @@
 // each against SQLite computing the same figures directly, at growing numbers of cases.
 //
 // Prints, per size, "refill-data-<cases>: ratio X (A ms vs B ms)" and the same for
-// "statistics-<cases>", plus "refill-data-<cases>-memory: <peak> MiB" (the peak resident
-// memory during one refill, which must not grow with the number of cases).
+// "statistics-<cases>", plus "refill-data-<cases>-memory: <peak> MiB": the peak resident
+// memory of the process during one refill, which may not grow with the number of cases beyond
+// the engine's bounded page cache. Both sides must give the same figures, or the program
+// fails. Usage: bench_case_data [--quick | --cases N]
+#include "bench/report.h"
 #include "model/case_statistics.h"
 #include "model/client_record.h"
 #include "model/payment_text.h"
@@ -14,13 +17,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -281,38 +281,6 @@ Figures ReferenceStatistics(sqlite3* db) {
 
 // ---- measuring -------------------------------------------------------------------------------
 
-double MedianMs(int repeats, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void Report(const std::string& name, double ours, double reference) {
-    std::printf("%s: ratio %.1f (%.1f ms vs %.1f ms)\n", name.c_str(), ours / reference, ours,
-                reference);
-    std::fflush(stdout);
-}
-
-// The peak resident memory since the last reset, in MiB (Linux: VmHWM, reset by clear_refs).
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
-
 bool RunSize(int cases, int repeats) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("lexora-bench-" + std::to_string(getpid()));
@@ -327,15 +295,14 @@ bool RunSize(int cases, int repeats) {
 
         const std::string suffix = std::to_string(cases);
         RefillData ours, theirs;
-        ResetPeakMemory();
-        const double before = PeakMemoryMiB();
+        bench::ResetPeakMemory();
         ours = OurRefill(db);
-        const double peak = PeakMemoryMiB();
-        const double oursMs = MedianMs(repeats, [&] { ours = OurRefill(db); });
-        const double referenceMs = MedianMs(repeats, [&] { theirs = ReferenceRefill(reference); });
-        Report("refill-data-" + suffix, oursMs, referenceMs);
-        std::printf("refill-data-%s-memory: %.1f MiB (%.1f MiB before the walk)\n", suffix.c_str(),
-                    peak, before);
+        const double peak = bench::PeakMemoryMiB();
+        const double oursMs = bench::MedianMs(repeats, [&] { ours = OurRefill(db); });
+        const double referenceMs =
+            bench::MedianMs(repeats, [&] { theirs = ReferenceRefill(reference); });
+        bench::Report("refill-data-" + suffix, oursMs, referenceMs);
+        bench::ReportMemory("refill-data-" + suffix, peak);
         if (!(ours == theirs)) {
             std::fprintf(
                 stderr, "refill-data-%s: the figures differ: %ld/%ld cases, %ld/%ld chars\n",
@@ -348,10 +315,10 @@ bool RunSize(int cases, int repeats) {
         }
 
         Figures mine, expected;
-        const double statisticsMs = MedianMs(repeats, [&] { mine = OurStatistics(db); });
+        const double statisticsMs = bench::MedianMs(repeats, [&] { mine = OurStatistics(db); });
         const double statisticsReferenceMs =
-            MedianMs(repeats, [&] { expected = ReferenceStatistics(reference); });
-        Report("statistics-" + suffix, statisticsMs, statisticsReferenceMs);
+            bench::MedianMs(repeats, [&] { expected = ReferenceStatistics(reference); });
+        bench::Report("statistics-" + suffix, statisticsMs, statisticsReferenceMs);
         if (!mine.Near(expected)) {
             std::fprintf(stderr, "statistics-%s: the figures differ\n", suffix.c_str());
             same = false;
