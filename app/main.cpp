@@ -1,9 +1,6 @@
-#include "app/database_path.h"
-#include "storage/database.h"
+#include "app/startup.h"
+#include "platform/win/entry.h"
 
-int main() {
-    WCHAR path[MAX_PATH];
-    BuildDatabasePath(path);
-    Database database(path);
-    return 0;
+int main(int argc, char** argv) {
+    return win::RunProgram(argc, argv, WinMain);
 }

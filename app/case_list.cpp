@@ -1,0 +1,299 @@
+#include "app/case_list.h"
+
+#include "app/startup.h"
+#include "app/tools_commands.h"
+#include "model/client_record.h"
+#include "model/lawyer_info_record.h"
+#include "model/payment_text.h"
+#include "platform/win/templates.h"
+#include "storage/client_list.h"
+#include "ui/client_editor_dialog.h"
+#include "ui/dialog_helpers.h"
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int IDC_CASE_LIST = 1001;
+
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP;
+
+// clang-format off
+const DialogItem kCaseListItems[] = {
+    // text,     id,            class,        style,                                         x,   y,  cx,  cy
+    {L"",        IDC_CASE_LIST, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                              WS_VISIBLE | WS_TABSTOP,                       0,   0, 160, 151},
+    {L"Add",     IDC_ADD,       WC_BUTTONW,   kButton,                                       1, 152,  38,  12},
+    {L"Edit",    IDC_EDIT,      WC_BUTTONW,   kButton,                                      40, 152,  39,  12},
+    {L"Delete",  IDC_DELETE,    WC_BUTTONW,   kButton,                                      80, 152,  34,  12},
+};
+// clang-format on
+const DialogTemplate kCaseListTemplate = {
+    L"Lexora",     DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 160, 166, 8, L"Tahoma",
+    kCaseListItems};
+const ResourceRegistration kCaseListResource{RT_DIALOG, IDD_CASE_LIST, kCaseListTemplate};
+
+const MenuItemTemplate kFileItems[] = {
+    {L"Add", IDC_ADD, MF_STRING},       {L"Edit", IDC_EDIT, MF_STRING},
+    {L"Delete", IDC_DELETE, MF_STRING}, {nullptr, 0, MF_SEPARATOR},
+    {L"Exit", IDM_EXIT, MF_STRING},
+};
+const MenuItemTemplate kToolsItems[] = {
+    {L"Info about the lawyer...", IDM_LAWYER_INFO, MF_STRING},
+    {L"Statistics...", IDM_STATISTICS, MF_STRING},
+};
+const MenuItemTemplate kHelpItems[] = {
+    {L"Help contents...", IDM_HELP_CONTENTS, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
+    {L"About...", IDM_ABOUT, MF_STRING},
+};
+const MenuPopupTemplate kMainMenuEntries[] = {
+    {L"File", IDM_FILE, kFileItems},
+    {L"Tools", IDM_TOOLS, kToolsItems},
+    {L"Help", IDM_HELP, kHelpItems},
+};
+const MenuTemplate kMainMenu = {kMainMenuEntries};
+constexpr BYTE kDropDown = TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE;
+const MenuBarButton kMainMenuBarButtons[] = {
+    {I_IMAGENONE, IDM_FILE, TBSTATE_ENABLED, kDropDown, IDS_FILE, 0},
+    {I_IMAGENONE, IDM_TOOLS, TBSTATE_ENABLED, kDropDown, IDS_TOOLS, 1},
+    {I_IMAGENONE, IDM_HELP, TBSTATE_ENABLED, kDropDown, IDS_HELP, 2},
+};
+const MenuBarTemplate kMainMenuBar = {IDR_MAIN_MENU, kMainMenuBarButtons};
+const StringResource kMainMenuStrings[] = {
+    {IDS_TOOLS, L"Tools"},
+    {IDS_HELP, L"Help"},
+    {IDS_FILE, L"File"},
+};
+const ResourceRegistration kMainMenuResource{RT_MENU, IDR_MAIN_MENU, kMainMenu};
+const ResourceRegistration kMainMenuBarResource{RT_MENUBAR, IDR_MAIN_MENU, kMainMenuBar};
+const ResourceRegistration kMainMenuStringResources{kMainMenuStrings};
+
+struct CaseColumn {
+    LPCWSTR text;
+    int width;
+    int format;
+};
+const CaseColumn kCaseColumns[] = {
+    {L"Date", 50, LVCFMT_RIGHT},  {L"Client", 90, LVCFMT_LEFT}, {L"Case", 150, LVCFMT_LEFT},
+    {L"Status", 70, LVCFMT_LEFT}, {L"Pay", 90, LVCFMT_LEFT},
+};
+
+constexpr int kCompanyNameShown = 10;
+
+// The row last reported as selected; never reset, not by a delete nor by a refill, so the
+// case that moves into a deleted case's row is selected next.
+int g_rememberedRow = -1;
+HWND g_menuBar = nullptr;
+SHACTIVATEINFO g_shellState{};
+
+// A company shows at most ten characters of its first field and its name; a person the last
+// name and the initials, the text ending at the first missing initial ("L " without a first
+// name, "L P. " without a middle name).
+std::wstring ClientText(ClientRecord& client) {
+    if (client.get_juvenile()) {
+        const std::wstring first = client.get_fname(); // a text lives until the next read
+        return first.substr(0, kCompanyNameShown) + L' ' + client.get_lname();
+    }
+    std::wstring text = client.get_lname();
+    text += L' ';
+    const WCHAR firstInitial = client.get_fname()[0];
+    if (firstInitial == L'\0')
+        return text;
+    text += firstInitial;
+    text += L". ";
+    const WCHAR middleInitial = client.get_mname()[0];
+    if (middleInitial == L'\0')
+        return text;
+    text += middleInitial;
+    text += L'.';
+    return text;
+}
+
+void SetSubItemText(HWND list, int row, int column, LPCWSTR text) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<LPWSTR>(text);
+    SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void InsertCaseRow(HWND list, int row, ClientRecord& client) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = const_cast<LPWSTR>(client.get_date_case());
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetSubItemText(list, row, 1, ClientText(client).c_str());
+    SetSubItemText(list, row, 2, client.get_act());
+    SetSubItemText(list, row, 3, client.get_status() ? L"in work" : L"");
+    SetSubItemText(list, row, 4, CasePaymentText(client));
+}
+
+bool InsertCaseColumns(HWND list) {
+    for (int i = 0; i < static_cast<int>(std::size(kCaseColumns)); ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.fmt = kCaseColumns[i].format;
+        column.cx = kCaseColumns[i].width;
+        column.pszText = const_cast<LPWSTR>(kCaseColumns[i].text);
+        if (SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column)) == -1)
+            return false;
+    }
+    return true;
+}
+
+BOOL InitCaseList(HWND window) {
+    SHINITDLGINFO info{};
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = window;
+    info.dwFlags = SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+    SHInitDialog(&info);
+
+    SHMENUBARINFO menuBar{};
+    menuBar.cbSize = sizeof(menuBar);
+    menuBar.hwndParent = window;
+    menuBar.nToolBarId = IDR_MAIN_MENU;
+    menuBar.hInstRes = g_hInst;
+    SHCreateMenuBar(&menuBar);
+    g_menuBar = menuBar.hwndMB;
+
+    HWND list = GetDlgItem(window, IDC_CASE_LIST);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    if (!InsertCaseColumns(list))
+        return FALSE;
+    FillCaseList(list);
+    UpdateCaseButtons(window);
+    return TRUE;
+}
+
+void RefreshCases(HWND window) {
+    FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
+    UpdateCaseButtons(window);
+}
+
+// A new case exists with its defaults before the editor shows it, and stays when the editor
+// is left at once.
+void AddCase(HWND window) {
+    ClientRecord client(g_database);
+    LawyerInfoRecord lawyer(g_database);
+    ShowClientEditor(window, &client, &lawyer);
+    RefreshCases(window);
+}
+
+// Runs the editor on the case at the remembered row; nothing when there is no such row.
+void EditRememberedCase(HWND window) {
+    ClientList cases(g_database);
+    cases.Open();
+    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
+        if (row == g_rememberedRow) {
+            LawyerInfoRecord lawyer(g_database);
+            ShowClientEditor(window, cases.Current(), &lawyer);
+            FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
+            cases.Close();
+            UpdateCaseButtons(window);
+            return;
+        }
+    }
+    cases.Close();
+}
+
+// Asks, then deletes the case at the remembered row, selected or not.
+void DeleteRememberedCase(HWND window) {
+    if (!ConfirmDelete(window))
+        return;
+    ClientList cases(g_database);
+    cases.Open();
+    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
+        if (row == g_rememberedRow) {
+            cases.DeleteClient(cases.Current()->Id());
+            cases.Close();
+            RefreshCases(window);
+            return;
+        }
+    }
+    cases.Close();
+}
+
+void OnCaseListCommand(HWND window, WORD command) {
+    switch (command) {
+    case IDC_ADD:
+        AddCase(window);
+        break;
+    case IDC_EDIT:
+        EditRememberedCase(window);
+        break;
+    case IDC_DELETE:
+        DeleteRememberedCase(window);
+        break;
+    case IDM_EXIT:
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        break;
+    default:
+        RunToolsCommand(window, command, g_database);
+        break;
+    }
+}
+
+void OnCaseListNotify(HWND window, const NMHDR* header) {
+    if (header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+        if (change->uNewState & LVIS_SELECTED)
+            g_rememberedRow = change->iItem;
+        UpdateCaseButtons(window);
+    } else if (header->code == LVN_ITEMACTIVATE) {
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
+    }
+}
+
+} // namespace
+
+void FillCaseList(HWND list) {
+    WaitCursor wait;
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    ClientList cases(g_database);
+    cases.Open();
+    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row)
+        InsertCaseRow(list, row, *cases.Current());
+    cases.Close();
+    if (g_rememberedRow >= 0)
+        SelectListRow(list, g_rememberedRow, true);
+}
+
+void UpdateCaseButtons(HWND window) {
+    const BOOL selected =
+        SendDlgItemMessageW(window, IDC_CASE_LIST, LVM_GETSELECTEDCOUNT, 0, 0) != 0;
+    EnableWindow(GetDlgItem(window, IDC_DELETE), selected);
+    EnableWindow(GetDlgItem(window, IDC_EDIT), selected);
+}
+
+INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return InitCaseList(window);
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom != IDC_CASE_LIST)
+            return FALSE;
+        OnCaseListNotify(window, header);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        OnCaseListCommand(window, LOWORD(wParam));
+        return TRUE;
+    case WM_ACTIVATE:
+        SHHandleWMActivate(window, wParam, lParam, &g_shellState, 0);
+        return FALSE;
+    case WM_SETTINGCHANGE:
+        SHHandleWMSettingChange(window, wParam, lParam, &g_shellState);
+        return FALSE;
+    case WM_CLOSE:
+        DestroyWindow(g_menuBar);
+        g_menuBar = nullptr;
+        EndDialog(window, LOWORD(wParam));
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,45 @@
+#include "app/startup.h"
+
+#include "app/case_list.h"
+#include "app/database_path.h"
+#include "ui/dialog_helpers.h"
+
+#include <cstdint>
+#include <memory>
+
+Database* g_database = nullptr;
+
+namespace {
+
+// Brings a running copy's window forward, with the dialog open in it ("with the windows it
+// owns"); answers whether there was one.
+bool BringRunningCopyForward() {
+    HWND running = FindWindowW(WC_DIALOG, L"Lexora");
+    if (!running)
+        return false;
+    SetForegroundWindow(
+        reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(running) | std::uintptr_t{1}));
+    return true;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    WCHAR path[MAX_PATH];
+    BuildDatabasePath(path);
+    // Opened before the single-instance test: a second copy also checks the file's version.
+    auto database = std::make_unique<Database>(path);
+    g_database = database.get();
+
+    INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_DATE_CLASSES};
+    InitCommonControlsEx(&classes);
+    g_hInst = instance;
+
+    if (BringRunningCopyForward())
+        return 0;
+    RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+
+    g_database = nullptr;
+    database.reset();
+    return 0;
+}

@@ -1,0 +1,13 @@
+// Start and stop of the program: the database path, the one Database, the date controls, the
+// single-instance test and the case list run modally until the user leaves it.
+#pragma once
+
+#include "platform/win/windows.h"
+#include "storage/database.h"
+
+// The one Database of the process, from start-up until the case list has ended.
+extern Database* g_database;
+
+// The program's entry, run by main() through the window system. Answers the exit code: 0 on
+// every ordinary end (a database that cannot be opened ends the process earlier, with -1).
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
