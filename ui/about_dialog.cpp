@@ -80,8 +80,8 @@ LRESULT OpenLink(HWND link) {
 
 } // namespace
 
-void ShowAboutDialog(HWND parent) {
-    RunDialog(parent, IDD_ABOUT, AboutDialogProc);
+INT_PTR ShowAboutDialog(HWND parent) {
+    return RunDialog(parent, IDD_ABOUT, AboutDialogProc);
 }
 
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -5,7 +5,8 @@
 #include "platform/win/windows.h"
 
 // Runs dialog 103 over parent.
-void ShowAboutDialog(HWND parent);
+// Answers how the dialog ended (1 for OK); the program's callers have no use for it.
+INT_PTR ShowAboutDialog(HWND parent);
 
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -52,9 +52,9 @@ void OnOk(HWND dialog) {
 
 } // namespace
 
-void ShowPayEntryDialog(HWND parent, PayRecord* pay) {
+INT_PTR ShowPayEntryDialog(HWND parent, PayRecord* pay) {
     g_pay = pay;
-    RunDialog(parent, IDD_PAY_ENTRY, PayEntryDialogProc);
+    return RunDialog(parent, IDD_PAY_ENTRY, PayEntryDialogProc);
 }
 
 INT_PTR PayEntryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

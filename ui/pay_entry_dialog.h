@@ -6,7 +6,8 @@
 #include "platform/win/windows.h"
 
 // Runs dialog 112 over parent on the payment; the record stays the caller's.
-void ShowPayEntryDialog(HWND parent, PayRecord* pay);
+// Answers how the dialog ended (1 for OK); the program's callers have no use for it.
+INT_PTR ShowPayEntryDialog(HWND parent, PayRecord* pay);
 
 INT_PTR PayEntryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

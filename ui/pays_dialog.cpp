@@ -77,9 +77,16 @@ ClientRecord* g_client = nullptr;
 LawyerInfoRecord* g_lawyer = nullptr;
 // The payment row last selected, in any Pays dialog of this run; never reset.
 int g_payRow = -1;
-// Set while the rate field's loss of focus is being handled: the message box of an unreadable
-// rate takes the focus from the field again, which must not ask a second time.
+// Set while the rate field is being read: the message box of an unreadable rate takes the
+// focus from the field, and that loss of focus must not ask a second time.
 bool g_readingRate = false;
+
+bool ReadRate(HWND dialog, double* rate) {
+    g_readingRate = true;
+    const bool read = ReadReal(dialog, IDC_PAYS_RATE, rate, L"%f");
+    g_readingRate = false;
+    return read;
+}
 
 void EnableControl(HWND dialog, int id, bool enable) {
     EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE);
@@ -185,7 +192,7 @@ void OnOk(HWND dialog) {
     const LONG currency = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
     if (t < Gratuitous) {
         double rate = 0;
-        if (!ReadReal(dialog, IDC_PAYS_RATE, &rate, L"%f"))
+        if (!ReadRate(dialog, &rate))
             return;
         g_client->set_pay_agreement(rate);
     }
@@ -253,13 +260,11 @@ void OnCaseActions(HWND dialog) {
 void OnRateFocusLost(HWND dialog) {
     if (g_readingRate)
         return;
-    g_readingRate = true;
     double rate = 0;
-    if (ReadReal(dialog, IDC_PAYS_RATE, &rate, L"%f")) {
+    if (ReadRate(dialog, &rate)) {
         g_client->set_pay_agreement(rate);
         UpdateFeeFields(dialog);
     }
-    g_readingRate = false;
 }
 
 INT_PTR OnCommand(HWND dialog, WORD id, WORD code) {
@@ -320,10 +325,10 @@ INT_PTR OnNotify(HWND dialog, const NMHDR* header) {
 
 } // namespace
 
-void ShowPaysDialog(HWND parent, ClientRecord* client, LawyerInfoRecord* lawyer) {
+INT_PTR ShowPaysDialog(HWND parent, ClientRecord* client, LawyerInfoRecord* lawyer) {
     g_client = client;
     g_lawyer = lawyer;
-    RunDialog(parent, IDD_PAYS, PaysDialogProc);
+    return RunDialog(parent, IDD_PAYS, PaysDialogProc);
 }
 
 INT_PTR PaysDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

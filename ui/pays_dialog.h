@@ -7,7 +7,8 @@
 #include "platform/win/windows.h"
 
 // Runs dialog 110 over parent on the case; every change is in the database when it returns.
-void ShowPaysDialog(HWND parent, ClientRecord* client, LawyerInfoRecord* lawyer);
+// Answers how the dialog ended (1 for OK); the program's callers have no use for it.
+INT_PTR ShowPaysDialog(HWND parent, ClientRecord* client, LawyerInfoRecord* lawyer);
 
 INT_PTR PaysDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #define LEXORA_PRODUCT_LINE L"Lexora 1.0"
-#define LEXORA_COPYRIGHT L"Copyright (C) 2026 the Lexora developers"
+#define LEXORA_COPYRIGHT L"© 2026 the Lexora developers"
 // The project has no web site or mail address of its own yet: these are placeholders on the
 // reserved example domain, to be replaced by the maintainers' real addresses.
 #define LEXORA_WEB_ADDRESS L"https://lexora.example/"

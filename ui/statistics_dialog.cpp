@@ -80,9 +80,9 @@ void OnInitDialog(HWND dialog) {
 
 } // namespace
 
-void ShowStatisticsDialog(HWND parent, CaseStatistics* statistics) {
+INT_PTR ShowStatisticsDialog(HWND parent, CaseStatistics* statistics) {
     g_statistics = statistics;
-    RunDialog(parent, IDD_STATISTICS, StatisticsDialogProc);
+    return RunDialog(parent, IDD_STATISTICS, StatisticsDialogProc);
 }
 
 INT_PTR StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

@@ -5,7 +5,8 @@
 #include "platform/win/windows.h"
 
 // Runs dialog 121 over parent on the figures; the caller keeps and destroys them.
-void ShowStatisticsDialog(HWND parent, CaseStatistics* statistics);
+// Answers how the dialog ended (1 for OK); the program's callers have no use for it.
+INT_PTR ShowStatisticsDialog(HWND parent, CaseStatistics* statistics);
 
 INT_PTR StatisticsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
