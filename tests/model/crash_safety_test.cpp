@@ -9,6 +9,7 @@
 #include "storage/database.h"
 #include "tests/storage/storage_fixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -68,10 +69,13 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
     const std::string path = folder.File("vadex.cdb");
     const std::wstring widePath = ole::FromUtf8(path);
     std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> delayMicros(10000, 150000);
+    // The kill comes after a random number of reported writes and a random moment more, so
+    // that it lands anywhere in a write, however fast the machine is.
+    std::uniform_int_distribution<int> writesBeforeKill(0, 30);
+    std::uniform_int_distribution<int> delayMicros(0, 8000);
     const int kills = KillCount();
     std::map<std::string, std::string> expected; // "lname 5" -> value
-    std::string lastCity, previousCityCandidates;
+    std::string lastCity;
     int reportedWrites = 0;
 
     for (int round = 0; round < kills; ++round) {
@@ -84,14 +88,20 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
             EditForever(widePath, pipeFds[1], round);
         }
         close(pipeFds[1]);
+        std::string reports;
+        char buffer[4096];
+        const long wanted = writesBeforeKill(random);
+        while (std::count(reports.begin(), reports.end(), '\n') < wanted) {
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            reports.append(buffer, static_cast<std::size_t>(n));
+        }
         usleep(static_cast<useconds_t>(delayMicros(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own in round " << round;
-
-        std::string reports;
-        char buffer[4096];
         for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
             reports.append(buffer, static_cast<std::size_t>(n));
         close(pipeFds[0]);
