@@ -263,7 +263,8 @@ LONG ClientRecord::SumBillableHours() {
     work_days_.Open(L"id_workday");
     for (; !work_days_.IsEOF(); work_days_.MoveNext())
         if (work_days_.Current()->get_count())
-            hours += work_days_.Current()->get_hours();
+            hours = static_cast<LONG>(static_cast<ULONG>(hours) + // 32-bit, wrapping
+                                      static_cast<ULONG>(work_days_.Current()->get_hours()));
     work_days_.Close();
     return hours;
 }

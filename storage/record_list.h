@@ -10,7 +10,6 @@
 
 #include <cwchar>
 #include <memory>
-#include <utility>
 
 class RecordList : public RecordHandle {
 public:

@@ -137,6 +137,17 @@ TEST_F(PaymentStatusTest, ActionFiguresCountOnlyTheCasesActions) {
     EXPECT_EQ(5, client.SumBillableHours());
 }
 
+TEST_F(PaymentStatusTest, BillableHoursAreA32BitSum) {
+    const LONG id = AddCase(Hourly, 1);
+    AddAction(id, true, 2147483647);
+    AddAction(id, true, 1);
+    EXPECT_EQ(-2147483647 - 1, ClientRecord(db(), id).SumBillableHours());
+    // The status and the statistics take each action's hours as a double.
+    AddPay(id, 2147483648.0);
+    EXPECT_EQ(Paid, ClientRecord(db(), id).GetPaymentStatus());
+    EXPECT_DOUBLE_EQ(2147483648.0, CaseStatistics(db()).usd_due);
+}
+
 TEST(PaymentText, StatusCodesHaveTheirTexts) {
     const std::vector<std::pair<int, std::wstring>> texts = {
         {NotPaid, L"not paid"}, {PartiallyPaid, L"partiable paid"},
