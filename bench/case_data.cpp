@@ -292,6 +292,9 @@ bool RunSize(int cases, int repeats) {
         FillCases(path, cases);
         sqlite3* reference = nullptr;
         sqlite3_open_v2(path.c_str(), &reference, SQLITE_OPEN_READONLY, nullptr);
+        // The same page cache as the program's own connection, so that neither side reads
+        // more of the file than the other for want of memory.
+        Exec(reference, "pragma cache_size = -16384");
 
         const std::string suffix = std::to_string(cases);
         RefillData ours, theirs;
