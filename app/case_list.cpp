@@ -75,8 +75,9 @@ struct CaseColumn {
     int width;
     int format;
 };
+// The date column is wide enough for a date with a four-digit year.
 const CaseColumn kCaseColumns[] = {
-    {L"Date", 50, LVCFMT_RIGHT},  {L"Client", 90, LVCFMT_LEFT}, {L"Case", 150, LVCFMT_LEFT},
+    {L"Date", 70, LVCFMT_RIGHT},  {L"Client", 90, LVCFMT_LEFT}, {L"Case", 150, LVCFMT_LEFT},
     {L"Status", 70, LVCFMT_LEFT}, {L"Pay", 90, LVCFMT_LEFT},
 };
 

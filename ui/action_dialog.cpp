@@ -18,12 +18,13 @@ constexpr int kDateSize = 20;
 
 constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 
+// The date picker is wider than on the handheld, where dates had a two-digit year.
 // clang-format off
 const DialogItem kActionItems[] = {
     // text,                                    id,           class,               style,                              x,  y,  cx,  cy
     {L"Date",                                   -1,           WC_STATICW,          kLabel,                             3, 12,  21,   8},
     {L"",                                       IDC_DATE,     DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN |
-                                                                                   WS_VISIBLE | WS_TABSTOP,           26, 12,  47,  12},
+                                                                                   WS_VISIBLE | WS_TABSTOP,           26, 12,  56,  12},
     {L"Action",                                 -1,           WC_STATICW,          kLabel,                             3, 26,  37,   8},
     {L"Include the action as a billable day",   IDC_BILLABLE, WC_BUTTONW,          BS_AUTOCHECKBOX | BS_MULTILINE |
                                                                                    WS_VISIBLE | WS_TABSTOP,            3, 39, 154,  16},

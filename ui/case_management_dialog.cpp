@@ -53,9 +53,10 @@ struct ActionColumn {
     int width;
     int format;
 };
+// The date column is wide enough for a four-digit year; the action column gives up the room.
 const ActionColumn kActionColumns[] = {
-    {L"Date", 55, LVCFMT_RIGHT},
-    {L"Action", 130, LVCFMT_LEFT},
+    {L"Date", 70, LVCFMT_RIGHT},
+    {L"Action", 110, LVCFMT_LEFT},
     {L"Billable", 47, LVCFMT_LEFT},
 };
 

@@ -52,12 +52,14 @@ constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kDate = DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN | WS_VISIBLE | WS_TABSTOP;
 
+// The date pickers are wider than on the handheld, where dates had a two-digit year; "In work"
+// and the "Date" label give up the room they did not need.
 // clang-format off
 const DialogItem kClientEditorItems[] = {
     // text,                                  id,                  class,               style,                    x,   y,  cx,  cy
-    {L"In work",                              IDC_STATUS,          WC_BUTTONW,          kCheckBox,                2,   2,  44,  11},
-    {L"Date",                                 -1,                  WC_STATICW,          kLabel,                  46,   3,  20,   8},
-    {L"",                                     IDC_DATE_CASE,       DATETIMEPICK_CLASSW, kDate,                   66,   1,  42,  12},
+    {L"In work",                              IDC_STATUS,          WC_BUTTONW,          kCheckBox,                2,   2,  38,  11},
+    {L"Date",                                 -1,                  WC_STATICW,          kLabel,                  41,   3,  17,   8},
+    {L"",                                     IDC_DATE_CASE,       DATETIMEPICK_CLASSW, kDate,                   58,   1,  52,  12},
     {L"Last name",                            IDC_LNAME_LABEL,     WC_STATICW,          kLabel,                   2,  14,  52,   8},
     {L"",                                     IDC_LNAME,           WC_EDITW,            kEdit,                   59,  13,  97,  12},
     {L"First name",                           IDC_FNAME_LABEL,     WC_STATICW,          kLabel,                   2,  27,  52,   8},
@@ -66,9 +68,9 @@ const DialogItem kClientEditorItems[] = {
     {L"Description",                          -1,                  WC_STATICW,          kLabel,                   2,  54,  56,   8},
     {L"",                                     IDC_ACT,             WC_EDITW,            kEdit,                   59,  53,  97,  12},
     {L"Begun",                                -1,                  WC_STATICW,          kLabel,                   2,  66,  21,   8},
-    {L"",                                     IDC_DATE_ARRESTED,   DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  65,  52,  12},
+    {L"",                                     IDC_DATE_ARRESTED,   DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  65,  66,  12},
     {L"Ended",                                -1,                  WC_STATICW,          kLabel,                   2,  79,  21,   8},
-    {L"",                                     IDC_DATE_DISCHARGED, DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  78,  52,  12},
+    {L"",                                     IDC_DATE_DISCHARGED, DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  78,  66,  12},
     {L"Company",                              IDC_COMPANY,         WC_BUTTONW,          kCheckBox,              111,   2,  46,  11},
     {L"Court",                                IDC_COURT_LABEL,     WC_STATICW,          kLabel,                   2,  91,  19,   8},
     {L"",                                     IDC_INVESTIGATOR,    WC_EDITW,            kEdit,                   59,  90,  98,  12},
