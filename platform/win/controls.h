@@ -1,0 +1,125 @@
+// Inside the window system: the controls of dialog templates and the Qt widgets they map to.
+//
+//   STATIC             QLabel (text, word-wrapped unless SS_LEFTNOWORDWRAP; SS_ICON: the
+//                      program's icon); a subclassed static paints through WM_PAINT
+//   EDIT               QLineEdit, or QPlainTextEdit with ES_MULTILINE
+//   BUTTON             QPushButton, or QCheckBox with BS_AUTOCHECKBOX / BS_CHECKBOX
+//   COMBOBOX           QComboBox: CBS_DROPDOWNLIST, or CBS_DROPDOWN with its edit field
+//   SysListView32      QTreeWidget in report view (listview.cpp)
+//   SysDateTimePick32  QDateEdit with its calendar, behind a QCheckBox with DTS_SHOWNONE
+//
+// What a user does arrives at the dialog as the notifications of the device: BN_CLICKED;
+// EN_SETFOCUS, EN_KILLFOCUS, EN_CHANGE (the user changed the text); CBN_SELCHANGE (the user
+// chose an item), CBN_SETFOCUS, CBN_KILLFOCUS, CBN_EDITCHANGE; DTN_DATETIMECHANGE; the list
+// view's notifications in listview.cpp. Changes made by messages notify nothing. Focus
+// notifications follow the focus between the program's controls; a message box or another
+// program taking the focus away from the window does not count as leaving a field.
+#pragma once
+
+#include "platform/win/dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace win {
+
+class DialogWindow;
+
+// Makes the control of a template item inside the dialog's client area; null for an unknown
+// class.
+HWND CreateControl(const DialogItem& item, DialogWindow* dialog);
+
+// The static control.
+class StaticWindow : public HWND__ {
+public:
+    StaticWindow(const DialogItem& item, DialogWindow* dialog);
+    QWidget* Widget() const override;
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override { return text_; }
+    void SetText(const std::wstring& text) override;
+    // Labels name the control after them for assistive technology.
+    void AddNamedControl(HWND control) { named_.push_back(control); }
+
+private:
+    class Label;
+    Label* label_;
+    std::wstring text_;
+    std::vector<HWND> named_;
+};
+
+class ButtonWindow : public HWND__ {
+public:
+    ButtonWindow(const DialogItem& item, DialogWindow* dialog);
+    QWidget* Widget() const override { return button_; }
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override;
+    void SetText(const std::wstring& text) override;
+    QAbstractButton* Button() const { return button_; }
+    bool IsCheckBox() const;
+
+private:
+    QAbstractButton* button_;
+};
+
+class EditWindow : public HWND__ {
+public:
+    EditWindow(const DialogItem& item, DialogWindow* dialog);
+    QWidget* Widget() const override;
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override;
+    void SetText(const std::wstring& text) override;
+    QLineEdit* Line() const { return line_; }
+    QPlainTextEdit* Multi() const { return multi_; }
+    // The typing limit in characters (a line break counts two, as the device stores it).
+    std::size_t Limit() const { return limit_; }
+
+private:
+    class MultiLineEdit;
+    void SetReadOnly(bool readOnly);
+    QLineEdit* line_ = nullptr;
+    QPlainTextEdit* multi_ = nullptr;
+    std::size_t limit_;
+};
+
+class ComboWindow : public HWND__ {
+public:
+    ComboWindow(const DialogItem& item, DialogWindow* dialog);
+    QWidget* Widget() const override { return combo_; }
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override;
+    void SetText(const std::wstring& text) override;
+    QComboBox* Combo() const { return combo_; }
+
+private:
+    QComboBox* combo_;
+};
+
+class DatePickerWindow : public HWND__ {
+public:
+    DatePickerWindow(const DialogItem& item, DialogWindow* dialog);
+    QWidget* Widget() const override { return frame_; }
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override;
+    QDateEdit* DateEdit() const { return edit_; }
+    QCheckBox* CheckBox() const { return check_; }
+
+private:
+    void NotifyChange();
+    QWidget* frame_;
+    QCheckBox* check_ = nullptr;
+    QDateEdit* edit_;
+    bool settingByMessage_ = false;
+};
+
+// Focus notifications for a control's widgets: code when it gains the focus, and when it
+// loses it, sent to the control's dialog.
+void WatchFocus(HWND control, QWidget* widget, WORD gainCode, WORD loseCode);
+
+// Sets the accessible name and description ("id 1005") of a control's widget.
+void NameForAssistiveTechnology(HWND control, QWidget* widget, const std::wstring& name);
+
+} // namespace win

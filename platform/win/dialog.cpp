@@ -1,0 +1,461 @@
+// Dialogs from templates: building, the modal loop, and the default dialog handling.
+#include "platform/win/dialog.h"
+
+#include "platform/win/controls.h"
+#include "platform/win/painting.h"
+#include "platform/win/program_window.h"
+#include "platform/win/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace win {
+namespace {
+
+bool IsLabel(HWND window) {
+    return window->className == WC_STATICW && (window->style & SS_TYPEMASK) != SS_ICON &&
+           !window->Text().empty();
+}
+
+bool NeedsLabel(HWND window) {
+    return window->className == WC_EDITW || window->className == WC_COMBOBOXW ||
+           window->className == DATETIMEPICK_CLASSW || window->className == WC_LISTVIEWW;
+}
+
+// The label of a field: the static just before it in the template, or else the static on
+// the same line to its left.
+HWND LabelFor(const std::vector<HWND>& controls, std::size_t index) {
+    if (index > 0 && IsLabel(controls[index - 1]))
+        return controls[index - 1];
+    const QRect field = controls[index]->Widget()->geometry();
+    HWND best = nullptr;
+    int bestDistance = 0;
+    for (HWND candidate : controls) {
+        if (!IsLabel(candidate))
+            continue;
+        const QRect label = candidate->Widget()->geometry();
+        const bool sameLine = label.top() < field.bottom() && label.bottom() > field.top();
+        const int distance = field.left() - label.right();
+        if (sameLine && distance >= -2 && (!best || distance < bestDistance)) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Keys that no control took: Enter is OK (or the focused push button), Escape is Cancel.
+class DialogKeys : public QObject {
+public:
+    DialogKeys(DialogWindow* dialog, QWidget* page) : QObject(page), dialog_(dialog) {
+        page->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            dialog_->HandleKey(VK_RETURN);
+            return true;
+        case Qt::Key_Escape:
+            dialog_->HandleKey(VK_ESCAPE);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    DialogWindow* dialog_;
+};
+
+DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DLGPROC procedure,
+                           QWidget* container)
+    : HWND__(WC_DIALOG, parent, 0, dialogTemplate.style, dialogTemplate.exStyle),
+      caption_(dialogTemplate.caption ? dialogTemplate.caption : L""), procedure_(procedure),
+      container_(container),
+      font_(DialogUnits::DialogFont(dialogTemplate.pointSize, dialogTemplate.typeface)),
+      units_(font_), fontHandle_(new HGDIOBJ__{HGDIOBJ__::Kind::Font, font_, QColor()}) {
+    page_ = new QWidget(container);
+    page_->setFont(font_);
+    pageLayout_ = new QVBoxLayout(page_);
+    pageLayout_->setContentsMargins(0, 0, 0, 0);
+    pageLayout_->setSpacing(0);
+
+    captionStrip_ = new QFrame(page_);
+    static_cast<QFrame*>(captionStrip_)->setFrameShape(QFrame::StyledPanel);
+    captionStrip_->setAutoFillBackground(true);
+    QPalette stripPalette = captionStrip_->palette();
+    stripPalette.setColor(QPalette::Window, stripPalette.color(QPalette::Window).darker(108));
+    captionStrip_->setPalette(stripPalette);
+    auto* strip = new QHBoxLayout(captionStrip_);
+    strip->setContentsMargins(units_.X(2), 2, 2, 2);
+    captionLabel_ = new QLabel(ToQString(caption_), captionStrip_);
+    QFont bold = font_;
+    bold.setBold(true);
+    captionLabel_->setFont(bold);
+    captionLabel_->setTextFormat(Qt::PlainText);
+    strip->addWidget(captionLabel_, 1);
+    doneButton_ = new QToolButton(captionStrip_);
+    doneButton_->setText(QStringLiteral("OK"));
+    doneButton_->setFocusPolicy(Qt::NoFocus);
+    doneButton_->setAutoRaise(false);
+    doneButton_->setMinimumWidth(units_.X(20));
+    doneButton_->setAccessibleName(QStringLiteral("OK"));
+    doneButton_->setAccessibleDescription(QStringLiteral("id 1"));
+    doneButton_->hide();
+    QObject::connect(doneButton_, &QToolButton::clicked, doneButton_,
+                     [this] { SendCommand(IDOK, 0, nullptr); });
+    strip->addWidget(doneButton_);
+    pageLayout_->addWidget(captionStrip_);
+    const bool hasCaption = (dialogTemplate.style & WS_CAPTION) == WS_CAPTION ||
+                            (dialogTemplate.exStyle & WS_EX_CAPTIONOKBTN);
+    captionStrip_->setVisible(!container && hasCaption);
+    doneButton_->setVisible((dialogTemplate.exStyle & WS_EX_CAPTIONOKBTN) != 0);
+
+    client_ = new QWidget(page_);
+    client_->setFont(font_);
+    client_->setMinimumSize(units_.X(dialogTemplate.cx), units_.Y(dialogTemplate.cy));
+    pageLayout_->addWidget(client_, 1);
+    if (container)
+        page_->setGeometry(
+            units_.Rect(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy));
+    page_->hide();
+    new DialogKeys(this, page_);
+    AttachTo(client_);
+}
+
+DialogWindow::~DialogWindow() = default;
+
+bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
+    for (const DialogItem& item : dialogTemplate.items) {
+        HWND control = CreateControl(item, this);
+        if (!control)
+            return false;
+        children.push_back(control);
+    }
+    // Tab order is template order.
+    QWidget* previous = nullptr;
+    for (HWND control : children) {
+        QWidget* widget = control->Widget();
+        if (widget->focusPolicy() == Qt::NoFocus && !widget->focusProxy())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!NeedsLabel(children[i]))
+            continue;
+        HWND label = LabelFor(children, i);
+        const std::wstring name = label ? label->Text() : std::wstring();
+        children[i]->accessibleLabel = name;
+        NameForAssistiveTechnology(children[i], children[i]->Widget(), name);
+        if (children[i]->Widget()->focusProxy())
+            NameForAssistiveTechnology(children[i], children[i]->Widget()->focusProxy(), name);
+        if (label)
+            static_cast<StaticWindow*>(label)->AddNamedControl(children[i]);
+    }
+    FitClientToControls();
+    return true;
+}
+
+void DialogWindow::FitClientToControls() {
+    QSize size = client_->minimumSize();
+    for (HWND control : children) {
+        const QRect area = control->Widget()->geometry();
+        size = size.expandedTo(QSize(area.right() + 1 + units_.X(1), area.bottom() + 1));
+    }
+    client_->setMinimumSize(size);
+}
+
+void DialogWindow::Start(LPARAM initParam) {
+    if (!container_)
+        ProgramWindow::Get().Push(this);
+    page_->show();
+    // The focus is the dialog's to give: whatever Qt put on the new page is taken back.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && page_->isAncestorOf(focused) && !container_)
+        focused->clearFocus();
+    listening_ = true;
+    HWND first = FirstTabStop();
+    const INT_PTR setFocus =
+        SendMessageW(this, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+    if (!IsLive(this) || ended_ || container_)
+        return;
+    focused = QApplication::focusWidget();
+    const bool focusInside = focused && page_->isAncestorOf(focused);
+    if ((setFocus || !focusInside) && first)
+        ::SetFocus(first);
+}
+
+INT_PTR DialogWindow::RunModal() {
+    if (!ended_) {
+        test::ScheduleDialogAction(this);
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+    }
+    return result_;
+}
+
+void DialogWindow::End(INT_PTR result) {
+    if (ended_)
+        return;
+    result_ = result;
+    ended_ = true;
+    if (loop_)
+        loop_->exit(0);
+}
+
+BOOL DialogWindow::Destroy() {
+    if (!IsLive(this))
+        return FALSE;
+    ended_ = true;
+    if (loop_)
+        loop_->exit(0);
+    QWidget* page = page_;
+    DestroyWindowTree(this);
+    if (!container_ && ProgramWindow::Existing())
+        ProgramWindow::Existing()->Remove(this);
+    page->hide();
+    delete page; // deletes this with its client area
+    return TRUE;
+}
+
+HWND DialogWindow::FirstTabStop() const {
+    for (HWND control : children) {
+        if (!(control->style & WS_TABSTOP))
+            continue;
+        QWidget* widget = control->Widget();
+        if (widget->isEnabled() && !widget->isHidden())
+            return control;
+    }
+    return nullptr;
+}
+
+void DialogWindow::RememberFocus() {
+    QWidget* focused = QApplication::focusWidget();
+    savedFocus_ = focused && page_->isAncestorOf(focused) ? focused : nullptr;
+}
+
+void DialogWindow::RestoreFocus() {
+    if (savedFocus_ && savedFocus_->isVisible() && savedFocus_->isEnabled())
+        savedFocus_->setFocus(Qt::OtherFocusReason);
+    else if (HWND first = FirstTabStop())
+        ::SetFocus(first);
+}
+
+void DialogWindow::SetText(const std::wstring& text) {
+    caption_ = text;
+    captionLabel_->setText(ToQString(text));
+    if (!container_ && ProgramWindow::Existing())
+        ProgramWindow::Existing()->UpdateTitle();
+}
+
+void DialogWindow::ApplyShellFlags(DWORD flags) {
+    if (container_)
+        return;
+    captionStrip_->show();
+    doneButton_->setVisible((flags & SHIDIF_DONEBUTTON) || (exStyle & WS_EX_CAPTIONOKBTN));
+}
+
+void DialogWindow::SetMenuBar(QWidget* bar) {
+    if (menuBar_)
+        delete menuBar_.data();
+    menuBar_ = bar;
+    if (bar)
+        pageLayout_->addWidget(bar);
+}
+
+LONG_PTR DialogWindow::DialogLong(int index) const {
+    switch (index) {
+    case DWL_MSGRESULT:
+        return messageResult_;
+    case DWL_DLGPROC:
+        return reinterpret_cast<LONG_PTR>(procedure_);
+    case DWL_USER:
+        return user_;
+    default:
+        return 0;
+    }
+}
+
+LONG_PTR DialogWindow::SetDialogLong(int index, LONG_PTR value) {
+    const LONG_PTR previous = DialogLong(index);
+    switch (index) {
+    case DWL_MSGRESULT:
+        messageResult_ = value;
+        break;
+    case DWL_DLGPROC:
+        procedure_ = reinterpret_cast<DLGPROC>(value);
+        break;
+    case DWL_USER:
+        user_ = value;
+        break;
+    default:
+        return 0;
+    }
+    return previous;
+}
+
+void DialogWindow::SendCommand(WORD id, WORD code, HWND control) {
+    if (Listening())
+        SendMessageW(this, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
+}
+
+void DialogWindow::HandleKey(int key) {
+    if (!Listening())
+        return;
+    if (key == VK_RETURN) {
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            button && page_->isAncestorOf(button)) {
+            button->click();
+            return;
+        }
+        SendCommand(IDOK, BN_CLICKED, GetDlgItem(this, IDOK));
+    } else if (key == VK_ESCAPE) {
+        SendCommand(IDCANCEL, BN_CLICKED, GetDlgItem(this, IDCANCEL));
+    }
+}
+
+// The default dialog handling, in one place. The dialog procedure sees every message first.
+//  - WM_INITDIALOG (and the WM_CTLCOLOR* messages) answer what the procedure answered: for
+//    WM_INITDIALOG, true means "give the focus to the first tab stop".
+//  - For every other message the procedure has handled (answered true), the answer is the
+//    dialog's DWL_MSGRESULT, which the procedure may have set (SetWindowLongW).
+//  - Messages the procedure did not handle get the dialog's own handling: WM_CLOSE becomes
+//    WM_COMMAND IDCANCEL (so a dialog without Cancel stays open), WM_GETFONT answers the
+//    dialog's font, WM_SETTEXT / WM_GETTEXT the caption; everything else answers 0.
+LRESULT DialogWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const INT_PTR answered = procedure_ ? procedure_(this, message, wParam, lParam) : FALSE;
+    if (message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC)
+        return answered;
+    if (answered)
+        return IsLive(this) ? messageResult_ : 0;
+    if (!IsLive(this))
+        return 0;
+    return DefaultHandling(message, wParam, lParam);
+}
+
+LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        SendCommand(IDCANCEL, BN_CLICKED, GetDlgItem(this, IDCANCEL));
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(fontHandle_.get());
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+        return HWND__::ClassProc(message, wParam, lParam);
+    default:
+        return 0;
+    }
+}
+
+DialogWindow* DialogOf(HWND window) {
+    for (; window && IsLive(window); window = window->parent)
+        if (window->IsDialog())
+            return static_cast<DialogWindow*>(window);
+    return nullptr;
+}
+
+DialogWindow* CreateDialogFromTemplate(LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                       DLGPROC procedure, QWidget* container) {
+    if (!dialogTemplate || !HaveApplication() || dialogTemplate->cx < 0 || dialogTemplate->cy < 0)
+        return nullptr;
+    for (const DialogItem& item : dialogTemplate->items)
+        if (!item.windowClass || item.cx < 0 || item.cy < 0)
+            return nullptr;
+    auto* dialog = new DialogWindow(*dialogTemplate, parent, procedure, container);
+    if (!dialog->BuildControls(*dialogTemplate)) {
+        dialog->Destroy();
+        return nullptr;
+    }
+    return dialog;
+}
+
+} // namespace win
+
+// ---- The dialog functions ----------------------------------------------------------------
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                DLGPROC dialogProc, LPARAM initParam) {
+    win::DialogWindow* dialog =
+        win::CreateDialogFromTemplate(dialogTemplate, parent, dialogProc, nullptr);
+    if (!dialog)
+        return -1;
+    dialog->Start(initParam);
+    if (!win::IsLive(dialog))
+        return 0;
+    const INT_PTR result = dialog->RunModal();
+    if (win::IsLive(dialog))
+        dialog->Destroy();
+    return result;
+}
+
+HWND CreateDialogIndirectParamW(HINSTANCE, LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                DLGPROC dialogProc, LPARAM initParam) {
+    win::DialogWindow* dialog =
+        win::CreateDialogFromTemplate(dialogTemplate, parent, dialogProc, nullptr);
+    if (!dialog)
+        return nullptr;
+    dialog->Start(initParam);
+    return win::IsLive(dialog) ? dialog : nullptr;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    if (!win::IsLive(dialog) || !dialog->IsDialog())
+        return FALSE;
+    static_cast<win::DialogWindow*>(dialog)->End(result);
+    return TRUE;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    if (!win::IsLive(dialog))
+        return nullptr;
+    for (HWND child : dialog->children)
+        if (child->id == id && win::IsLive(child))
+            return child;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND control) {
+    return win::IsLive(control) ? control->id : 0;
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessageW(GetDlgItem(dialog, id), message, wParam, lParam);
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    return SetWindowTextW(GetDlgItem(dialog, id), text);
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size) {
+    return static_cast<UINT>(GetWindowTextW(GetDlgItem(dialog, id), buffer, size));
+}
+
+BOOL MapDialogRect(HWND dialog, LPRECT rect) {
+    win::DialogWindow* owner = win::DialogOf(dialog);
+    if (!owner || !rect)
+        return FALSE;
+    const win::DialogUnits& units = owner->Units();
+    *rect =
+        RECT{units.X(rect->left), units.Y(rect->top), units.X(rect->right), units.Y(rect->bottom)};
+    return TRUE;
+}

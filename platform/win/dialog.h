@@ -1,0 +1,109 @@
+// Inside the window system: dialog windows built from templates.
+#pragma once
+
+#include "platform/win/dialog_units.h"
+#include "platform/win/window.h"
+
+#include <QEventLoop>
+#include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+struct HGDIOBJ__;
+
+namespace win {
+
+class ProgramWindow;
+
+class DialogWindow : public HWND__ {
+public:
+    // A dialog shown as a page of the program's window (modal or modeless), or, with
+    // container, a child dialog inside another window (a property sheet page).
+    DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DLGPROC procedure,
+                 QWidget* container);
+    ~DialogWindow() override;
+
+    QWidget* Widget() const override { return client_; }
+    bool IsDialog() const override { return true; }
+    LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring Text() const override { return caption_; }
+    void SetText(const std::wstring& text) override;
+
+    // Makes the controls of the template; false when one of them cannot be made.
+    bool BuildControls(const DialogTemplate& dialogTemplate);
+    // Shows the dialog (a page on top of the program's window), sends WM_INITDIALOG with
+    // initParam and sets the first focus.
+    void Start(LPARAM initParam);
+    // Runs the modal loop until EndDialog; answers its result.
+    INT_PTR RunModal();
+    void End(INT_PTR result);
+    bool Ended() const { return ended_; }
+    // Ends the dialog's life: WM_DESTROY, page removed, widgets deleted.
+    BOOL Destroy();
+
+    // Whether user actions reach the procedure now (started and not ending).
+    bool Listening() const { return listening_ && !ended_ && alive; }
+
+    LONG_PTR DialogLong(int index) const;
+    LONG_PTR SetDialogLong(int index, LONG_PTR value);
+
+    // SHInitDialog: the caption strip with or without its OK.
+    void ApplyShellFlags(DWORD flags);
+    // SHCreateMenuBar: the bar at the bottom of the page.
+    void SetMenuBar(QWidget* bar);
+    QToolButton* DoneButton() const { return doneButton_; }
+
+    const DialogUnits& Units() const { return units_; }
+    const QFont& Font() const { return font_; }
+    HGDIOBJ__* FontHandle() const { return fontHandle_.get(); }
+    QWidget* Page() const { return page_; }
+    bool IsPage() const { return container_ == nullptr; }
+
+    // The focus to give back when this dialog is on top again.
+    void RememberFocus();
+    void RestoreFocus();
+
+    // The first control with WS_TABSTOP that can take the focus.
+    HWND FirstTabStop() const;
+
+private:
+    void SendCommand(WORD id, WORD code, HWND control);
+    LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    void HandleKey(int key);
+    void FitClientToControls();
+
+    std::wstring caption_;
+    DLGPROC procedure_;
+    QWidget* container_;
+    QFont font_;
+    DialogUnits units_;
+    std::unique_ptr<HGDIOBJ__> fontHandle_;
+    QWidget* page_ = nullptr;
+    QWidget* client_ = nullptr;
+    QWidget* captionStrip_ = nullptr;
+    QLabel* captionLabel_ = nullptr;
+    QToolButton* doneButton_ = nullptr;
+    QVBoxLayout* pageLayout_ = nullptr;
+    QPointer<QWidget> menuBar_;
+    QPointer<QWidget> savedFocus_;
+    LONG_PTR messageResult_ = 0;
+    LONG_PTR user_ = 0;
+    INT_PTR result_ = 0;
+    bool listening_ = false;
+    bool ended_ = false;
+    QEventLoop* loop_ = nullptr;
+    friend class DialogKeys;
+};
+
+// The dialog a window belongs to (itself for a dialog).
+DialogWindow* DialogOf(HWND window);
+
+// Reads a template into a dialog window; null when it cannot be built.
+DialogWindow* CreateDialogFromTemplate(LPCDLGTEMPLATEW dialogTemplate, HWND parent,
+                                       DLGPROC procedure, QWidget* container);
+
+} // namespace win

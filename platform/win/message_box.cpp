@@ -1,0 +1,210 @@
+// Message boxes and the program's cursor.
+#include "platform/win/program_window.h"
+#include "platform/win/test_support.h"
+#include "platform/win/window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Buttons {
+    QMessageBox::StandardButtons set;
+    QMessageBox::StandardButton first;
+    QMessageBox::StandardButton second;
+    QMessageBox::StandardButton third;
+};
+
+Buttons ButtonsFor(UINT type) {
+    using B = QMessageBox;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {B::Ok | B::Cancel, B::Ok, B::Cancel, B::NoButton};
+    case MB_ABORTRETRYIGNORE:
+        return {B::Abort | B::Retry | B::Ignore, B::Abort, B::Retry, B::Ignore};
+    case MB_YESNOCANCEL:
+        return {B::Yes | B::No | B::Cancel, B::Yes, B::No, B::Cancel};
+    case MB_YESNO:
+        return {B::Yes | B::No, B::Yes, B::No, B::NoButton};
+    case MB_RETRYCANCEL:
+        return {B::Retry | B::Cancel, B::Retry, B::Cancel, B::NoButton};
+    default:
+        return {B::Ok, B::Ok, B::NoButton, B::NoButton};
+    }
+}
+
+int IdOf(int button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return 0;
+    }
+}
+
+QMessageBox::StandardButton ButtonOf(int id) {
+    switch (id) {
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::StandardButton DefaultButton(UINT type) {
+    const Buttons buttons = ButtonsFor(type);
+    switch (type & MB_DEFMASK) {
+    case MB_DEFBUTTON2:
+        return buttons.second != QMessageBox::NoButton ? buttons.second : buttons.first;
+    case MB_DEFBUTTON3:
+        return buttons.third != QMessageBox::NoButton ? buttons.third : buttons.first;
+    default:
+        return buttons.first;
+    }
+}
+
+QMessageBox::Icon IconFor(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+void WriteLine(FILE* out, const win::test::MessageBoxSeen& box) {
+    std::fprintf(out, "%s|%s\n", ole::ToUtf8(box.caption).c_str(), ole::ToUtf8(box.text).c_str());
+}
+
+bool NoOneToAsk() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+} // namespace
+
+// Without a user to ask (a test log, no application, the offscreen platform without a test's
+// answer) the box is answered with its default button and recorded.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    win::test::MessageBoxSeen seen{owner, caption ? caption : L"", text ? text : L"", type, 0};
+    const int defaultAnswer = IdOf(DefaultButton(type));
+
+    if (const char* log = std::getenv("LEXORA_TEST_MESSAGEBOX_LOG"); log && *log) {
+        FILE* out = std::string(log) != "-" ? std::fopen(log, "a") : stderr;
+        if (out) {
+            WriteLine(out, seen);
+            if (out != stderr)
+                std::fclose(out);
+        }
+        seen.answer = defaultAnswer;
+        win::test::RecordMessageBox(seen);
+        return defaultAnswer;
+    }
+    if (!win::HaveApplication() || (NoOneToAsk() && !win::test::AnsweringMessageBoxes())) {
+        if (!win::HaveApplication())
+            WriteLine(stderr, seen);
+        seen.answer = defaultAnswer;
+        win::test::RecordMessageBox(seen);
+        return defaultAnswer;
+    }
+
+    win::ProgramWindow* window = win::ProgramWindow::Existing();
+    QWidget* parent = window && window->isVisible() ? window : nullptr;
+    QMessageBox box(IconFor(type), win::ToQString(seen.caption), win::ToQString(seen.text),
+                    ButtonsFor(type).set, parent);
+    box.setDefaultButton(DefaultButton(type));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (win::test::AnsweringMessageBoxes())
+        QTimer::singleShot(0, &box, [&box, &seen] {
+            const int answer = win::test::AnswerFor(seen);
+            if (QAbstractButton* button = box.button(ButtonOf(answer)))
+                button->click();
+        });
+    seen.answer = IdOf(box.exec());
+    if (seen.answer == 0)
+        seen.answer = IdOf(box.standardButton(box.clickedButton()));
+    win::test::RecordMessageBox(seen);
+    return seen.answer;
+}
+
+// ---- Cursors ---------------------------------------------------------------------------------
+
+struct HCURSOR__ {
+    Qt::CursorShape shape;
+};
+
+namespace {
+HCURSOR__ arrowCursor{Qt::ArrowCursor};
+HCURSOR__ waitCursor{Qt::WaitCursor};
+HCURSOR currentCursor = &arrowCursor;
+int overrides = 0;
+} // namespace
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+    if (name == IDC_WAIT)
+        return &waitCursor;
+    if (name == IDC_ARROW)
+        return &arrowCursor;
+    return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    const HCURSOR previous = currentCursor;
+    currentCursor = cursor ? cursor : &arrowCursor;
+    if (!win::HaveApplication())
+        return previous;
+    if (currentCursor->shape == Qt::ArrowCursor) {
+        for (; overrides > 0; --overrides)
+            QGuiApplication::restoreOverrideCursor();
+    } else if (overrides == 0) {
+        QGuiApplication::setOverrideCursor(QCursor(currentCursor->shape));
+        ++overrides;
+    } else {
+        QGuiApplication::changeOverrideCursor(QCursor(currentCursor->shape));
+    }
+    return previous;
+}
+
+namespace win::test {
+bool WaitCursorShown() {
+    return HaveApplication() && QGuiApplication::overrideCursor() &&
+           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+} // namespace win::test

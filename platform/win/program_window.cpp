@@ -1,0 +1,123 @@
+#include "platform/win/program_window.h"
+
+#include "platform/win/dialog.h"
+#include "platform/win/painting.h"
+#include "platform/win/single_instance.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace win {
+namespace {
+ProgramWindow* instance = nullptr;
+}
+
+ProgramWindow::ProgramWindow() : stack_(new QStackedLayout(this)) {
+    stack_->setContentsMargins(0, 0, 0, 0);
+    setWindowIcon(ProgramIcon());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        delete instance;
+        instance = nullptr;
+    });
+}
+
+ProgramWindow& ProgramWindow::Get() {
+    if (!instance)
+        instance = new ProgramWindow;
+    return *instance;
+}
+
+ProgramWindow* ProgramWindow::Existing() {
+    return instance;
+}
+
+void ProgramWindow::Push(DialogWindow* dialog) {
+    if (DialogWindow* below = Top())
+        below->RememberFocus();
+    dialogs_.push_back(dialog);
+    stack_->addWidget(dialog->Page());
+    stack_->setCurrentWidget(dialog->Page());
+    const QSize wanted = dialog->Page()->sizeHint().expandedTo(dialog->Page()->minimumSizeHint());
+    if (!isVisible()) {
+        resize(wanted);
+        show();
+        BringForward();
+    } else if (width() < wanted.width() || height() < wanted.height()) {
+        resize(size().expandedTo(wanted));
+    }
+    UpdateTitle();
+    PublishWindows();
+}
+
+void ProgramWindow::Remove(DialogWindow* dialog) {
+    const auto found = std::find(dialogs_.begin(), dialogs_.end(), dialog);
+    if (found == dialogs_.end())
+        return;
+    const bool wasTop = found + 1 == dialogs_.end();
+    dialogs_.erase(found);
+    stack_->removeWidget(dialog->Page());
+    dialog->Page()->hide();
+    if (dialogs_.empty())
+        return; // the window stays until the program ends (or the next dialog)
+    if (wasTop) {
+        stack_->setCurrentWidget(Top()->Page());
+        Top()->RestoreFocus();
+    }
+    UpdateTitle();
+}
+
+DialogWindow* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const {
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+        DialogWindow* dialog = *it;
+        if (className && QString::compare(ToQString(className), ToQString(dialog->className),
+                                          Qt::CaseInsensitive) != 0)
+            continue;
+        if (title && dialog->Text() != title)
+            continue;
+        return dialog;
+    }
+    return nullptr;
+}
+
+DialogWindow* ProgramWindow::Top() const {
+    return dialogs_.empty() ? nullptr : dialogs_.back();
+}
+
+void ProgramWindow::UpdateTitle() {
+    // A dialog without a caption (a property sheet) keeps the title of the one below.
+    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it)
+        if (!(*it)->Text().empty()) {
+            setWindowTitle(ToQString((*it)->Text()));
+            return;
+        }
+    setWindowTitle(QString());
+}
+
+void ProgramWindow::BringForward() {
+    if (isMinimized())
+        showNormal();
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
+    activateWindow();
+}
+
+void ProgramWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (DialogWindow* top = Top())
+        PostMessageW(top, WM_CLOSE, 0, 0);
+}
+
+void ProgramWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        if (DialogWindow* top = Top())
+            SendMessageW(top, WM_ACTIVATE,
+                         MAKEWPARAM(isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0), 0);
+}
+
+} // namespace win

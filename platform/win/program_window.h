@@ -1,0 +1,42 @@
+// Inside the window system: the program's one top-level window. Every dialog that is not a
+// child of another is a page of it: the newest page covers the ones below until its dialog
+// ends, and the window's title follows the top page. The window manager's close button is the
+// top dialog's WM_CLOSE.
+#pragma once
+
+#include "platform/win/winuser.h"
+
+#include <QStackedLayout>
+#include <QWidget>
+
+#include <vector>
+
+namespace win {
+
+class DialogWindow;
+
+class ProgramWindow : public QWidget {
+public:
+    static ProgramWindow& Get();
+    static ProgramWindow* Existing();
+
+    void Push(DialogWindow* dialog);
+    void Remove(DialogWindow* dialog);
+    DialogWindow* Top() const;
+    // A dialog page of this class and title (null: any), the newest first.
+    DialogWindow* FindDialog(LPCWSTR className, LPCWSTR title) const;
+    void UpdateTitle();
+    // Brings the window to the front of the desktop.
+    void BringForward();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    ProgramWindow();
+    QStackedLayout* stack_;
+    std::vector<DialogWindow*> dialogs_;
+};
+
+} // namespace win

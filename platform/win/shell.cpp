@@ -1,0 +1,212 @@
+// The handheld shell's services on a desktop: full-screen dialogs, menu bars, the input panel,
+// the "open" verb and the program's own file name.
+#include "platform/win/menu_bar.h"
+
+#include "platform/win/dialog.h"
+#include "platform/win/resource_table.h"
+#include "platform/win/test_support.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+namespace win {
+
+MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
+    : HWND__(L"menu_worker", dialog, 0, WS_CHILD | WS_VISIBLE, 0),
+      frame_(new QFrame(dialog->Page())) {
+    frame_->setFrameShape(QFrame::StyledPanel);
+    frame_->setAutoFillBackground(true);
+    QPalette palette = frame_->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Window).darker(108));
+    frame_->setPalette(palette);
+    auto* layout = new QHBoxLayout(frame_);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    const MenuTemplate* menu = FindMenuTemplate(static_cast<int>(bar.menuId));
+    const DialogUnits& units = dialog->Units();
+    for (const MenuBarButton& entry : bar.buttons) {
+        if (entry.style & TBSTYLE_SEP) {
+            layout->addSpacing(units.X(4));
+            continue;
+        }
+        auto* button = new QToolButton(frame_);
+        WCHAR text[100] = L"";
+        LoadStringW(nullptr, entry.stringId, text, 100);
+        button->setText(ToQString(text));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(units.X(24));
+        button->setEnabled((entry.state & TBSTATE_ENABLED) != 0);
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(QStringLiteral("id %1").arg(entry.command));
+        button->setProperty("lexoraCommand", entry.command);
+        const bool dropDown = (entry.style & TBSTYLE_DROPDOWN) != 0;
+        if (dropDown && menu && entry.subMenu >= 0 &&
+            static_cast<std::size_t>(entry.subMenu) < menu->entries.size()) {
+            auto* popup = new QMenu(button);
+            for (const MenuItemTemplate& item : menu->entries[entry.subMenu].items) {
+                if (item.flags & MF_SEPARATOR) {
+                    popup->addSeparator();
+                    continue;
+                }
+                QAction* action = popup->addAction(ToQString(item.text));
+                action->setData(item.command);
+                action->setEnabled(!(item.flags & MF_GRAYED));
+                const UINT command = item.command;
+                QObject::connect(action, &QAction::triggered, frame_, [this, command] {
+                    // Menu commands arrive once the menu has closed, as on the device.
+                    PostMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+                });
+                actions_.push_back(action);
+            }
+            button->setMenu(popup);
+            button->setPopupMode(QToolButton::InstantPopup);
+        } else {
+            const UINT command = entry.command;
+            QObject::connect(button, &QToolButton::clicked, frame_, [this, command] {
+                SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+            });
+        }
+        buttons_.push_back(button);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    AttachTo(frame_);
+}
+
+QToolButton* MenuBarWindow::ButtonFor(UINT command) const {
+    for (QToolButton* button : buttons_)
+        if (button->property("lexoraCommand").toUInt() == command)
+            return button;
+    return nullptr;
+}
+
+QAction* MenuBarWindow::ActionFor(UINT command) const {
+    for (QAction* action : actions_)
+        if (action->data().toUInt() == command)
+            return action;
+    return nullptr;
+}
+
+MenuBarWindow* MenuBarOf(HWND dialog) {
+    if (!IsLive(dialog))
+        return nullptr;
+    for (HWND child : dialog->children)
+        if (child->className == L"menu_worker" && IsLive(child))
+            return static_cast<MenuBarWindow*>(child);
+    return nullptr;
+}
+
+} // namespace win
+
+BOOL SHInitDialog(PSHINITDLGINFO info) {
+    if (!info || !(info->dwMask & SHIDIM_FLAGS) || !win::IsLive(info->hDlg) ||
+        !info->hDlg->IsDialog())
+        return FALSE;
+    static_cast<win::DialogWindow*>(info->hDlg)->ApplyShellFlags(info->dwFlags);
+    return TRUE;
+}
+
+BOOL SHCreateMenuBar(PSHMENUBARINFO info) {
+    if (!info || !win::IsLive(info->hwndParent) || !info->hwndParent->IsDialog())
+        return FALSE;
+    auto* dialog = static_cast<win::DialogWindow*>(info->hwndParent);
+    const MenuBarTemplate* bar = win::FindMenuBarTemplate(static_cast<int>(info->nToolBarId));
+    if (!bar && !(info->dwFlags & SHCMBF_EMPTYBAR))
+        return FALSE;
+    static const MenuBarTemplate empty{0, {}};
+    auto* menuBar = new win::MenuBarWindow(dialog, bar ? *bar : empty);
+    if (win::MenuBarWindow* previous = win::MenuBarOf(dialog))
+        DestroyWindow(previous);
+    dialog->children.push_back(menuBar);
+    dialog->SetMenuBar(menuBar->Widget());
+    if (info->dwFlags & SHCMBF_HIDDEN)
+        menuBar->Widget()->hide();
+    info->hwndMB = menuBar;
+    return TRUE;
+}
+
+// There is no input panel on a desktop.
+BOOL SHSipPreference(HWND, SIPSTATE) {
+    return TRUE;
+}
+
+// The shell's activation and setting records only matter for the input panel: nothing to do.
+BOOL SHHandleWMActivate(HWND, WPARAM, LPARAM, SHACTIVATEINFO*, DWORD) {
+    return TRUE;
+}
+BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO*) {
+    return TRUE;
+}
+
+// The common controls are always there.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
+    return classes ? TRUE : FALSE;
+}
+
+namespace {
+
+bool HasScheme(const std::wstring& text) {
+    const std::size_t colon = text.find(L':');
+    if (colon == std::wstring::npos || colon < 2)
+        return false; // none, or a drive letter
+    for (std::size_t i = 0; i < colon; ++i) {
+        const WCHAR c = text[i];
+        const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+        const bool other =
+            i > 0 && ((c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c == L'.');
+        if (!letter && !other)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
+    if (!info || !info->lpFile)
+        return FALSE;
+    if (info->lpVerb && *info->lpVerb && std::wstring(info->lpVerb) != L"open")
+        return FALSE;
+    const std::wstring file = info->lpFile;
+    if (file.empty())
+        return FALSE;
+    QUrl url;
+    if (HasScheme(file))
+        url = QUrl(win::ToQString(file), QUrl::TolerantMode);
+    else
+        url = QUrl::fromLocalFile(QString::fromStdString(win::NativePath(file.c_str())));
+    if (!url.isValid())
+        return FALSE;
+    const std::wstring text = win::FromQString(url.toString());
+    if (win::test::ShellOpenCaptured())
+        return win::test::CaptureShellOpenCall(text) ? TRUE : FALSE;
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
+        return FALSE;
+    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+    if (module || !buffer || size == 0)
+        return 0;
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    path[length] = 0;
+    std::wstring wide = ole::FromUtf8(path);
+    for (WCHAR& c : wide)
+        if (c == L'/')
+            c = L'\\';
+    return static_cast<DWORD>(win::CopyText(wide, buffer, size));
+}

@@ -1,0 +1,588 @@
+// The test hook: dialog actions, user input through the widgets, message box answers.
+#include "platform/win/test_support.h"
+
+#include "platform/win/controls.h"
+#include "platform/win/dialog.h"
+#include "platform/win/listview.h"
+#include "platform/win/menu_bar.h"
+#include "platform/win/program_window.h"
+#include "platform/win/property_sheet.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <sstream>
+
+namespace win::test {
+namespace {
+
+std::deque<std::function<void(HWND)>>& Actions() {
+    static std::deque<std::function<void(HWND)>> actions;
+    return actions;
+}
+
+std::function<int(const MessageBoxSeen&)>& Answer() {
+    static std::function<int(const MessageBoxSeen&)> answer;
+    return answer;
+}
+
+std::vector<MessageBoxSeen>& Seen() {
+    static std::vector<MessageBoxSeen> seen;
+    return seen;
+}
+
+std::function<bool(const std::wstring&)>& ShellCapture() {
+    static std::function<bool(const std::wstring&)> capture;
+    return capture;
+}
+
+// Makes the program's window the active one, so that focus moves as it does for a user.
+void Activate() {
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window || !window->isVisible() || window->isActiveWindow())
+        return;
+    window->activateWindow();
+    QDeadlineTimer deadline(500);
+    while (!window->isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QWidget* FocusTarget(HWND control) {
+    if (!IsLive(control))
+        return nullptr;
+    QWidget* widget = control->Widget();
+    return widget->focusProxy() ? widget->focusProxy() : widget;
+}
+
+void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+int QtKey(int virtualKey) {
+    switch (virtualKey) {
+    case VK_BACK:
+        return Qt::Key_Backspace;
+    case VK_TAB:
+        return Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_DELETE:
+        return Qt::Key_Delete;
+    default:
+        return virtualKey;
+    }
+}
+
+// A mouse button press and release at a point of the widget; the press first gives the focus
+// as a tap does.
+void MouseClick(QWidget* widget, QPoint at, bool twice = false) {
+    if (!widget)
+        return;
+    Activate();
+    for (QWidget* taker = widget; taker; taker = taker->parentWidget()) {
+        if (taker->focusPolicy() & Qt::ClickFocus) {
+            taker->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (taker->isWindow())
+            break;
+    }
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
+
+QPoint ClickPoint(QWidget* widget) {
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect indicator =
+            check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        return indicator.center();
+    }
+    return widget->rect().center();
+}
+
+} // namespace
+
+void ScheduleDialogAction(HWND dialog) {
+    if (Actions().empty() || !IsLive(dialog))
+        return;
+    std::function<void(HWND)> action = std::move(Actions().front());
+    Actions().pop_front();
+    QTimer::singleShot(0, dialog->Widget(), [dialog, action] {
+        if (IsLive(dialog))
+            action(dialog);
+    });
+}
+
+bool AnsweringMessageBoxes() {
+    return static_cast<bool>(Answer());
+}
+
+int AnswerFor(const MessageBoxSeen& box) {
+    return Answer() ? Answer()(box) : IDOK;
+}
+
+void RecordMessageBox(const MessageBoxSeen& box) {
+    Seen().push_back(box);
+}
+
+bool ShellOpenCaptured() {
+    return static_cast<bool>(ShellCapture());
+}
+
+bool CaptureShellOpenCall(const std::wstring& url) {
+    return ShellCapture() ? ShellCapture()(url) : false;
+}
+
+// ---- The hook ----------------------------------------------------------------------------------
+
+void OnNextDialog(std::function<void(HWND dialog)> action) {
+    Actions().push_back(std::move(action));
+}
+
+std::size_t PendingDialogActions() {
+    return Actions().size();
+}
+
+void ClearDialogActions() {
+    Actions().clear();
+}
+
+HWND TopDialog() {
+    ProgramWindow* window = ProgramWindow::Existing();
+    return window ? window->Top() : nullptr;
+}
+
+void ProcessEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void Focus(HWND control) {
+    QWidget* target = FocusTarget(control);
+    if (!target)
+        return;
+    Activate();
+    target->setFocus(Qt::MouseFocusReason);
+}
+
+void TypeText(HWND control, std::wstring_view text) {
+    QWidget* target = FocusTarget(control);
+    if (!target)
+        return;
+    Focus(control);
+    const bool multiLine = qobject_cast<QPlainTextEdit*>(target) != nullptr;
+    SendKey(target, Qt::Key_End, multiLine ? Qt::ControlModifier : Qt::NoModifier, QString());
+    for (WCHAR c : text) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n')
+            SendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else
+            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
+    }
+}
+
+void ReplaceText(HWND control, std::wstring_view text) {
+    QWidget* target = FocusTarget(control);
+    if (!target)
+        return;
+    Focus(control);
+    SendKey(target, Qt::Key_A, Qt::ControlModifier, QString());
+    SendKey(target, Qt::Key_Delete, Qt::NoModifier, QString());
+    for (WCHAR c : text) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n')
+            SendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        else
+            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
+    }
+}
+
+void PressKey(int virtualKey, HWND control) {
+    QWidget* target = control ? FocusTarget(control) : QApplication::focusWidget();
+    if (!target)
+        return;
+    Activate();
+    const int key = QtKey(virtualKey);
+    QString text;
+    if (key == Qt::Key_Return)
+        text = QStringLiteral("\r");
+    else if (key == Qt::Key_Space)
+        text = QStringLiteral(" ");
+    else if (key == Qt::Key_Escape)
+        text = QString(QChar(0x1b));
+    else if (key == Qt::Key_Tab)
+        text = QStringLiteral("\t");
+    SendKey(target, key, Qt::NoModifier, text);
+}
+
+void Click(HWND control) {
+    if (!IsLive(control))
+        return;
+    QWidget* widget = control->Widget();
+    MouseClick(widget, ClickPoint(widget));
+}
+
+void DoubleClick(HWND control) {
+    if (!IsLive(control))
+        return;
+    QWidget* widget = control->Widget();
+    MouseClick(widget, ClickPoint(widget), true);
+}
+
+void ClickDone(HWND dialog) {
+    DialogWindow* owner = DialogOf(dialog);
+    if (!owner || !owner->DoneButton()->isVisible()) {
+        std::fprintf(stderr, "win::test::ClickDone: the dialog has no OK in its caption\n");
+        return;
+    }
+    MouseClick(owner->DoneButton(), owner->DoneButton()->rect().center());
+}
+
+void ClickMenuBarButton(HWND dialog, UINT command) {
+    MenuBarWindow* bar = MenuBarOf(dialog);
+    QToolButton* button = bar ? bar->ButtonFor(command) : nullptr;
+    if (!button || button->menu()) {
+        std::fprintf(stderr, "win::test::ClickMenuBarButton: no plain button %u\n", command);
+        return;
+    }
+    MouseClick(button, button->rect().center());
+}
+
+void ClickMenuItem(HWND dialog, UINT command) {
+    MenuBarWindow* bar = MenuBarOf(dialog);
+    QAction* action = bar ? bar->ActionFor(command) : nullptr;
+    if (!action) {
+        std::fprintf(stderr, "win::test::ClickMenuItem: no menu item %u\n", command);
+        return;
+    }
+    action->trigger();
+    ProcessEvents();
+}
+
+namespace {
+
+QTreeWidget* TreeOf(HWND list) {
+    if (!IsLive(list) || list->className != WC_LISTVIEWW)
+        return nullptr;
+    auto* view = static_cast<ListViewWindow*>(list);
+    view->FlushPendingRows();
+    return view->Tree();
+}
+
+QPoint RowPoint(QTreeWidget* tree, int row) {
+    if (row < 0 || row >= tree->topLevelItemCount()) {
+        // Below the last row, or at the bottom of the view when the rows fill it.
+        const int count = tree->topLevelItemCount();
+        int y = tree->viewport()->height() - 2;
+        if (count > 0) {
+            const QRect last = tree->visualItemRect(tree->topLevelItem(count - 1));
+            if (last.bottom() + 3 < tree->viewport()->height())
+                y = last.bottom() + 3;
+        }
+        return QPoint(4, y);
+    }
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    tree->scrollToItem(item);
+    const QRect area = tree->visualItemRect(item);
+    return QPoint(std::min(area.left() + 8, tree->viewport()->width() / 2), area.center().y());
+}
+
+} // namespace
+
+void ClickListRow(HWND list, int row) {
+    if (QTreeWidget* tree = TreeOf(list))
+        MouseClick(tree->viewport(), RowPoint(tree, row));
+}
+
+void DoubleClickListRow(HWND list, int row) {
+    if (QTreeWidget* tree = TreeOf(list))
+        MouseClick(tree->viewport(), RowPoint(tree, row), true);
+}
+
+void ChooseComboItem(HWND combo, int index) {
+    if (!IsLive(combo) || combo->className != WC_COMBOBOXW)
+        return;
+    QComboBox* box = static_cast<ComboWindow*>(combo)->Combo();
+    if (index < 0 || index >= box->count())
+        return;
+    Focus(combo);
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    const QModelIndex item = view->model()->index(index, box->modelColumn(), view->rootIndex());
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &release);
+    if (view->isVisible())
+        box->hidePopup();
+    ProcessEvents();
+}
+
+void PickDate(HWND picker, int year, int month, int day) {
+    if (!IsLive(picker) || picker->className != DATETIMEPICK_CLASSW)
+        return;
+    auto* window = static_cast<DatePickerWindow*>(picker);
+    if (!window->DateEdit()->isEnabled())
+        return;
+    Focus(picker);
+    window->DateEdit()->setDate(QDate(year, month, day));
+}
+
+void SetPickerChecked(HWND picker, bool checked) {
+    if (!IsLive(picker) || picker->className != DATETIMEPICK_CLASSW)
+        return;
+    QCheckBox* check = static_cast<DatePickerWindow*>(picker)->CheckBox();
+    if (!check || check->isChecked() == checked)
+        return;
+    MouseClick(check, ClickPoint(check));
+}
+
+void SelectSheetPage(HWND sheet, int index) {
+    ShowSheetPage(sheet, index);
+}
+
+void CloseProgramWindow() {
+    if (ProgramWindow* window = ProgramWindow::Existing())
+        window->close();
+    ProcessEvents();
+}
+
+void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer) {
+    Answer() = std::move(answer);
+}
+
+void StopAnsweringMessageBoxes() {
+    Answer() = nullptr;
+}
+
+std::vector<MessageBoxSeen> MessageBoxesSeen() {
+    return Seen();
+}
+
+void ClearMessageBoxesSeen() {
+    Seen().clear();
+}
+
+void CaptureShellOpen(std::function<bool(const std::wstring& url)> open) {
+    ShellCapture() = std::move(open);
+}
+
+void StopCapturingShellOpen() {
+    ShellCapture() = nullptr;
+}
+
+namespace {
+
+const char* CommandCodeName(HWND control, WORD code) {
+    if (!control)
+        return nullptr;
+    const std::wstring& kind = control->className;
+    if (kind == WC_BUTTONW)
+        return code == BN_CLICKED ? "BN_CLICKED" : nullptr;
+    if (kind == WC_STATICW)
+        return code == STN_CLICKED ? "STN_CLICKED" : nullptr;
+    if (kind == WC_EDITW) {
+        switch (code) {
+        case EN_SETFOCUS:
+            return "EN_SETFOCUS";
+        case EN_KILLFOCUS:
+            return "EN_KILLFOCUS";
+        case EN_CHANGE:
+            return "EN_CHANGE";
+        case EN_UPDATE:
+            return "EN_UPDATE";
+        default:
+            return nullptr;
+        }
+    }
+    if (kind == WC_COMBOBOXW) {
+        switch (code) {
+        case CBN_SELCHANGE:
+            return "CBN_SELCHANGE";
+        case CBN_SETFOCUS:
+            return "CBN_SETFOCUS";
+        case CBN_KILLFOCUS:
+            return "CBN_KILLFOCUS";
+        case CBN_EDITCHANGE:
+            return "CBN_EDITCHANGE";
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+const char* NotifyCodeName(UINT code) {
+    switch (code) {
+    case LVN_ITEMCHANGED:
+        return "LVN_ITEMCHANGED";
+    case LVN_ITEMACTIVATE:
+        return "LVN_ITEMACTIVATE";
+    case DTN_DATETIMECHANGE:
+        return "DTN_DATETIMECHANGE";
+    case PSN_SETACTIVE:
+        return "PSN_SETACTIVE";
+    case PSN_KILLACTIVE:
+        return "PSN_KILLACTIVE";
+    case PSN_APPLY:
+        return "PSN_APPLY";
+    case PSN_RESET:
+        return "PSN_RESET";
+    default:
+        return nullptr;
+    }
+}
+
+const char* MessageName(UINT message) {
+    switch (message) {
+    case WM_DESTROY:
+        return "WM_DESTROY";
+    case WM_ACTIVATE:
+        return "WM_ACTIVATE";
+    case WM_SETTEXT:
+        return "WM_SETTEXT";
+    case WM_GETTEXT:
+        return "WM_GETTEXT";
+    case WM_PAINT:
+        return "WM_PAINT";
+    case WM_CLOSE:
+        return "WM_CLOSE";
+    case WM_SETTINGCHANGE:
+        return "WM_SETTINGCHANGE";
+    case WM_GETFONT:
+        return "WM_GETFONT";
+    case WM_INITDIALOG:
+        return "WM_INITDIALOG";
+    case WM_LBUTTONDOWN:
+        return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP:
+        return "WM_LBUTTONUP";
+    case WM_LBUTTONDBLCLK:
+        return "WM_LBUTTONDBLCLK";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::string DescribeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::ostringstream out;
+    if (message == WM_COMMAND) {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        const WORD id = LOWORD(wParam);
+        out << "WM_COMMAND " << (id == 0xFFFF ? -1 : static_cast<int>(id));
+        const WORD code = HIWORD(wParam);
+        if (const char* name = CommandCodeName(IsLive(control) ? control : nullptr, code))
+            out << ' ' << name;
+        else if (code != 0 || control)
+            out << " code " << code;
+        return out.str();
+    }
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        out << "WM_NOTIFY " << static_cast<long long>(wParam);
+        if (!header)
+            return out.str();
+        if (const char* name = NotifyCodeName(header->code))
+            out << ' ' << name;
+        else
+            out << " code " << static_cast<int>(header->code);
+        if (header->code == LVN_ITEMCHANGED) {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            out << " item " << change->iItem << " state " << change->uOldState << "->"
+                << change->uNewState;
+        } else if (header->code == LVN_ITEMACTIVATE) {
+            out << " item " << reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+        } else if (header->code == DTN_DATETIMECHANGE) {
+            const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(lParam);
+            out << (change->dwFlags == static_cast<DWORD>(GDT_NONE) ? " none" : " valid");
+        }
+        return out.str();
+    }
+    if (const char* name = MessageName(message))
+        out << name;
+    else
+        out << "message 0x" << std::hex << message;
+    if (message == WM_ACTIVATE)
+        out << (LOWORD(wParam) == WA_INACTIVE ? " inactive" : " active");
+    return out.str();
+}
+
+bool SaveScreenshot(const std::string& path) {
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window || !window->isVisible())
+        return false;
+    return window->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::wstring AccessibleName(HWND control) {
+    return IsLive(control) ? FromQString(FocusTarget(control)->accessibleName()) : std::wstring();
+}
+
+std::wstring AccessibleDescription(HWND control) {
+    return IsLive(control) ? FromQString(FocusTarget(control)->accessibleDescription())
+                           : std::wstring();
+}
+
+std::wstring ProgramWindowTitle() {
+    ProgramWindow* window = ProgramWindow::Existing();
+    return window ? FromQString(window->windowTitle()) : std::wstring();
+}
+
+void Reset() {
+    ClearDialogActions();
+    StopAnsweringMessageBoxes();
+    StopCapturingShellOpen();
+    ClearMessageBoxesSeen();
+}
+
+} // namespace win::test

@@ -1,0 +1,211 @@
+// Dialogs from templates: the modal loop, nesting, the default handling, the shell's caption
+// OK and menu bars, the program's window.
+#include "tests/platform/win_fixture.h"
+
+#include "platform/win/dialog.h"
+#include "platform/win/program_window.h"
+
+namespace {
+
+using wintest::SequenceIs;
+
+const DialogItem kItems[] = {
+    {L"Name", -1, WC_STATICW, SS_LEFT | WS_VISIBLE, 2, 3, 40, 8},
+    {L"", 1005, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 44, 2, 100, 12},
+    {L"Open", 1010, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 2, 20, 40, 12},
+};
+const DialogTemplate kOuter = {L"Outer", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 80, 8, L"Tahoma",
+                               kItems};
+const DialogTemplate kInner = {L"Inner", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 80, 8, L"Tahoma",
+                               kItems};
+const DialogTemplate kUntitled = {L"", WS_POPUP, 0, 0, 0, 160, 80, 8, L"Tahoma", kItems};
+
+// A menu bar of its own, so that these tests need nothing from ui/.
+const MenuPopupTemplate kOkEntries[] = {{L"OK", IDOK, {}}};
+const MenuTemplate kOkMenu = {kOkEntries};
+const MenuBarButton kOkButtons[] = {
+    {I_IMAGENONE, IDOK, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE, 61001, 0}};
+const MenuBarTemplate kOkBar = {7001, kOkButtons};
+const MenuItemTemplate kFileItems[] = {
+    {L"Add", 1002, MF_STRING}, {nullptr, 0, MF_SEPARATOR}, {L"Exit", 40016, MF_STRING}};
+const MenuPopupTemplate kMainEntries[] = {{L"File", 40004, kFileItems}};
+const MenuTemplate kMainMenu = {kMainEntries};
+const MenuBarButton kMainButtons[] = {
+    {I_IMAGENONE, 40004, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 61002, 0}};
+const MenuBarTemplate kMainBar = {7002, kMainButtons};
+const StringResource kStrings[] = {{61001, L"OK"}, {61002, L"File"}};
+const ResourceRegistration kRegistrations[] = {{RT_MENU, 7001, kOkMenu},
+                                               {RT_MENUBAR, 7001, kOkBar},
+                                               {RT_MENU, 7002, kMainMenu},
+                                               {RT_MENUBAR, 7002, kMainBar},
+                                               ResourceRegistration(kStrings)};
+
+INT_PTR RunModal(const DialogTemplate& dialogTemplate, LPARAM initParam = 0) {
+    return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), &dialogTemplate, nullptr,
+                                   wintest::RecordingProc, initParam);
+}
+
+void InitShell(HWND dialog, DWORD flags, UINT menuBar) {
+    SHINITDLGINFO info{SHIDIM_FLAGS, dialog, flags};
+    ASSERT_TRUE(SHInitDialog(&info));
+    SHMENUBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    bar.hwndParent = dialog;
+    bar.nToolBarId = menuBar;
+    ASSERT_TRUE(SHCreateMenuBar(&bar));
+    ASSERT_NE(bar.hwndMB, nullptr);
+}
+
+class DialogTest : public wintest::WindowTest {};
+
+TEST_F(DialogTest, RunsUntilEndDialogAndAnswersItsResult) {
+    LPARAM seenParam = 0;
+    wintest::Behaviour() = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_INITDIALOG)
+            seenParam = lParam;
+        if (message == WM_COMMAND && LOWORD(wParam) == 1010)
+            EndDialog(dialog, 42);
+        return FALSE;
+    };
+    win::test::OnNextDialog([](HWND dialog) {
+        EXPECT_EQ(win::test::TopDialog(), dialog);
+        win::test::Click(GetDlgItem(dialog, 1010));
+    });
+    EXPECT_EQ(RunModal(kOuter, 1234), 42);
+    EXPECT_EQ(seenParam, 1234);
+    EXPECT_TRUE(SequenceIs({"WM_INITDIALOG", "WM_COMMAND 1005 EN_SETFOCUS",
+                            "WM_COMMAND 1005 EN_KILLFOCUS", "WM_COMMAND 1010 BN_CLICKED"}));
+    EXPECT_EQ(win::test::TopDialog(), nullptr);
+}
+
+TEST_F(DialogTest, EndDialogDuringInitialisationRunsNoLoop) {
+    wintest::Behaviour() = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG)
+            EndDialog(dialog, 7);
+        return FALSE;
+    };
+    EXPECT_EQ(RunModal(kOuter), 7);
+}
+
+TEST_F(DialogTest, AMissingOrBrokenTemplateShowsNothingAndAnswersMinusOne) {
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, nullptr, nullptr, wintest::RecordingProc, 0), -1);
+    const DialogItem unknown[] = {{L"", 1, L"NoSuchClass", WS_VISIBLE, 0, 0, 10, 10}};
+    const DialogTemplate broken = {L"Broken", 0, 0, 0, 0, 50, 50, 8, L"Tahoma", unknown};
+    EXPECT_EQ(RunModal(broken), -1);
+    EXPECT_TRUE(SequenceIs({}));
+}
+
+TEST_F(DialogTest, NestedDialogCoversTheOuterAndTheTitleFollowsTheTop) {
+    std::vector<std::wstring> titles;
+    wintest::Behaviour() = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && LOWORD(wParam) == 1010 && HIWORD(wParam) == BN_CLICKED) {
+            titles.push_back(win::test::ProgramWindowTitle());
+            RunModal(kInner);
+            titles.push_back(win::test::ProgramWindowTitle());
+            EndDialog(dialog, 1);
+        }
+        return TRUE;
+    };
+    win::test::OnNextDialog([](HWND outer) { win::test::Click(GetDlgItem(outer, 1010)); });
+    win::test::OnNextDialog([&](HWND inner) {
+        titles.push_back(win::test::ProgramWindowTitle());
+        EndDialog(inner, 5);
+    });
+    EXPECT_EQ(RunModal(kOuter), 1);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"Outer", L"Inner", L"Outer"}));
+}
+
+TEST_F(DialogTest, AnUntitledDialogKeepsTheTitleOfTheOneBelow) {
+    HWND outer = Open(kOuter);
+    HWND untitled = Open(kUntitled);
+    ASSERT_NE(untitled, nullptr);
+    EXPECT_EQ(win::test::ProgramWindowTitle(), L"Outer");
+    SetWindowTextW(untitled, L"Now titled");
+    EXPECT_EQ(win::test::ProgramWindowTitle(), L"Now titled");
+    DestroyWindow(untitled);
+    EXPECT_EQ(win::test::ProgramWindowTitle(), L"Outer");
+    EXPECT_EQ(win::test::TopDialog(), outer);
+}
+
+TEST_F(DialogTest, CloseAndEscapeBecomeCancelAndEnterBecomesOk) {
+    HWND dialog = Open(kOuter);
+    win::test::Focus(GetDlgItem(dialog, 1005));
+    wintest::Received().clear();
+    win::test::CloseProgramWindow();
+    win::test::PressKey(VK_ESCAPE);
+    win::test::PressKey(VK_RETURN);
+    EXPECT_TRUE(SequenceIs({"WM_CLOSE", "WM_COMMAND 2", "WM_COMMAND 2", "WM_COMMAND 1"}));
+    EXPECT_TRUE(IsWindow(dialog)); // nothing ended it: no Cancel here
+}
+
+TEST_F(DialogTest, EnterOnAFocusedButtonClicksIt) {
+    HWND dialog = Open(kOuter);
+    win::test::Focus(GetDlgItem(dialog, 1010));
+    wintest::Received().clear();
+    win::test::PressKey(VK_RETURN);
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1010 BN_CLICKED"}));
+}
+
+TEST_F(DialogTest, TheProcedureAnswerAndMessageResultFollowTheDefaultHandling) {
+    HWND dialog = Open(kOuter);
+    wintest::Behaviour() = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message == WM_USER) {
+            SetWindowLongW(dialog, DWL_MSGRESULT, 99);
+            return TRUE;
+        }
+        return FALSE;
+    };
+    EXPECT_EQ(SendMessageW(dialog, WM_USER, 0, 0), 99);
+    EXPECT_EQ(SendMessageW(dialog, WM_USER + 1, 0, 0), 0); // not handled
+    EXPECT_EQ(GetWindowLongW(dialog, DWL_MSGRESULT), 99);
+    EXPECT_NE(SendMessageW(dialog, WM_GETFONT, 0, 0), 0);
+    WCHAR caption[20];
+    EXPECT_EQ(GetWindowTextW(dialog, caption, 20), 5);
+    EXPECT_STREQ(caption, L"Outer");
+    WCHAR className[20];
+    GetClassNameW(dialog, className, 20);
+    EXPECT_STREQ(className, L"Dialog");
+}
+
+TEST_F(DialogTest, TheCaptionOkAndTheMenuBarOkAreCommandOne) {
+    HWND dialog = Open(kOuter);
+    InitShell(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, 7001);
+    win::test::ClickDone(dialog);
+    win::test::ClickMenuBarButton(dialog, IDOK);
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1", "WM_COMMAND 1"}));
+}
+
+TEST_F(DialogTest, MenuItemsArePostedAsCommandsOnceTheMenuHasClosed) {
+    HWND dialog = Open(kOuter);
+    InitShell(dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, 7002);
+    win::test::ClickMenuItem(dialog, 1002);
+    win::test::ClickMenuItem(dialog, 40016);
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1002", "WM_COMMAND 40016"}));
+    EXPECT_FALSE(win::DialogOf(dialog)->DoneButton()->isVisible()); // flags 12: no caption OK
+}
+
+TEST_F(DialogTest, PostedMessagesArriveInOrderAfterTheSender) {
+    HWND dialog = Open(kOuter);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(3001, 0), 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(3002, 0), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(3000, 0), 0);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 3000", "WM_COMMAND 3001", "WM_COMMAND 3002"}));
+}
+
+TEST_F(DialogTest, DialogUnitsFollowTheFontAndScaleTemplatePositions) {
+    HWND dialog = Open(kOuter);
+    RECT rect{4, 8, 8, 16};
+    ASSERT_TRUE(MapDialogRect(dialog, &rect));
+    const win::DialogUnits& units = win::DialogOf(dialog)->Units();
+    EXPECT_EQ(rect.left, units.BaseX());
+    EXPECT_EQ(rect.top, units.BaseY());
+    EXPECT_EQ(rect.right, 2 * units.BaseX());
+    EXPECT_EQ(rect.bottom, 2 * units.BaseY());
+    RECT edit;
+    GetWindowRect(GetDlgItem(dialog, 1005), &edit);
+    EXPECT_EQ(edit.right - edit.left, units.X(144) - units.X(44));
+    EXPECT_GE(units.BaseY(), 12); // a desktop-readable font
+}
+
+} // namespace
