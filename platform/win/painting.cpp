@@ -64,8 +64,8 @@ void PaintThroughProcedure(HWND window, QWidget* widget, QPaintEvent* event,
     PaintInProgress* outer = current;
     current = &paint;
     SendMessageW(window, WM_PAINT, 0, 0);
-    if (paint.dc.painter)
-        paint.dc.painter->end();
+    if (paint.dc.painter && paint.dc.painter->isActive())
+        paint.dc.painter->end(); // a procedure that forgot EndPaint
     current = outer;
 }
 
