@@ -11,6 +11,7 @@
 #include "model/case_statistics.h"
 #include "model/client_record.h"
 #include "model/payment_text.h"
+#include "platform/adoce/engine.h"
 #include "storage/client_list.h"
 #include "storage/database.h"
 
@@ -328,6 +329,9 @@ bool RunSize(int cases, int repeats) {
         }
         sqlite3_close(reference);
     }
+    // The engine keeps a file's connection, and its page cache, for the life of the process:
+    // close it, so that the next size's memory is its own.
+    adoce::Connection::CloseAll();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return same;
