@@ -212,6 +212,7 @@ QWidget* StaticWindow::Widget() const {
 void StaticWindow::SetText(const std::wstring& text) {
     text_ = text;
     label_->setText(ToQString(text));
+    GrowToContent(this);
     NameForAssistiveTechnology(this, label_, text);
     for (HWND control : named_)
         if (IsLive(control)) {

@@ -168,8 +168,54 @@ bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
         if (label)
             static_cast<StaticWindow*>(label)->AddNamedControl(children[i]);
     }
+    for (HWND control : children)
+        GrowToContent(control);
     FitClientToControls();
     return true;
+}
+
+namespace {
+
+// The width the control's content needs on one line, or 0 when any width will do.
+int ContentWidth(HWND control) {
+    QWidget* widget = control->Widget();
+    if (control->className == DATETIMEPICK_CLASSW)
+        return widget->minimumSizeHint().width();
+    if (control->className == WC_BUTTONW) {
+        if (static_cast<ButtonWindow*>(control)->IsCheckBox())
+            return widget->sizeHint().width();
+        QString text = static_cast<ButtonWindow*>(control)->Button()->text();
+        return widget->fontMetrics().horizontalAdvance(text.remove(QLatin1Char('&'))) + 12;
+    }
+    if (control->className == WC_STATICW && (control->style & SS_TYPEMASK) != SS_ICON)
+        return widget->fontMetrics().horizontalAdvance(static_cast<QLabel*>(widget)->text()) + 2;
+    return 0;
+}
+
+} // namespace
+
+void GrowToContent(HWND control) {
+    if (!IsLive(control) || !IsLive(control->parent))
+        return;
+    QWidget* widget = control->Widget();
+    const int needed = ContentWidth(control);
+    QRect area = widget->geometry();
+    if (needed <= area.width())
+        return;
+    // Grow to the right, up to the next control on the same line.
+    int right = area.left() + needed;
+    for (HWND other : control->parent->children) {
+        if (other == control || !IsLive(other))
+            continue;
+        const QRect next = other->Widget()->geometry();
+        const bool sameLine = next.top() < area.bottom() && next.bottom() > area.top();
+        if (sameLine && next.left() >= area.right() - 1)
+            right = std::min(right, next.left() - 2);
+    }
+    if (right > area.right() + 1) {
+        area.setRight(right);
+        widget->setGeometry(area);
+    }
 }
 
 void DialogWindow::FitClientToControls() {

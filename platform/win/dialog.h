@@ -99,6 +99,10 @@ private:
     friend class DialogKeys;
 };
 
+// Widens a control whose content does not fit its template width into the free space on its
+// right (the template's sizes were made for a narrower font and two-digit years).
+void GrowToContent(HWND control);
+
 // The dialog a window belongs to (itself for a dialog).
 DialogWindow* DialogOf(HWND window);
 

@@ -50,14 +50,15 @@ private:
     void ApplyExtendedStyle(DWORD style);
     void DeleteAll();
 
-    Widget_* tree_;
-    Delegate* delegate_;
-    const DialogUnits* units_;
+    // Before the widget: it may look at them while it is being made.
     DWORD extendedStyle_ = 0;
     std::vector<Qt::Alignment> alignments_;
     std::unordered_map<QTreeWidgetItem*, UINT> known_;
     mutable std::vector<QTreeWidgetItem*> pending_;
     int quiet_ = 0;
+    Widget_* tree_;
+    Delegate* delegate_;
+    const DialogUnits* units_;
 };
 
 } // namespace win
