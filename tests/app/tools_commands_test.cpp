@@ -1,0 +1,202 @@
+// The Tools and Help commands: the lawyer sheet and the statistics on records
+// of their own, the statistics computed afresh by each command, the help page
+// found beside the program whatever the current folder, and the About box.
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "app/tools_commands.h"
+#include "model/case_statistics.h"
+#include "tests/ui/pays_fixture.h"
+#include "ui/dialog_helpers.h"
+#include "ui/pay_entry_dialog.h"
+#include "ui/pays_dialog.h"
+#include "ui/resources.h"
+#include "ui/statistics_dialog.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+
+namespace {
+
+class ToolsCommandsTest : public MoneyDialogsTest {
+protected:
+    void SetUp() override {
+        MoneyDialogsTest::SetUp();
+        win::test::CaptureShellOpen([this](const std::wstring& url) {
+            opened_.push_back(url);
+            return true;
+        });
+    }
+    // The USD received figure the Statistics command shows.
+    std::wstring StatisticsReceived() {
+        std::wstring received;
+        OnNextDialog([&](HWND dialog) {
+            received = Text(dialog, IDC_STATISTICS_USD_RECEIVED);
+            EXPECT_FALSE(win::test::WaitCursorShown());
+            win::test::ClickDone(dialog);
+        });
+        EXPECT_TRUE(RunToolsCommand(nullptr, IDM_STATISTICS, db()));
+        return received;
+    }
+
+    std::vector<std::wstring> opened_;
+};
+
+TEST_F(ToolsCommandsTest, StatisticsAreComputedAfreshByEachCommand) {
+    const LONG id = AddCase(Fixed, 500);
+    AddPay(id, 100, ShortDate(2005, 1, 1));
+    EXPECT_EQ(L"100.00", StatisticsReceived());
+    AddPay(id, 50.25, ShortDate(2005, 2, 1));
+    EXPECT_EQ(L"150.25", StatisticsReceived());
+}
+
+TEST_F(ToolsCommandsTest, StatisticsOfANewDatabaseAreZero) {
+    OnNextDialog([](HWND dialog) {
+        for (int id : {IDC_STATISTICS_CASES, IDC_STATISTICS_PERSONS, IDC_STATISTICS_COMPANIES})
+            EXPECT_EQ(L"0", Text(dialog, id));
+        for (int id :
+             {IDC_STATISTICS_USD_RECEIVED, IDC_STATISTICS_USD_DUE, IDC_STATISTICS_USD_REMAINING,
+              IDC_STATISTICS_EURO_RECEIVED, IDC_STATISTICS_EURO_DUE, IDC_STATISTICS_EURO_REMAINING})
+            EXPECT_EQ(L"0.00", Text(dialog, id));
+        win::test::ClickDone(dialog);
+    });
+    RunToolsCommand(nullptr, IDM_STATISTICS, db());
+}
+
+TEST_F(ToolsCommandsTest, HelpOpensThePageBesideTheProgramWhateverTheCurrentFolder) {
+    WCHAR program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    std::wstring folder = program;
+    folder.erase(folder.rfind(L'\\') + 1);
+
+    char previous[PATH_MAX];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    ASSERT_EQ(0, chdir(folder_.Path().c_str()));
+    const bool handled = RunToolsCommand(nullptr, IDM_HELP_CONTENTS, db());
+    ASSERT_EQ(0, chdir(previous));
+
+    EXPECT_TRUE(handled);
+    WCHAR page[MAX_PATH + 20];
+    HelpPagePath(page, MAX_PATH + 20);
+    EXPECT_EQ(folder + L"help\\help.htm", page);
+    ASSERT_EQ(1u, opened_.size());
+    std::wstring native = folder + L"help/help.htm";
+    for (WCHAR& c : native)
+        if (c == L'\\')
+            c = L'/';
+    EXPECT_NE(std::wstring::npos, opened_[0].find(native.substr(native.find(L"/help/") - 5)))
+        << "opened " << std::string(opened_[0].begin(), opened_[0].end());
+    EXPECT_EQ(0u, opened_[0].rfind(L"file://", 0));
+}
+
+TEST_F(ToolsCommandsTest, TheBuiltProgramHasItsHelpPageBesideIt) {
+    const char* binary = std::getenv("LEXORA_BINARY");
+    ASSERT_NE(nullptr, binary) << "the test runs under ctest, which names the program";
+    std::string page = binary;
+    page.erase(page.rfind('/') + 1);
+    page += "help/help.htm";
+    std::ifstream file(page);
+    ASSERT_TRUE(file.good()) << page;
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("<title>Lexora help</title>"));
+    EXPECT_NE(std::string::npos, text.find("vadex.cdb"));
+}
+
+TEST_F(ToolsCommandsTest, AboutRunsTheAboutBoxAndOtherCommandsAreNotTools) {
+    OnNextDialog([](HWND dialog) {
+        EXPECT_EQ(L"About lexora", win::test::ProgramWindowTitle());
+        win::test::ClickDone(dialog);
+    });
+    EXPECT_TRUE(RunToolsCommand(nullptr, IDM_ABOUT, db()));
+    for (WORD command : {WORD{1002}, WORD{1003}, WORD{40016}, WORD{IDOK}})
+        EXPECT_FALSE(RunToolsCommand(nullptr, command, db()));
+    EXPECT_TRUE(opened_.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The commands reached the way a user reaches them: from the case list's menus,
+// and a payment entered through the case list, the client editor, the Pays and
+// the Pay windows.
+class CaseListMenusTest : public ToolsCommandsTest {
+protected:
+    void SetUp() override {
+        ToolsCommandsTest::SetUp();
+        g_database = db();
+    }
+    void TearDown() override {
+        g_database = nullptr;
+        ToolsCommandsTest::TearDown();
+    }
+    // Runs the case list with the given user actions.
+    void RunCaseList(std::function<void(HWND)> actions) {
+        OnNextDialog(std::move(actions));
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
+    // Chooses a menu item and lets its command run (menu commands arrive once the
+    // menu closed).
+    static void ChooseMenuItem(HWND window, UINT command) {
+        win::test::ClickMenuItem(window, command);
+        win::test::ProcessEvents();
+    }
+};
+
+TEST_F(CaseListMenusTest, ToolsAndHelpMenusRunTheirCommands) {
+    const LONG id = AddCase(Fixed, 500);
+    AddPay(id, 120, ShortDate(2005, 1, 1));
+    RunCaseList([](HWND window) {
+        OnNextDialog([](HWND statistics) {
+            EXPECT_EQ(L"120.00", Text(statistics, IDC_STATISTICS_USD_RECEIVED));
+            EXPECT_EQ(L"380.00", Text(statistics, IDC_STATISTICS_USD_REMAINING));
+            win::test::ClickDone(statistics);
+        });
+        ChooseMenuItem(window, IDM_STATISTICS);
+
+        ChooseMenuItem(window, IDM_HELP_CONTENTS);
+
+        OnNextDialog([](HWND about) {
+            EXPECT_EQ(L"About lexora", win::test::ProgramWindowTitle());
+            win::test::ClickDone(about);
+        });
+        ChooseMenuItem(window, IDM_ABOUT);
+        ChooseMenuItem(window, IDM_EXIT);
+    });
+    ASSERT_EQ(1u, opened_.size());
+    EXPECT_NE(std::wstring::npos, opened_[0].find(L"/help/help.htm"));
+}
+
+TEST_F(CaseListMenusTest, PaymentEnteredThroughTheWindowsReachesTheFileAndTheList) {
+    RunCaseList([this](HWND window) {
+        OnNextDialog([](HWND editor) {
+            OnNextDialog([](HWND pays) {
+                win::test::ChooseComboItem(GetDlgItem(pays, IDC_PAYS_PAY_TYPE),
+                                           0); // fixed
+                win::test::ReplaceText(GetDlgItem(pays, IDC_PAYS_RATE), L"300");
+                OnNextDialog([](HWND entry) {
+                    win::test::ReplaceText(GetDlgItem(entry, IDC_PAY_ENTRY_AMOUNT), L"300");
+                    win::test::ClickDone(entry);
+                });
+                win::test::Click(GetDlgItem(pays, IDC_ADD));
+                win::test::ClickDone(pays);
+            });
+            win::test::Click(GetDlgItem(editor, 1024)); // "..." beside Payment
+            EXPECT_EQ(L"paid", Text(editor, 1031));
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_ADD));
+        const auto rows = Rows(GetDlgItem(window, 1001), 5);
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ(L"paid", rows[0][4]);
+        EXPECT_EQ(1, CountRows(L"select id_client from Client where pay_type = 1 and "
+                               L"pay_agreement = 300"));
+        EXPECT_EQ(1, CountRows(L"select id_pay from Pay where amount = 300"));
+        ChooseMenuItem(window, IDM_EXIT);
+    });
+}
+
+} // namespace
