@@ -70,7 +70,8 @@ ClientRecord::ClientRecord(Database* database)
                   L"\"%ls\", 30,  FALSE, \"%ls\", FALSE, \"%ls\")",
                   static_cast<int>(Id()), today, today, today, today, quarter, today, today);
     // The id is used up whether or not the insert succeeds.
-    statement_->Open(statement, adOpenForwardOnly, adLockReadOnly);
+    if (!statement_->Open(statement, adOpenForwardOnly, adLockReadOnly))
+        ReportUnsavedChange(L"The new case");
 }
 
 ClientRecord::ClientRecord(Database* database, LONG idClient)

@@ -16,7 +16,8 @@ PayRecord::PayRecord(Database* database, LONG idClient)
                   static_cast<int>(Id()), static_cast<int>(id_client_), today);
     // The id is used up whether or not the insert succeeds.
     DbRecordset insert(database->Connection());
-    insert.Open(statement, adOpenForwardOnly, adLockReadOnly);
+    if (!insert.Open(statement, adOpenForwardOnly, adLockReadOnly))
+        ReportUnsavedChange(L"The new payment");
 }
 
 PayRecord::PayRecord(Database* database, LONG idClient, LONG idPay)
