@@ -56,7 +56,8 @@ public:
             control_->NotifyCommand(gainCode_);
         } else if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                QApplication::activePopupWidget())
                 return false;
             if (focusNotified == control_) {
                 focusNotified = nullptr;
@@ -527,6 +528,17 @@ ComboWindow::ComboWindow(const DialogItem& item, DialogWindow* dialog)
     AttachTo(combo_);
 }
 
+// Adding an item chooses nothing and leaves the edit field as it was.
+void ComboWindow::InsertItem(int at, const QString& text) {
+    const bool none = combo_->currentIndex() < 0;
+    const QString shown = combo_->isEditable() ? combo_->lineEdit()->text() : QString();
+    combo_->insertItem(at, text);
+    if (none)
+        combo_->setCurrentIndex(-1);
+    if (combo_->isEditable() && combo_->lineEdit()->text() != shown)
+        SetText(FromQString(shown));
+}
+
 std::wstring ComboWindow::Text() const {
     return FromQString(combo_->currentText());
 }
@@ -554,12 +566,12 @@ LRESULT ComboWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
             for (at = 0; at < combo_->count(); ++at)
                 if (QString::compare(combo_->itemText(at), text, Qt::CaseInsensitive) > 0)
                     break;
-        combo_->insertItem(at, text);
+        InsertItem(at, text);
         return at;
     }
     case CB_INSERTSTRING: {
         const int at = index < 0 || index > combo_->count() ? combo_->count() : index;
-        combo_->insertItem(at, text);
+        InsertItem(at, text);
         return at;
     }
     case CB_DELETESTRING:

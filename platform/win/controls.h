@@ -95,6 +95,7 @@ public:
     QComboBox* Combo() const { return combo_; }
 
 private:
+    void InsertItem(int at, const QString& text);
     QComboBox* combo_;
 };
 

@@ -1,0 +1,170 @@
+// The report-view list view: filling it notifies nothing; taps, keys and LVM_SETITEMSTATE arrive
+// as LVN_ITEMCHANGED with old and new states; double taps and Enter activate a row.
+#include "tests/platform/win_fixture.h"
+
+#include <string>
+
+namespace {
+
+using wintest::SequenceIs;
+
+const DialogItem kItems[] = {
+    {L"", 1001, WC_LISTVIEWW,
+     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 0,
+     160, 100},
+    {L"Add", 1002, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 1, 102, 38, 12},
+};
+const DialogTemplate kTemplate = {L"List", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 120, 8, L"Tahoma",
+                                  kItems};
+
+LRESULT InsertColumn(HWND list, int index, LPCWSTR text, int width, int format) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.fmt = format;
+    column.cx = width;
+    column.pszText = const_cast<LPWSTR>(text);
+    return SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&column));
+}
+
+void Fill(HWND list, int rows) {
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (int i = 0; i < rows; ++i) {
+        std::wstring first = L"row " + std::to_wstring(i);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = first.data();
+        ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+        std::wstring second = L"second " + std::to_wstring(i);
+        item.iSubItem = 1;
+        item.pszText = second.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void SetState(HWND list, int row, UINT mask, UINT state) {
+    LVITEMW item{};
+    item.stateMask = mask;
+    item.state = state;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::wstring CellText(HWND list, int row, int column) {
+    WCHAR text[64] = L"";
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+class ListViewTest : public wintest::WindowTest {
+protected:
+    HWND OpenList(int rows) {
+        HWND dialog = Open(kTemplate);
+        list_ = GetDlgItem(dialog, 1001);
+        EXPECT_EQ(InsertColumn(list_, 0, L"Date", 50, LVCFMT_RIGHT), 0);
+        EXPECT_EQ(InsertColumn(list_, 1, L"Client", 90, LVCFMT_LEFT), 1);
+        Fill(list_, rows);
+        wintest::Received().clear();
+        return dialog;
+    }
+    HWND list_ = nullptr;
+};
+
+TEST_F(ListViewTest, FillingNotifiesNothingAndKeepsTheTexts) {
+    OpenList(3);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(CellText(list_, 2, 0), L"row 2");
+    EXPECT_EQ(CellText(list_, 1, 1), L"second 1");
+    EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    Fill(list_, 2);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_TRUE(SequenceIs({}));
+}
+
+TEST_F(ListViewTest, TapsMoveTheSelectionWithOneChangePerRow) {
+    OpenList(4);
+    win::test::ClickListRow(list_, 1);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 1 state 0->3"}));
+    win::test::ClickListRow(list_, 3);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 1 state 3->0",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 3 state 0->3"}));
+    EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+    // Beside the rows: nothing selected, the focus mark stays.
+    win::test::ClickListRow(list_, -1);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 3 state 3->1"}));
+    EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}
+
+TEST_F(ListViewTest, DoubleTapAndEnterActivateTheRow) {
+    OpenList(4);
+    win::test::DoubleClickListRow(list_, 2);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 2 state 0->3",
+                            "WM_NOTIFY 1001 LVN_ITEMACTIVATE item 2"}));
+    win::test::PressKey(VK_DOWN, list_);
+    win::test::PressKey(VK_RETURN, list_);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 2 state 3->0",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 3 state 0->3",
+                            "WM_NOTIFY 1001 LVN_ITEMACTIVATE item 3"}));
+}
+
+TEST_F(ListViewTest, SetItemStateNotifiesEachChangeAsTheSelectionHelperCausesIt) {
+    OpenList(4);
+    win::test::ClickListRow(list_, 0);
+    wintest::Received().clear();
+    SetState(list_, -1, LVIS_SELECTED, 0);
+    SetState(list_, 2, LVIS_SELECTED, LVIS_SELECTED);
+    SetState(list_, 2, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 0 state 3->1",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 2 state 0->2",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 0 state 1->0",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 2 state 2->3"}));
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 2, LVIS_SELECTED | LVIS_FOCUSED), 3);
+    // A single-selection list keeps one selected row.
+    SetState(list_, 1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 1, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_FALSE(SendMessageW(list_, LVM_SETITEMSTATE, 9, 0)); // no such row
+}
+
+TEST_F(ListViewTest, ScrollingMovesWholeRowsWithinTheList) {
+    OpenList(100);
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageW(list_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds)));
+    const int height = bounds.bottom - bounds.top;
+    ASSERT_GT(height, 8);
+    const int perPage = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 2);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 0);
+    SendMessageW(list_, LVM_SCROLL, 0, 10 * height);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 10);
+    SendMessageW(list_, LVM_SCROLL, 0, -50 * height); // clamped at the top
+    EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 0);
+    SendMessageW(list_, LVM_SCROLL, 0, 500 * height); // and at the bottom
+    EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), 100 - perPage);
+    // The rectangle of a row below the header and the top row.
+    RECT row5{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list_, LVM_SCROLL, 0, -500 * height);
+    SendMessageW(list_, LVM_GETITEMRECT, 5, reinterpret_cast<LPARAM>(&row5));
+    EXPECT_EQ(row5.top - bounds.top, 5 * height);
+    EXPECT_GT(bounds.top, 0); // below the header
+}
+
+TEST_F(ListViewTest, ColumnsScaleTheDevicePixelsAndKeepTheFirstLeftAligned) {
+    OpenList(1);
+    const LRESULT date = SendMessageW(list_, LVM_GETCOLUMNWIDTH, 0, 0);
+    const LRESULT client = SendMessageW(list_, LVM_GETCOLUMNWIDTH, 1, 0);
+    EXPECT_NEAR(static_cast<double>(client) / date, 90.0 / 50.0, 0.1);
+    EXPECT_EQ(InsertColumn(list_, 7, L"Far", 10, LVCFMT_LEFT), 2); // past the end: appended
+    EXPECT_EQ(SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                           LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP),
+              0);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x30);
+}
+
+} // namespace
