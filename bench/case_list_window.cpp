@@ -7,6 +7,7 @@
 // the reference's, or the program fails. Usage: bench_case_list_window [--cases N]
 #include "app/case_list.h"
 #include "app/startup.h"
+#include "bench/case_database.h"
 #include "bench/report.h"
 #include "model/client_record.h"
 #include "model/payment_text.h"
@@ -14,8 +15,6 @@
 #include "platform/win/test_hook.h"
 #include "storage/client_list.h"
 #include "ui/dialog_helpers.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,62 +25,9 @@
 
 namespace {
 
-constexpr int kPaysPerCase = 5;
-constexpr int kActionsPerCase = 10;
 constexpr int kRepeats = 5;
 
 int g_cases = 10000;
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-        std::exit(1);
-    }
-}
-
-// Cases of every arrangement, persons and companies, in work or not, each with its payments
-// and actions, written in one transaction into the file Database created.
-void FillCases(const std::string& path, int cases) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        std::exit(1);
-    Exec(db, "pragma synchronous = off");
-    Exec(db, "begin");
-    int pay = 0;
-    int action = 0;
-    for (int id = 0; id < cases; ++id) {
-        const int payType = id % 5;
-        char sql[600];
-        std::snprintf(sql, sizeof sql,
-                      "insert into Client values (%d, %d, 'Lastname%d', 'Firstname', "
-                      "'Middlename', 'A description of the case', %d, 0, '2005-01-01', 0, "
-                      "'2005-01-01', '%04d-%02d-%02d', 'court', 'judge', 'note', %d, %d, %g, 0, "
-                      "'2005-01-01', 0.25, 30, 0, '2005-01-01', 0, '2005-01-01')",
-                      id, id % 4 != 0, id, id % 3 == 0, 2000 + id % 11, 1 + id % 12, 1 + id % 28,
-                      payType, id % 2, payType == 1 ? 500.0 + id % 7 * 100 : 20.0 + id % 13);
-        Exec(db, sql);
-        for (int i = 0; i < kPaysPerCase; ++i, ++pay) {
-            std::snprintf(sql, sizeof sql,
-                          "insert into Pay values (%d, %d, '2005-02-%02d', %d, %g, %d)", pay, id,
-                          1 + i, i, 30.0 + (id * 7 + i * 13) % 200, i == 0);
-            Exec(db, sql);
-        }
-        for (int i = 0; i < kActionsPerCase; ++i, ++action) {
-            std::snprintf(sql, sizeof sql,
-                          "insert into WorkDay values (%d, %d, '2005-03-%02d', 'court', %d, %d, "
-                          "'')",
-                          action, id, 1 + i, (id + i) % 4 != 0, (id + i) % 9);
-            Exec(db, sql);
-        }
-    }
-    const std::string counters = "update Uid set id_client = " + std::to_string(cases - 1) +
-                                 ", id_pay = " + std::to_string(pay - 1) +
-                                 ", id_workday = " + std::to_string(action - 1);
-    Exec(db, counters.c_str());
-    Exec(db, "commit");
-    sqlite3_close(db);
-}
 
 // What a refill shows, summed up so that the window and the reference can be compared.
 struct Shown {
@@ -143,7 +89,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     {
         Database database(ole::FromUtf8(path).c_str());
         g_database = &database;
-        FillCases(path, g_cases);
+        bench::FillCases(path, g_cases);
 
         // The case list as start-up shows it; its initialisation fills it once.
         HRSRC found = FindResourceW(g_hInst, MAKEINTRESOURCEW(IDD_CASE_LIST), RT_DIALOG);
