@@ -342,6 +342,8 @@ LRESULT ListViewWindow::SetItemState(int row, const LVITEMW* item) {
     else
         return FALSE;
     ++tree_->batch;
+    // Item states never scroll the view (the widget would bring its current row into view).
+    const int top = tree_->verticalScrollBar()->value();
     QItemSelectionModel* selection = tree_->selectionModel();
     for (QTreeWidgetItem* target : targets) {
         const QModelIndex index = tree_->indexFromItem(target);
@@ -363,6 +365,7 @@ LRESULT ListViewWindow::SetItemState(int row, const LVITEMW* item) {
                 selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         }
     }
+    tree_->verticalScrollBar()->setValue(top);
     --tree_->batch;
     SyncStates();
     return TRUE;

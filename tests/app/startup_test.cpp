@@ -1,0 +1,201 @@
+// Start-up: the real program in a child process of its own (home, documents and runtime
+// folders of the test), and WinMain in this process for leaving the case list.
+#include "app/startup.h"
+
+#include "platform/win/test_hook.h"
+#include "tests/support/temp_folder.h"
+#include "ui/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A copy of the program with the test's folders; killed when the object ends.
+class Program {
+public:
+    Program(const std::string& home, const std::string& runtime, const std::string& log,
+            uid_t user = ::getuid()) {
+        const char* binary = std::getenv("LEXORA_BINARY");
+        if (!binary)
+            return;
+        pid_ = ::fork();
+        if (pid_ != 0)
+            return;
+        if (user != ::getuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
+            ::_exit(99);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("LEXORA_TEST_MESSAGEBOX_LOG", (log + ".boxes").c_str(), 1);
+        ::setenv("LEXORA_TEST_EVENT_LOG", (log + ".events").c_str(), 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::execl(binary, binary, static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ~Program() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    // The exit code once the program has ended within the time, else nothing.
+    std::optional<int> ExitWithin(std::chrono::milliseconds time) {
+        const auto end = Clock::now() + time;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status)
+                           ? std::optional<int>(static_cast<signed char>(WEXITSTATUS(status)))
+                           : std::optional<int>(-1000);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+bool WaitForFile(const std::string& path, std::chrono::milliseconds time) {
+    const auto end = Clock::now() + time;
+    while (Clock::now() < end) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = folder_.File("home");
+        runtime_ = folder_.File("run");
+        std::filesystem::create_directories(home_);
+        ::mkdir(runtime_.c_str(), 0700);
+        if (!std::getenv("LEXORA_BINARY"))
+            GTEST_SKIP() << "LEXORA_BINARY names the program under ctest";
+    }
+    std::string Log(const std::string& name) const { return folder_.File(name); }
+    std::string Socket() const { return runtime_ + "/lexora/instance"; }
+
+    TempFolder folder_;
+    std::string home_;
+    std::string runtime_;
+};
+
+TEST_F(StartupTest, FirstStartCreatesTheFileAndShowsTheCaseList) {
+    Program first(home_, runtime_, Log("first"));
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(20))) << "no window was published";
+    EXPECT_FALSE(first.ExitWithin(std::chrono::milliseconds(200)).has_value());
+    struct stat info;
+    ASSERT_EQ(::stat((home_ + "/Documents/vadex.cdb").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // The window is found the way a second copy finds it.
+    struct stat folder;
+    ASSERT_EQ(::stat((runtime_ + "/lexora").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_TRUE(ReadFile(Log("first.boxes")).empty());
+}
+
+TEST_F(StartupTest, ASecondCopyBringsTheFirstForwardAndEndsWithZeroWithinASecond) {
+    Program first(home_, runtime_, Log("first"));
+    ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(20)));
+    const auto started = Clock::now();
+    Program second(home_, runtime_, Log("second"));
+    const std::optional<int> code = second.ExitWithin(std::chrono::seconds(5));
+    ASSERT_TRUE(code.has_value()) << "the second copy kept running";
+    EXPECT_EQ(*code, 0);
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000));
+    EXPECT_EQ(ReadFile(Log("first.events")), "foreground\n");
+    EXPECT_FALSE(first.ExitWithin(std::chrono::milliseconds(100)).has_value());
+}
+
+TEST_F(StartupTest, AnotherUsersCopyIsNotFound) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs to start a copy as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    Program first(home_, runtime_, Log("first"));
+    ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(20)));
+
+    const std::string otherHome = folder_.File("other");
+    std::filesystem::create_directories(otherHome);
+    ::chown(otherHome.c_str(), nobody->pw_uid, nobody->pw_gid);
+    std::filesystem::permissions(folder_.Path(), std::filesystem::perms::all);
+    ::chmod(folder_.Path().c_str(), 0777);
+    std::ofstream(Log("other.events")).close();
+    ::chmod(Log("other.events").c_str(), 0666);
+    Program other(otherHome, runtime_, Log("other"), nobody->pw_uid);
+    // The other user's copy runs a window of its own instead of ending.
+    EXPECT_FALSE(other.ExitWithin(std::chrono::milliseconds(2500)).has_value());
+    EXPECT_TRUE(ReadFile(Log("first.events")).empty());
+    EXPECT_TRUE(ReadFile(Log("other.boxes")).empty());
+}
+
+TEST_F(StartupTest, AFileThatIsNoDatabaseShowsItsMessageAndEndsWithMinusOne) {
+    std::filesystem::create_directories(home_ + "/Documents");
+    std::ofstream(home_ + "/Documents/vadex.cdb") << "this is not a database file, only text";
+    Program program(home_, runtime_, Log("broken"));
+    const std::optional<int> code = program.ExitWithin(std::chrono::seconds(20));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, -1);
+    EXPECT_EQ(ReadFile(Log("broken.boxes")), "Ошибка|Неверный формат БД\n");
+    EXPECT_FALSE(std::filesystem::exists(Socket())); // no window
+}
+
+// WinMain in this process: leaving the case list closes the database and answers 0.
+TEST(StartupInProcess, ExitFromTheFileMenuEndsWinMainWithZero) {
+    TempFolder folder;
+    const std::string home = folder.File("home");
+    std::filesystem::create_directories(home);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    win::test::OnNextDialog([](HWND caseList) {
+        EXPECT_EQ(win::test::ProgramWindowTitle(), L"Lexora");
+        EXPECT_NE(g_database, nullptr);
+        win::test::ClickMenuItem(caseList, IDM_EXIT);
+    });
+    const int code = WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
+    ::setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_database, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(home + "/Documents/vadex.cdb"));
+    win::test::Reset();
+}
+
+} // namespace
