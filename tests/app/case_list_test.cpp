@@ -1,0 +1,346 @@
+// The case list driven as a user: the rows and their texts, Add, Edit and Delete on the
+// remembered row, the buttons, the wait cursor of a refill and Exit.
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "model/client_record.h"
+#include "model/pay_record.h"
+#include "platform/adoce/engine.h"
+#include "platform/win/commctrl.h"
+#include "platform/win/test_hook.h"
+#include "storage/database.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialog_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int IDC_CASE_LIST = 1001;
+// The client editor's fields
+constexpr int IDC_EDITOR_LNAME = 1005;
+
+using Row = std::vector<std::wstring>;
+using Table = std::vector<Row>;
+
+class CaseListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::test::Reset();
+        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
+        g_database = database_.get();
+    }
+    void TearDown() override {
+        EXPECT_EQ(0u, win::test::PendingDialogActions())
+            << "a dialog the test waited for never opened";
+        win::test::Reset();
+        g_database = nullptr;
+        database_.reset();
+        adoce::Connection::CloseAll();
+    }
+
+    // Runs the case list with the given user actions, which end with Exit; answers the
+    // window's result.
+    INT_PTR RunCaseList(std::function<void(HWND)> actions) {
+        win::test::OnNextDialog([actions](HWND window) {
+            actions(window);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        return RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
+
+    LONG AddCase(LPCWSTR date, LPCWSTR lname, LPCWSTR fname = L"", LPCWSTR mname = L"",
+                 bool company = false) {
+        ClientRecord client(g_database);
+        client.set_date_case(date);
+        client.set_lname(lname);
+        client.set_fname(fname);
+        client.set_mname(mname);
+        client.set_juvenile(company);
+        return client.Id();
+    }
+    int CaseCount() {
+        DbRecordset rows(g_database->Connection());
+        if (!rows.Open(L"select id_client from Client", adOpenForwardOnly, adLockReadOnly))
+            return -1;
+        int count = 0;
+        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext())
+            ++count;
+        return count;
+    }
+    static std::wstring ShortDate(int year, int month, int day) {
+        return ole::FormatShortDate(year, month, day);
+    }
+    static std::wstring Today() {
+        WCHAR today[50];
+        TodayShortDate(today, 50);
+        return today;
+    }
+
+    static HWND List(HWND window) { return GetDlgItem(window, IDC_CASE_LIST); }
+    static Table Rows(HWND window) {
+        Table rows;
+        const int count = static_cast<int>(SendMessageW(List(window), LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < count; ++row) {
+            Row cells;
+            for (int column = 0; column < 5; ++column) {
+                WCHAR text[300] = {};
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 300;
+                SendMessageW(List(window), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+                cells.push_back(text);
+            }
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    static int SelectedRow(HWND window) {
+        return static_cast<int>(
+            SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+    static bool Enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)); }
+    static void AnswerDelete(int answer) {
+        win::test::AnswerMessageBoxes([answer](const win::test::MessageBoxSeen& box) {
+            EXPECT_EQ(L"Delete?", box.text);
+            EXPECT_EQ(L"Confirm", box.caption);
+            return answer;
+        });
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<Database> database_;
+};
+
+TEST_F(CaseListTest, NewDatabaseShowsAnEmptyListAndEditDoesNothing) {
+    const INT_PTR result = RunCaseList([](HWND window) {
+        EXPECT_EQ(L"Lexora", win::test::ProgramWindowTitle());
+        EXPECT_TRUE(Rows(window).empty());
+        EXPECT_TRUE(Enabled(window, IDC_ADD));
+        EXPECT_FALSE(Enabled(window, IDC_EDIT));
+        EXPECT_FALSE(Enabled(window, IDC_DELETE));
+        win::test::ClickMenuItem(window, IDC_EDIT);
+        win::test::ProcessEvents();
+        EXPECT_EQ(window, win::test::TopDialog());
+        // The Tools and Help items are there; nothing of theirs is asked here.
+    });
+    EXPECT_EQ(0, result);
+}
+
+// Add creates the case before the editor opens; leaving the editor at once keeps a case with
+// its defaults.
+TEST_F(CaseListTest, AddAndLeaveAtOnceListsADefaultCase) {
+    RunCaseList([this](HWND window) {
+        win::test::OnNextDialog([this](HWND editor) {
+            EXPECT_EQ(1, CaseCount());
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_ADD));
+        const Table expected = {{Today(), L" ", L"", L"in work", L"gratuitous"}};
+        EXPECT_EQ(expected, Rows(window));
+    });
+    EXPECT_EQ(1, CaseCount());
+}
+
+// The client text rule, the state and the payment text, one case per row in date order.
+TEST_F(CaseListTest, RowsShowTheClientTextStateAndPayment) {
+    AddCase(ShortDate(2005, 1, 1).c_str(), L"Lebedev", L"Pavel", L"Semenovich");
+    AddCase(ShortDate(2005, 1, 2).c_str(), L"Рога и Копыта", L"Limited liability", L"x", true);
+    AddCase(ShortDate(2005, 1, 3).c_str(), L"Lebedev");
+    AddCase(ShortDate(2005, 1, 4).c_str(), L"Lebedev", L"Pavel");
+    AddCase(ShortDate(2005, 1, 5).c_str(), L"Lebedev", L"", L"Semenovich");
+    AddCase(ShortDate(2005, 1, 6).c_str(), L"Acme", L"Short", L"", true);
+    const LONG wage = AddCase(ShortDate(2005, 1, 7).c_str(), L"Wage");
+    const LONG fixed = AddCase(ShortDate(2005, 1, 8).c_str(), L"Fixed");
+    const LONG partly = AddCase(ShortDate(2005, 1, 9).c_str(), L"Partly");
+    {
+        ClientRecord(g_database, wage).set_pay_type(MinimumWagePercent);
+        ClientRecord client(g_database, fixed);
+        client.set_pay_type(Fixed);
+        client.set_pay_agreement(300);
+        client.set_status(false);
+        ClientRecord partial(g_database, partly);
+        partial.set_pay_type(Fixed);
+        partial.set_pay_agreement(300);
+        PayRecord(g_database, partly).set_amount(100);
+    }
+    RunCaseList([](HWND window) {
+        const Table rows = Rows(window);
+        ASSERT_EQ(9u, rows.size());
+        const std::vector<std::wstring> clients = {L"Lebedev P. S.", L"Limited li Рога и Копыта",
+                                                   L"Lebedev ",      L"Lebedev P. ",
+                                                   L"Lebedev ",      L"Short Acme",
+                                                   L"Wage ",         L"Fixed ",
+                                                   L"Partly "};
+        const std::vector<std::wstring> payments = {
+            L"gratuitous", L"gratuitous", L"gratuitous", L"gratuitous",    L"gratuitous",
+            L"gratuitous", L"",           L"not paid",   L"partiable paid"};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ShortDate(2005, 1, static_cast<int>(i) + 1), rows[i][0]);
+            EXPECT_EQ(clients[i], rows[i][1]);
+            EXPECT_EQ(i == 7 ? L"" : L"in work", rows[i][3]);
+            EXPECT_EQ(payments[i], rows[i][4]);
+        }
+    });
+}
+
+TEST_F(CaseListTest, DeletingRowTwoOfFourSelectsTheFormerRowThree) {
+    for (int day = 1; day <= 4; ++day)
+        AddCase(ShortDate(2005, 2, day).c_str(), (L"Case" + std::to_wstring(day)).c_str());
+    RunCaseList([this](HWND window) {
+        win::test::ClickListRow(List(window), 1);
+        AnswerDelete(IDYES);
+        win::test::Click(GetDlgItem(window, IDC_DELETE));
+        const Table rows = Rows(window);
+        ASSERT_EQ(3u, rows.size());
+        EXPECT_EQ(L"Case1 ", rows[0][1]);
+        EXPECT_EQ(L"Case3 ", rows[1][1]);
+        EXPECT_EQ(L"Case4 ", rows[2][1]);
+        EXPECT_EQ(1, SelectedRow(window));
+        EXPECT_TRUE(Enabled(window, IDC_EDIT));
+        EXPECT_TRUE(Enabled(window, IDC_DELETE));
+        EXPECT_EQ(3, CaseCount());
+    });
+}
+
+TEST_F(CaseListTest, DeletingTheOnlyCaseLeavesAnEmptyListWithDisabledButtons) {
+    AddCase(ShortDate(2005, 2, 1).c_str(), L"Only");
+    RunCaseList([this](HWND window) {
+        win::test::ClickListRow(List(window), 0);
+        AnswerDelete(IDYES);
+        win::test::ClickMenuItem(window, IDC_DELETE);
+        win::test::ProcessEvents();
+        EXPECT_TRUE(Rows(window).empty());
+        EXPECT_FALSE(Enabled(window, IDC_EDIT));
+        EXPECT_FALSE(Enabled(window, IDC_DELETE));
+        EXPECT_EQ(0, CaseCount());
+    });
+}
+
+TEST_F(CaseListTest, DeleteAnsweredNoKeepsTheCase) {
+    AddCase(ShortDate(2005, 2, 1).c_str(), L"Kept");
+    RunCaseList([this](HWND window) {
+        win::test::ClickListRow(List(window), 0);
+        AnswerDelete(IDNO);
+        win::test::Click(GetDlgItem(window, IDC_DELETE));
+        EXPECT_EQ(1u, win::test::MessageBoxesSeen().size());
+        EXPECT_EQ(1u, Rows(window).size());
+        EXPECT_EQ(1, CaseCount());
+    });
+}
+
+// A tap beside the rows clears the selection and disables the buttons, but File > Delete still
+// asks and deletes the case of the remembered row.
+TEST_F(CaseListTest, FileDeleteWithoutASelectionDeletesTheRememberedRow) {
+    for (int day = 1; day <= 3; ++day)
+        AddCase(ShortDate(2005, 3, day).c_str(), (L"Case" + std::to_wstring(day)).c_str());
+    RunCaseList([this](HWND window) {
+        win::test::ClickListRow(List(window), 2);
+        win::test::ClickListRow(List(window), -1);
+        EXPECT_EQ(-1, SelectedRow(window));
+        EXPECT_FALSE(Enabled(window, IDC_EDIT));
+        EXPECT_FALSE(Enabled(window, IDC_DELETE));
+        AnswerDelete(IDYES);
+        win::test::ClickMenuItem(window, IDC_DELETE);
+        win::test::ProcessEvents();
+        EXPECT_EQ(1u, win::test::MessageBoxesSeen().size());
+        const Table rows = Rows(window);
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_EQ(L"Case1 ", rows[0][1]);
+        EXPECT_EQ(L"Case2 ", rows[1][1]);
+        // The remembered row lies past the last case now: nothing selected.
+        EXPECT_EQ(-1, SelectedRow(window));
+    });
+}
+
+// A double tap (or Enter) on a row opens the editor on that row's case; the list shows the
+// edit when the editor returns.
+TEST_F(CaseListTest, DoubleTapAndEnterEditTheRowsCase) {
+    AddCase(ShortDate(2005, 4, 1).c_str(), L"First");
+    AddCase(ShortDate(2005, 4, 2).c_str(), L"Second");
+    RunCaseList([](HWND window) {
+        win::test::OnNextDialog([](HWND editor) {
+            WCHAR text[50] = {};
+            GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+            EXPECT_STREQ(L"Second", text);
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Changed");
+            win::test::ClickDone(editor);
+        });
+        win::test::DoubleClickListRow(List(window), 1);
+        win::test::ProcessEvents();
+        EXPECT_EQ(L"Changed ", Rows(window)[1][1]);
+        EXPECT_EQ(1, SelectedRow(window));
+
+        win::test::ClickListRow(List(window), 0);
+        win::test::OnNextDialog([](HWND editor) {
+            WCHAR text[50] = {};
+            GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+            EXPECT_STREQ(L"First", text);
+            win::test::ClickDone(editor);
+        });
+        win::test::PressKey(VK_RETURN, List(window));
+        win::test::ProcessEvents();
+    });
+}
+
+// An edit that changes the case date moves the case; the remembered row stays where it was.
+TEST_F(CaseListTest, EditRefillsInDateOrder) {
+    AddCase(ShortDate(2005, 5, 1).c_str(), L"Early");
+    AddCase(ShortDate(2005, 5, 2).c_str(), L"Late");
+    RunCaseList([](HWND window) {
+        win::test::ClickListRow(List(window), 0);
+        win::test::OnNextDialog([](HWND editor) {
+            win::test::PickDate(GetDlgItem(editor, 1021), 2005, 6, 1);
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+        const Table rows = Rows(window);
+        ASSERT_EQ(2u, rows.size());
+        EXPECT_EQ(L"Late ", rows[0][1]);
+        EXPECT_EQ(L"Early ", rows[1][1]);
+        EXPECT_EQ(ShortDate(2005, 6, 1), rows[1][0]);
+        EXPECT_EQ(0, SelectedRow(window));
+    });
+}
+
+// A double tap reaches the window as the list's activation, which posts Edit; the refill runs
+// under the wait cursor and gives the cursor back.
+TEST_F(CaseListTest, ActivationPostsEditAndTheRefillShowsTheWaitCursor) {
+    AddCase(ShortDate(2005, 7, 1).c_str(), L"Only");
+    static std::vector<std::string> seen;
+    static DLGPROC original = nullptr;
+    seen.clear();
+    RunCaseList([](HWND window) {
+        original = reinterpret_cast<DLGPROC>(GetWindowLongW(window, DWL_DLGPROC));
+        SetWindowLongW(window, DWL_DLGPROC,
+                       reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+                           std::string line = win::test::DescribeMessage(m, wp, lp);
+                           if (m == WM_NOTIFY)
+                               line += win::test::WaitCursorShown() ? " (wait)" : "";
+                           seen.push_back(line);
+                           return original(w, m, wp, lp);
+                       }));
+        win::test::OnNextDialog([](HWND editor) { win::test::ClickDone(editor); });
+        win::test::DoubleClickListRow(List(window), 0);
+        win::test::ProcessEvents();
+        EXPECT_FALSE(win::test::WaitCursorShown());
+    });
+    std::vector<std::string> kept;
+    for (const std::string& line : seen)
+        if (line.rfind("WM_NOTIFY 1001 LVN_ITEMACTIVATE", 0) == 0 ||
+            line.rfind("WM_COMMAND 1003", 0) == 0 || line.find("(wait)") != std::string::npos)
+            kept.push_back(line);
+    ASSERT_GE(kept.size(), 3u) << testing::PrintToString(seen);
+    EXPECT_EQ("WM_NOTIFY 1001 LVN_ITEMACTIVATE item 0", kept[0]);
+    EXPECT_EQ("WM_COMMAND 1003", kept[1]);
+    // The refill after the editor selects the row again under the wait cursor.
+    EXPECT_NE(std::string::npos, kept[2].find("LVN_ITEMCHANGED")) << kept[2];
+}
+
+} // namespace

@@ -1,0 +1,308 @@
+// The client editor driven as a user: what it shows for a new and a stored case, every field
+// saved on OK, the company switch, the date check boxes, the figures after a sub-dialog and
+// the saving before one.
+#include "model/lawyer_info_record.h"
+#include "model/pay_record.h"
+#include "tests/ui/case_dialogs_fixture.h"
+#include "ui/client_editor_dialog.h"
+#include "ui/pays_dialog.h"
+
+#include <functional>
+
+namespace {
+
+enum : int {
+    IDC_LNAME = 1005,
+    IDC_FNAME = 1006,
+    IDC_MNAME = 1007,
+    IDC_ACT = 1008,
+    IDC_COMPANY = 1009,
+    IDC_INVESTIGATOR = 1014,
+    IDC_JUDGE = 1015,
+    IDC_DATE_ARRESTED = 1018,
+    IDC_DATE_DISCHARGED = 1019,
+    IDC_STATUS = 1020,
+    IDC_DATE_CASE = 1021,
+    IDC_PAYS = 1024,
+    IDC_COUNTS = 1028,
+    IDC_CASE_MANAGEMENT = 1029,
+    IDC_NOTES = 1030,
+    IDC_PAYMENT = 1031,
+    IDC_LNAME_LABEL = 1071,
+    IDC_FNAME_LABEL = 1072,
+    IDC_MNAME_LABEL = 1073,
+    // Case management and Action dialogs
+    IDC_ADD = 1002,
+    IDC_ACTION_BILLABLE = 1033,
+};
+
+class ClientEditorTest : public CaseDialogsTest {
+protected:
+    // Runs the editor on the case with the given user actions, which must end it.
+    void RunOn(LONG idClient, std::function<void(HWND)> actions) {
+        ClientRecord client(db(), idClient);
+        LawyerInfoRecord lawyer(db());
+        win::test::OnNextDialog(std::move(actions));
+        ShowClientEditor(nullptr, &client, &lawyer);
+    }
+};
+
+TEST_F(ClientEditorTest, NewCaseShowsItsDefaults) {
+    const LONG id = ClientRecord(db()).Id();
+    RunOn(id, [](HWND editor) {
+        EXPECT_TRUE(Checked(editor, IDC_STATUS));
+        bool isSet = false;
+        EXPECT_EQ(Today(), PickerDate(editor, IDC_DATE_CASE, &isSet));
+        EXPECT_TRUE(isSet);
+        for (int id : {IDC_LNAME, IDC_FNAME, IDC_MNAME, IDC_ACT, IDC_INVESTIGATOR, IDC_JUDGE})
+            EXPECT_EQ(L"", Text(editor, id)) << id;
+        EXPECT_FALSE(Checked(editor, IDC_COMPANY));
+        EXPECT_EQ(L"Last name", Text(editor, IDC_LNAME_LABEL));
+        EXPECT_EQ(L"First name", Text(editor, IDC_FNAME_LABEL));
+        EXPECT_EQ(L"Middle name", Text(editor, IDC_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_MNAME));
+        for (int picker : {IDC_DATE_ARRESTED, IDC_DATE_DISCHARGED}) {
+            EXPECT_EQ(Today(), PickerDate(editor, picker, &isSet)) << picker;
+            EXPECT_FALSE(isSet) << picker;
+        }
+        EXPECT_EQ(L"gratuitous", Text(editor, IDC_PAYMENT));
+        EXPECT_EQ(L"0 / 0", Text(editor, IDC_COUNTS));
+        win::test::ClickDone(editor);
+    });
+}
+
+TEST_F(ClientEditorTest, OkSavesEveryField) {
+    const LONG id = ClientRecord(db()).Id();
+    RunOn(id, [](HWND editor) {
+        win::test::Click(GetDlgItem(editor, IDC_STATUS));
+        win::test::PickDate(GetDlgItem(editor, IDC_DATE_CASE), 2004, 6, 15);
+        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), L"Ivanov");
+        win::test::TypeText(GetDlgItem(editor, IDC_FNAME), L"Petr");
+        win::test::TypeText(GetDlgItem(editor, IDC_MNAME), L"Sergeevich");
+        win::test::TypeText(GetDlgItem(editor, IDC_ACT), L"Theft of a bicycle");
+        win::test::TypeText(GetDlgItem(editor, IDC_INVESTIGATOR), L"District court");
+        win::test::TypeText(GetDlgItem(editor, IDC_JUDGE), L"Orlova");
+        win::test::ClickMenuBarButton(editor, IDOK);
+    });
+    ClientRecord client(db(), id);
+    EXPECT_FALSE(client.get_status());
+    EXPECT_EQ(ShortDate(2004, 6, 15), client.get_date_case());
+    EXPECT_STREQ(L"Ivanov", client.get_lname());
+    EXPECT_STREQ(L"Petr", client.get_fname());
+    EXPECT_STREQ(L"Sergeevich", client.get_mname());
+    EXPECT_STREQ(L"Theft of a bicycle", client.get_act());
+    EXPECT_FALSE(client.get_juvenile());
+    EXPECT_STREQ(L"District court", client.get_investigator());
+    EXPECT_STREQ(L"Orlova", client.get_judge());
+}
+
+TEST_F(ClientEditorTest, ShowsAStoredCase) {
+    const LONG id = AddCase(L"Acme", L"Director", L"kept", true);
+    {
+        ClientRecord client(db(), id);
+        client.set_status(false);
+        client.set_act(L"Contract dispute");
+        client.set_arrested(true);
+        client.set_date_arrested(ShortDate(2003, 4, 5).c_str());
+        client.set_date_discharged(ShortDate(2003, 9, 1).c_str());
+        client.set_judge(L"Orlova");
+        client.set_pay_type(MinimumWagePercent);
+    }
+    AddAction(id, ShortDate(2003, 5, 1).c_str(), L"court", true);
+    AddAction(id, ShortDate(2003, 5, 2).c_str(), L"court", false);
+    AddAction(id, ShortDate(2003, 5, 3).c_str(), L"court", true);
+    RunOn(id, [](HWND editor) {
+        EXPECT_FALSE(Checked(editor, IDC_STATUS));
+        EXPECT_TRUE(Checked(editor, IDC_COMPANY));
+        EXPECT_EQ(L"Acme", Text(editor, IDC_LNAME));
+        EXPECT_EQ(L"Director", Text(editor, IDC_FNAME));
+        EXPECT_EQ(L"Contract dispute", Text(editor, IDC_ACT));
+        bool isSet = false;
+        EXPECT_EQ(ShortDate(2003, 4, 5), PickerDate(editor, IDC_DATE_ARRESTED, &isSet));
+        EXPECT_TRUE(isSet);
+        EXPECT_EQ(ShortDate(2003, 9, 1), PickerDate(editor, IDC_DATE_DISCHARGED, &isSet));
+        EXPECT_FALSE(isSet);
+        EXPECT_EQ(L"Orlova", Text(editor, IDC_JUDGE));
+        EXPECT_EQ(L"", Text(editor, IDC_PAYMENT)); // the minimum-wage arrangement
+        EXPECT_EQ(L"2 / 3", Text(editor, IDC_COUNTS));
+        win::test::ClickDone(editor);
+    });
+}
+
+// The payment field by the case's arrangement and payments.
+TEST_F(ClientEditorTest, PaymentFieldFollowsTheArrangement) {
+    struct Case {
+        LONG payType;
+        double agreement;
+        double paid;
+        const wchar_t* shown;
+    };
+    for (const Case& c :
+         {Case{MinimumWagePercent, 0, 0, L""}, Case{Gratuitous, 0, 10, L"gratuitous"},
+          Case{Fixed, 100, 0, L"not paid"}, Case{Fixed, 100, 40, L"partiable paid"},
+          Case{Fixed, 100, 100, L"paid"}, Case{Fixed, 100, 150, L"overpaid"}}) {
+        const LONG id = AddCase();
+        {
+            ClientRecord client(db(), id);
+            client.set_pay_type(c.payType);
+            client.set_pay_agreement(c.agreement);
+        }
+        if (c.paid > 0)
+            PayRecord(db(), id).set_amount(c.paid);
+        RunOn(id, [&c](HWND editor) {
+            EXPECT_EQ(c.shown, Text(editor, IDC_PAYMENT)) << c.payType << " " << c.paid;
+            win::test::ClickDone(editor);
+        });
+    }
+}
+
+TEST_F(ClientEditorTest, CompanySwitchRelabelsAndHidesTheMiddleNameWhichIsStillSaved) {
+    const LONG id = AddCase();
+    RunOn(id, [](HWND editor) {
+        win::test::TypeText(GetDlgItem(editor, IDC_MNAME), L"Sergeevich");
+        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        EXPECT_EQ(L"Name company", Text(editor, IDC_LNAME_LABEL));
+        EXPECT_EQ(L"Custom", Text(editor, IDC_FNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_MNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_MNAME));
+
+        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        EXPECT_EQ(L"Last name", Text(editor, IDC_LNAME_LABEL));
+        EXPECT_EQ(L"First name", Text(editor, IDC_FNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_MNAME));
+
+        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::ClickDone(editor);
+    });
+    ClientRecord client(db(), id);
+    EXPECT_TRUE(client.get_juvenile());
+    EXPECT_STREQ(L"Sergeevich", client.get_mname());
+}
+
+// A company case opens with the company labels.
+TEST_F(ClientEditorTest, CompanyCaseOpensWithTheCompanyLabels) {
+    const LONG id = AddCase(L"Acme", L"", L"", true);
+    RunOn(id, [](HWND editor) {
+        EXPECT_EQ(L"Name company", Text(editor, IDC_LNAME_LABEL));
+        EXPECT_EQ(L"Custom", Text(editor, IDC_FNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_MNAME));
+        win::test::ClickDone(editor);
+    });
+}
+
+// "Begun" and "Ended": the check box says whether the date counts; a date is stored either way.
+TEST_F(ClientEditorTest, BegunAndEndedCheckBoxesStoreTheirFlagsAndADate) {
+    const LONG id = AddCase();
+    RunOn(id, [](HWND editor) {
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_ARRESTED), true);
+        win::test::PickDate(GetDlgItem(editor, IDC_DATE_ARRESTED), 2005, 1, 20);
+        win::test::ClickDone(editor);
+    });
+    {
+        ClientRecord client(db(), id);
+        EXPECT_TRUE(client.get_arrested());
+        EXPECT_EQ(ShortDate(2005, 1, 20), client.get_date_arrested());
+        EXPECT_FALSE(client.get_discharged());
+        EXPECT_EQ(Today(), client.get_date_discharged());
+    }
+    RunOn(id, [](HWND editor) {
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_ARRESTED), false);
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_DISCHARGED), true);
+        win::test::ClickDone(editor);
+    });
+    ClientRecord client(db(), id);
+    EXPECT_FALSE(client.get_arrested());
+    EXPECT_FALSE(std::wstring(client.get_date_arrested()).empty());
+    EXPECT_TRUE(client.get_discharged());
+    EXPECT_EQ(Today(), client.get_date_discharged());
+}
+
+TEST_F(ClientEditorTest, NamesAreCutToTheirColumns) {
+    const LONG id = AddCase();
+    RunOn(id, [](HWND editor) {
+        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), std::wstring(45, L'l'));
+        EXPECT_EQ(39u, Text(editor, IDC_LNAME).size()); // typing stops at the limit
+        // The first name is a combo box: the limit does not reach it, the save cuts.
+        win::test::TypeText(GetDlgItem(editor, IDC_FNAME), std::wstring(45, L'f'));
+        win::test::TypeText(GetDlgItem(editor, IDC_ACT), std::wstring(75, L'a'));
+        EXPECT_EQ(69u, Text(editor, IDC_ACT).size());
+        win::test::ClickDone(editor);
+    });
+    ClientRecord client(db(), id);
+    EXPECT_EQ(std::wstring(39, L'l'), client.get_lname());
+    EXPECT_EQ(std::wstring(39, L'f'), client.get_fname());
+    EXPECT_EQ(std::wstring(69, L'a'), client.get_act());
+}
+
+// What was typed before a "..." is in the file while the sub-dialog is open, and the counts
+// follow what was done there.
+TEST_F(ClientEditorTest, CaseManagementButtonSavesFirstAndRefreshesTheCounts) {
+    const LONG id = AddCase();
+    RunOn(id, [this, id](HWND editor) {
+        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), L"Petrova");
+        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::OnNextDialog([this, id](HWND management) {
+            ClientRecord stored(db(), id);
+            EXPECT_STREQ(L"Petrova", stored.get_lname());
+            EXPECT_TRUE(stored.get_juvenile());
+            win::test::OnNextDialog([](HWND action) { win::test::ClickDone(action); });
+            win::test::Click(GetDlgItem(management, IDC_ADD));
+            win::test::OnNextDialog([](HWND action) {
+                win::test::Click(GetDlgItem(action, IDC_ACTION_BILLABLE));
+                win::test::ClickDone(action);
+            });
+            win::test::Click(GetDlgItem(management, IDC_ADD));
+            win::test::ClickDone(management);
+        });
+        win::test::Click(GetDlgItem(editor, IDC_CASE_MANAGEMENT));
+        EXPECT_EQ(L"1 / 2", Text(editor, IDC_COUNTS));
+        EXPECT_EQ(L"Petrova", Text(editor, IDC_LNAME));
+        win::test::ClickDone(editor);
+    });
+}
+
+// A fixed fee set in the Pays dialog equal to what was already paid shows "paid" as soon as
+// the Pays dialog returns.
+TEST_F(ClientEditorTest, PaysButtonSavesFirstAndRefreshesThePaymentText) {
+    const LONG id = AddCase();
+    PayRecord(db(), id).set_amount(250);
+    RunOn(id, [this, id](HWND editor) {
+        EXPECT_EQ(L"gratuitous", Text(editor, IDC_PAYMENT));
+        win::test::TypeText(GetDlgItem(editor, IDC_ACT), L"Fraud");
+        win::test::OnNextDialog([this, id](HWND pays) {
+            EXPECT_STREQ(L"Fraud", ClientRecord(db(), id).get_act());
+            win::test::ChooseComboItem(GetDlgItem(pays, IDC_PAYS_PAY_TYPE), Fixed - 1);
+            win::test::ReplaceText(GetDlgItem(pays, IDC_PAYS_RATE), L"250");
+            win::test::ClickDone(pays);
+        });
+        win::test::Click(GetDlgItem(editor, IDC_PAYS));
+        EXPECT_EQ(L"paid", Text(editor, IDC_PAYMENT));
+        win::test::ClickDone(editor);
+    });
+    EXPECT_EQ(Fixed, ClientRecord(db(), id).get_pay_type());
+}
+
+// The editor's input panel follows the focus of its text fields, the first-name combo box
+// included; the company check box reports a command the editor acts on.
+TEST_F(ClientEditorTest, CommandsTheEditorReceives) {
+    const LONG id = AddCase();
+    MessageRecorder::Seen().clear();
+    RunOn(id, [](HWND editor) {
+        MessageRecorder::Attach(editor);
+        win::test::Focus(GetDlgItem(editor, IDC_LNAME));
+        win::test::Focus(GetDlgItem(editor, IDC_FNAME));
+        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::ClickDone(editor);
+    });
+    const std::vector<std::string> expected = {
+        "WM_COMMAND 1005 EN_SETFOCUS",  "WM_COMMAND 1005 EN_KILLFOCUS",
+        "WM_COMMAND 1006 CBN_SETFOCUS", "WM_COMMAND 1006 CBN_KILLFOCUS",
+        "WM_COMMAND 1009 BN_CLICKED",   "WM_COMMAND 1",
+    };
+    EXPECT_EQ(expected, MessageRecorder::Filtered({"WM_COMMAND"}))
+        << testing::PrintToString(MessageRecorder::Seen());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+// The Notes dialog, opened from the client editor: the note is written when the Notes dialog
+// is left, keeps its line breaks, stops at 199 characters, and the editor leaves it alone.
+#include "model/lawyer_info_record.h"
+#include "tests/ui/case_dialogs_fixture.h"
+#include "ui/client_editor_dialog.h"
+
+namespace {
+
+constexpr int IDC_EDITOR_LNAME = 1005;
+constexpr int IDC_EDITOR_NOTES = 1030;
+constexpr int IDC_NOTE = 1028;
+
+using NotesTest = CaseDialogsTest;
+
+TEST_F(NotesTest, NoteIsWrittenWhenTheNotesDialogIsLeftAndKeepsItsLineBreaks) {
+    const LONG id = AddCase(L"Smith");
+    ClientRecord(db(), id).set_note(L"tel. 555-0100");
+    ClientRecord client(db(), id);
+    LawyerInfoRecord lawyer(db());
+    win::test::OnNextDialog([this, id](HWND editor) {
+        win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Smythe");
+        win::test::OnNextDialog([](HWND notes) {
+            EXPECT_EQ(L"Notes", win::test::ProgramWindowTitle());
+            EXPECT_EQ(L"tel. 555-0100", Text(notes, IDC_NOTE));
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), L", evenings");
+            win::test::PressKey(VK_RETURN);
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), L"Lenina 5");
+            win::test::ClickDone(notes);
+        });
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_NOTES));
+        // Written at once; the editor saved nothing before it.
+        ClientRecord stored(db(), id);
+        const std::wstring note = stored.get_note();
+        EXPECT_EQ(0u, note.find(L"tel. 555-0100, evenings"));
+        EXPECT_NE(std::wstring::npos, note.find(L'\n'));
+        EXPECT_NE(std::wstring::npos, note.find(L"Lenina 5"));
+        EXPECT_STREQ(L"Smith", stored.get_lname());
+        // Changed behind the editor's back: the editor's OK must not write the note again.
+        stored.set_note(L"changed elsewhere");
+        win::test::ClickDone(editor);
+    });
+    ShowClientEditor(nullptr, &client, &lawyer);
+    ClientRecord stored(db(), id);
+    EXPECT_STREQ(L"changed elsewhere", stored.get_note());
+    EXPECT_STREQ(L"Smythe", stored.get_lname());
+}
+
+TEST_F(NotesTest, NoteStopsAt199Characters) {
+    const LONG id = AddCase();
+    ClientRecord client(db(), id);
+    LawyerInfoRecord lawyer(db());
+    win::test::OnNextDialog([](HWND editor) {
+        win::test::OnNextDialog([](HWND notes) {
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), std::wstring(205, L'x'));
+            EXPECT_EQ(199u, Text(notes, IDC_NOTE).size());
+            win::test::ClickMenuBarButton(notes, IDOK);
+        });
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_NOTES));
+        win::test::ClickDone(editor);
+    });
+    ShowClientEditor(nullptr, &client, &lawyer);
+    EXPECT_EQ(std::wstring(199, L'x'), ClientRecord(db(), id).get_note());
+}
+
+} // namespace
