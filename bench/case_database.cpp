@@ -175,9 +175,14 @@ void ForEachReferenceCase(sqlite3* db, const std::function<void(const ReferenceC
         "  when 3 then c.pay_agreement * (select count(*) from WorkDay w "
         "                                where w.id_client = c.id_client) "
         "  else 0 end "
-        "from Client c order by c.date_case";
+        "from Client c ";
+    // One case: found by its place in the order first, so that only its sums are computed.
     if (rowCase >= 0)
-        sql += " limit 1 offset " + std::to_string(rowCase);
+        sql += "where c.id_client = (select id_client from Client order by date_case limit 1 "
+               "offset " +
+               std::to_string(rowCase) + ")";
+    else
+        sql += "order by c.date_case";
     sqlite3_stmt* statement = Prepare(db, sql.c_str());
     ReferenceCase row;
     int rc;

@@ -1,0 +1,628 @@
+// Scale and memory: what the user waits for at 1,000, 10,000 and 100,000 cases (5 payments and
+// 10 actions each), through the real program, each next to a reference measured in the same
+// run:
+//
+//   startup     WinMain until the case list is shown with its rows (the Database opening the
+//               file, the case list's initialisation filling its list view) -- against SQLite
+//               opening the file and computing every row's texts and payment sums in one
+//               query, put into a plain Qt tree widget that is then shown;
+//   refill      FillCaseList until the list view has shown its rows -- against the same query
+//               refilling the plain tree widget;
+//   editor      Edit on the case in the middle of the list until the client editor is
+//               initialised and shown -- against SQLite reading that case (the row at that
+//               place in date order, its payment sums and action counts) into a plain Qt
+//               dialog with as many labels and fields;
+//   statistics  the Statistics command until its dialog is shown -- against SQLite computing
+//               the eight figures directly, shown in a plain Qt dialog with as many fields.
+//
+// Each size runs in fresh child processes, in a home folder of their own: one builds the
+// database, one measures the references, one the program, so that each side's memory figures
+// are its own. Within a process, each operation's peak is the resident high-water mark, reset
+// (after handing freed heap back to the system) just before the operation; "+X" is what the
+// operation added to the memory resident before it. The program must show the same rows and
+// figures as SQLite computes, or the benchmark fails.
+//
+// Prints per operation and size: "scale-<op>-<cases>: ratio X (A ms vs B ms)",
+// "scale-<op>-<cases>-memory: P MiB (+X)" and "scale-<op>-<cases>-reference-memory: P MiB (+X)".
+// Usage: bench_scale [--quick | --cases N]   (--quick stops at 10,000 cases)
+//
+// The references are written with Qt and SQLite directly: they are what a plain program
+// would do, which is what the system's layers are measured against.
+#include "app/case_list.h"
+#include "app/database_path.h"
+#include "app/startup.h"
+#include "bench/case_database.h"
+#include "bench/report.h"
+#include "model/case_statistics.h"
+#include "platform/adoce/engine.h"
+#include "platform/win/entry.h"
+#include "platform/win/single_instance.h"
+#include "platform/win/test_hook.h"
+#include "ui/dialog_helpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_cases = 0;
+int g_rounds = 6;           // one warm-up round, then the timed ones
+std::string g_databaseFile; // native path of the program's database
+bool g_same = true;
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The median of the timed rounds: the first round of every measurement warms up (the first
+// use of a widget class, the file's pages in the system's cache) and does not count.
+double Median(std::vector<double> times) {
+    if (times.size() > 1)
+        times.erase(times.begin());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double ResidentMiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf", &kib) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kib / 1024.0;
+}
+
+// Memory of one operation over its rounds: before each round, freed heap goes back to the
+// system and the resident high-water mark is reset; when the round is done its peak is read.
+// The highest peak counts, and the most a round added to what was resident before it.
+class PeakMeter {
+public:
+    void Start() {
+        malloc_trim(0);
+        before_ = ResidentMiB();
+        bench::ResetPeakMemory();
+    }
+    void Stop() {
+        const double peak = bench::PeakMemoryMiB();
+        peak_ = std::max(peak_, peak);
+        added_ = std::max(added_, peak - before_);
+    }
+    void Report(const std::string& name) const {
+        std::printf("%s: %.1f MiB (+%.1f)\n", name.c_str(), peak_, added_);
+        std::fflush(stdout);
+    }
+
+private:
+    double before_ = 0;
+    double peak_ = 0;
+    double added_ = 0;
+};
+
+std::string Name(const char* operation) {
+    return std::string("scale-") + operation + "-" + std::to_string(g_cases);
+}
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    g_same = false;
+}
+
+std::wstring WindowText(HWND window) {
+    WCHAR text[300] = {};
+    GetWindowTextW(window, text, 300);
+    return text;
+}
+
+std::wstring CellText(HWND list, int row, int column) {
+    WCHAR text[300] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 300;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+QString Q(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+
+// ---- The references ------------------------------------------------------------------------
+
+QStringList RowTexts(const bench::ReferenceCase& row) {
+    return {Q(row.date), Q(row.ClientText()), Q(row.act), row.inWork ? "in work" : "",
+            Q(row.PaymentText())};
+}
+
+void FillTree(QTreeWidget& tree, sqlite3* db) {
+    tree.clear();
+    QList<QTreeWidgetItem*> items;
+    bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& row) {
+        items.append(new QTreeWidgetItem(RowTexts(row)));
+    });
+    tree.addTopLevelItems(items);
+}
+
+std::unique_ptr<QTreeWidget> ShowTree(sqlite3* db) {
+    auto tree = std::make_unique<QTreeWidget>();
+    tree->setColumnCount(5);
+    tree->setHeaderLabels({"Date", "Client", "Case", "Status", "Pay"});
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    tree->resize(480, 640);
+    FillTree(*tree, db);
+    tree->show();
+    QApplication::processEvents();
+    return tree;
+}
+
+// A plain dialog of labels and fields in two columns, shown.
+class PlainDialog {
+public:
+    PlainDialog() : grid_(new QGridLayout(&dialog_)) {}
+    void Field(const QString& label, QWidget* field) {
+        grid_->addWidget(new QLabel(label), row_, 0);
+        grid_->addWidget(field, row_++, 1);
+    }
+    void Text(const QString& label, const QString& text) {
+        auto* edit = new QLineEdit(text);
+        edit->setMaxLength(69);
+        Field(label, edit);
+    }
+    void Show() {
+        dialog_.resize(480, 640);
+        dialog_.show();
+        QApplication::processEvents();
+    }
+
+private:
+    QDialog dialog_;
+    QGridLayout* grid_;
+    int row_ = 0;
+};
+
+double ReferenceScalar(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* statement = bench::Prepare(db, sql.c_str());
+    const double value =
+        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_double(statement, 0) : 0.0;
+    sqlite3_finalize(statement);
+    return value;
+}
+
+QDate ReferenceDate(sqlite3* db, const char* column, int id) {
+    sqlite3_stmt* statement = bench::Prepare(
+        db, (std::string("select ") + column + " from Client where id_client = ?1").c_str());
+    sqlite3_bind_int(statement, 1, id);
+    QDate date;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        date = QDate::fromString(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                 Qt::ISODate);
+    sqlite3_finalize(statement);
+    return date;
+}
+
+// The case at row of the date order, with its sums, counts and dates, in a plain dialog with
+// the client editor's labels, fields and buttons.
+std::wstring ReferenceEditor(sqlite3* db, int row, PlainDialog& dialog) {
+    bench::ReferenceCase shown;
+    bench::ForEachReferenceCase(
+        db, [&](const bench::ReferenceCase& found) { shown = found; }, row);
+    const std::string id = std::to_string(shown.id);
+    const int actions = static_cast<int>(
+        ReferenceScalar(db, "select count(*) from WorkDay where id_client = " + id));
+    const int billable = static_cast<int>(
+        ReferenceScalar(db, "select count(*) from WorkDay where count and id_client = " + id));
+    auto* inWork = new QCheckBox("In work");
+    inWork->setChecked(shown.inWork);
+    dialog.Field("", inWork);
+    dialog.Field("Date", new QDateEdit(ReferenceDate(db, "date_case", shown.id)));
+    auto* company = new QCheckBox("Company");
+    company->setChecked(shown.company);
+    dialog.Field("", company);
+    dialog.Text("Last name", Q(shown.lname));
+    auto* first = new QComboBox;
+    first->setEditable(true);
+    first->setEditText(Q(shown.fname));
+    dialog.Field("First name", first);
+    dialog.Text("Middle name", Q(shown.mname));
+    dialog.Text("Description", Q(shown.act));
+    dialog.Field("Begun", new QDateEdit(ReferenceDate(db, "date_arrested", shown.id)));
+    dialog.Field("Ended", new QDateEdit(ReferenceDate(db, "date_discharged", shown.id)));
+    dialog.Text("Court", "court");
+    dialog.Text("Judge", "judge");
+    dialog.Text("Payment", Q(shown.PaymentText()));
+    dialog.Field("", new QPushButton("..."));
+    dialog.Text("Number of billable days / actions", QString("%1 / %2").arg(billable).arg(actions));
+    dialog.Field("", new QPushButton("..."));
+    dialog.Field("", new QPushButton("Contact data and note..."));
+    dialog.Show();
+    return shown.lname;
+}
+
+QString Money(double value) {
+    return QString::asprintf("%.2f", value);
+}
+
+bench::Figures ReferenceStatisticsShown(sqlite3* db, PlainDialog& dialog) {
+    const bench::Figures f = bench::ReferenceStatistics(db);
+    const double* v = f.values;
+    dialog.Text("Number of cases", QString::number(v[0]));
+    dialog.Text("Number of persons", QString::number(v[0] - v[1]));
+    dialog.Text("Number of companies ", QString::number(v[1]));
+    dialog.Text("Money receipt ", Money(v[2]));
+    dialog.Text("To be paid", Money(v[3]));
+    dialog.Text("Still to be paid ", Money(v[4]));
+    dialog.Text("Money receipt ", Money(v[5]));
+    dialog.Text("To be paid", Money(v[6]));
+    dialog.Text("Still to be paid ", Money(v[7]));
+    dialog.Show();
+    return f;
+}
+
+// Shows and drops a few widgets, so that neither side pays for the first use of the style and
+// the fonts.
+void WarmUp() {
+    PlainDialog dialog;
+    dialog.Text("Warm", "up");
+    dialog.Field("", new QDateEdit);
+    dialog.Field("", new QTreeWidget);
+    dialog.Show();
+}
+
+// The reference's times, handed to the program's process through a file in the home folder.
+struct ReferenceTimes {
+    double startupMs = 0, refillMs = 0, editorMs = 0, statisticsMs = 0;
+};
+
+std::filesystem::path ReferenceTimesFile() {
+    return std::filesystem::path(std::getenv("HOME")) / "reference-times";
+}
+
+ReferenceTimes MeasureReference() {
+    ReferenceTimes results;
+    std::vector<double> times;
+    std::unique_ptr<QTreeWidget> tree;
+    sqlite3* db = nullptr;
+    {
+        PeakMeter meter;
+        for (int i = 0; i < g_rounds; ++i) {
+            tree.reset();
+            sqlite3_close(db);
+            meter.Start();
+            const auto start = Clock::now();
+            db = bench::OpenReference(g_databaseFile);
+            tree = ShowTree(db);
+            times.push_back(MsSince(start));
+            meter.Stop();
+        }
+        meter.Report(Name("startup") + "-reference-memory");
+        results.startupMs = Median(times);
+    }
+    {
+        PeakMeter meter;
+        times.clear();
+        for (int i = 0; i < g_rounds; ++i) {
+            meter.Start();
+            const auto start = Clock::now();
+            FillTree(*tree, db);
+            QApplication::processEvents();
+            times.push_back(MsSince(start));
+            meter.Stop();
+        }
+        meter.Report(Name("refill") + "-reference-memory");
+        results.refillMs = Median(times);
+    }
+    {
+        PeakMeter meter;
+        times.clear();
+        for (int i = 0; i < g_rounds; ++i) {
+            PlainDialog dialog;
+            meter.Start();
+            const auto start = Clock::now();
+            ReferenceEditor(db, g_cases / 2, dialog);
+            times.push_back(MsSince(start));
+            meter.Stop();
+        }
+        meter.Report(Name("editor") + "-reference-memory");
+        results.editorMs = Median(times);
+    }
+    {
+        PeakMeter meter;
+        times.clear();
+        for (int i = 0; i < g_rounds; ++i) {
+            PlainDialog dialog;
+            meter.Start();
+            const auto start = Clock::now();
+            ReferenceStatisticsShown(db, dialog);
+            times.push_back(MsSince(start));
+            meter.Stop();
+        }
+        meter.Report(Name("statistics") + "-reference-memory");
+        results.statisticsMs = Median(times);
+    }
+    tree.reset();
+    sqlite3_close(db);
+    return results;
+}
+
+int RunReference(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    WarmUp();
+    const ReferenceTimes times = MeasureReference();
+    FILE* file = std::fopen(ReferenceTimesFile().c_str(), "w");
+    if (!file)
+        return 1;
+    std::fprintf(file, "%f %f %f %f\n", times.startupMs, times.refillMs, times.editorMs,
+                 times.statisticsMs);
+    std::fclose(file);
+    return 0;
+}
+
+// ---- The program -----------------------------------------------------------------------------
+
+// What the program showed, checked against SQLite once everything is measured.
+struct Shown {
+    std::wstring editorName;    // the editor's last name field
+    std::wstring statistics[5]; // fields 1064, 1043, 1044, 1045, 1048
+};
+constexpr int kStatisticsFields[5] = {1064, 1043, 1044, 1045, 1048};
+
+double MeasureRefill(HWND window) {
+    HWND list = GetDlgItem(window, 1001);
+    std::vector<double> times;
+    PeakMeter meter;
+    for (int i = 0; i < g_rounds; ++i) {
+        meter.Start();
+        const auto start = Clock::now();
+        FillCaseList(list);
+        win::test::ProcessEvents();
+        times.push_back(MsSince(start));
+        meter.Stop();
+    }
+    meter.Report(Name("refill") + "-memory");
+    return Median(times);
+}
+
+// Edit on the middle row, as a double tap asks for it, until the editor has been shown.
+double MeasureEditor(HWND window, Shown& shown) {
+    SelectListRow(GetDlgItem(window, 1001), g_cases / 2, true);
+    win::test::ProcessEvents();
+    std::vector<double> times;
+    PeakMeter meter;
+    for (int i = 0; i < g_rounds; ++i) {
+        meter.Start();
+        const auto start = Clock::now();
+        win::test::OnNextDialog([&](HWND editor) {
+            win::test::ProcessEvents();
+            times.push_back(MsSince(start));
+            meter.Stop();
+            shown.editorName = WindowText(GetDlgItem(editor, 1005));
+            win::test::ClickDone(editor);
+        });
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
+        win::test::ProcessEvents();
+    }
+    meter.Report(Name("editor") + "-memory");
+    if (static_cast<int>(times.size()) != g_rounds)
+        Fail("the editor did not open");
+    return times.empty() ? 0 : Median(times);
+}
+
+double MeasureStatistics(HWND window, Shown& shown) {
+    std::vector<double> times;
+    PeakMeter meter;
+    for (int i = 0; i < g_rounds; ++i) {
+        meter.Start();
+        const auto start = Clock::now();
+        win::test::OnNextDialog([&](HWND dialog) {
+            win::test::ProcessEvents();
+            times.push_back(MsSince(start));
+            meter.Stop();
+            for (int k = 0; k < 5; ++k)
+                shown.statistics[k] = WindowText(GetDlgItem(dialog, kStatisticsFields[k]));
+            win::test::ClickDone(dialog);
+        });
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_STATISTICS, 0), 0);
+        win::test::ProcessEvents();
+    }
+    meter.Report(Name("statistics") + "-memory");
+    if (static_cast<int>(times.size()) != g_rounds)
+        Fail("the statistics did not open");
+    return times.empty() ? 0 : Median(times);
+}
+
+// The case list's rows, the edited case and the statistics against SQLite's own figures.
+void Verify(HWND window, const Shown& shown) {
+    sqlite3* db = bench::OpenReference(g_databaseFile);
+    HWND list = GetDlgItem(window, 1001);
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    int row = 0;
+    bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& expected) {
+        const QStringList texts = RowTexts(expected);
+        for (int column = 0; row < rows && column < 5; ++column)
+            if (Q(CellText(list, row, column)) != texts[column])
+                return Fail("row " + std::to_string(row) + " column " + std::to_string(column) +
+                            ": \"" + Q(CellText(list, row, column)).toStdString() +
+                            "\", SQLite \"" + texts[column].toStdString() + "\"");
+        ++row;
+    });
+    if (row != rows)
+        Fail("the case list shows " + std::to_string(rows) + " rows, SQLite " +
+             std::to_string(row));
+
+    std::wstring editorName;
+    bench::ForEachReferenceCase(
+        db, [&](const bench::ReferenceCase& found) { editorName = found.lname; }, g_cases / 2);
+    if (shown.editorName != editorName)
+        Fail("the editor shows " + Q(shown.editorName).toStdString() + ", SQLite " +
+             Q(editorName).toStdString());
+
+    const bench::Figures figures = bench::ReferenceStatistics(db);
+    const double* v = figures.values;
+    const QString expected[5] = {QString::number(v[0]), Money(v[2]), Money(v[3]), Money(v[5]),
+                                 Money(v[6])};
+    for (int k = 0; k < 5; ++k)
+        if (Q(shown.statistics[k]) != expected[k])
+            Fail("statistics field " + std::to_string(kStatisticsFields[k]) + " shows " +
+                 Q(shown.statistics[k]).toStdString() + ", SQLite " + expected[k].toStdString());
+    sqlite3_close(db);
+}
+
+ReferenceTimes ReadReferenceTimes() {
+    ReferenceTimes times;
+    FILE* file = std::fopen(ReferenceTimesFile().c_str(), "r");
+    if (!file || std::fscanf(file, "%lf %lf %lf %lf", &times.startupMs, &times.refillMs,
+                             &times.editorMs, &times.statisticsMs) != 4)
+        Fail("no reference times");
+    if (file)
+        std::fclose(file);
+    return times;
+}
+
+void SetDatabaseFile() {
+    WCHAR path[MAX_PATH];
+    BuildDatabasePath(path);
+    g_databaseFile = win::NativePath(path);
+}
+
+// The file as a first start makes it, filled with the cases.
+int RunBuild(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    WCHAR path[MAX_PATH];
+    BuildDatabasePath(path);
+    { Database database(path); }
+    bench::FillCases(win::NativePath(path), g_cases);
+    return 0;
+}
+
+// The real start-up, as many times as there are rounds: the last one then measures the
+// refill, the editor and the statistics in the case list it shows, checks what was shown, and
+// leaves with Exit.
+int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
+    WarmUp();
+    double refillMs = 0, editorMs = 0, statisticsMs = 0;
+    std::vector<double> startups;
+    PeakMeter startupMeter;
+    for (int i = 0; i < g_rounds; ++i) {
+        // Each start opens the file anew, as a new process would.
+        adoce::Connection::CloseAll();
+        startupMeter.Start();
+        const bool last = i + 1 == g_rounds;
+        const auto start = Clock::now();
+        win::test::OnNextDialog([&, last](HWND window) {
+            win::test::ProcessEvents(); // until it has been drawn, as the reference
+            startups.push_back(MsSince(start));
+            startupMeter.Stop();
+            if (last) {
+                startupMeter.Report(Name("startup") + "-memory");
+                Shown shown;
+                refillMs = MeasureRefill(window);
+                editorMs = MeasureEditor(window, shown);
+                statisticsMs = MeasureStatistics(window, shown);
+                Verify(window, shown);
+            }
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
+        });
+        WinMain(instance, nullptr, commandLine, show);
+        // The next start is a new process's: no copy of the program answers any more (this
+        // process's own answering would keep the next start waiting for itself).
+        win::StopPublishingWindows();
+    }
+    if (static_cast<int>(startups.size()) != g_rounds) {
+        Fail("the case list did not start");
+        return 1;
+    }
+    const ReferenceTimes reference = ReadReferenceTimes();
+    bench::Report(Name("startup"), Median(startups), reference.startupMs);
+    bench::Report(Name("refill"), refillMs, reference.refillMs);
+    bench::Report(Name("editor"), editorMs, reference.editorMs);
+    bench::Report(Name("statistics"), statisticsMs, reference.statisticsMs);
+    return g_same ? 0 : 1;
+}
+
+// Runs this program again as one role of a size, with the home folder's environment.
+int RunRole(const std::filesystem::path& home, int cases, const char* role) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string size = std::to_string(cases);
+        execl("/proc/self/exe", "bench_scale", "--child", size.c_str(), role,
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int RunSize(int cases) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() /
+        ("lexora-bench-scale-" + std::to_string(getpid()) + "-" + std::to_string(cases));
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    int status = RunRole(home, cases, "build");
+    if (status == 0)
+        status = RunRole(home, cases, "reference");
+    if (status == 0)
+        status = RunRole(home, cases, "program");
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string option = argc > 1 ? argv[1] : "";
+    // A child measures in the home folder its parent made, never in the user's own.
+    if (option == "--child" && argc > 3) {
+        g_cases = std::atoi(argv[2]);
+        g_rounds = g_cases >= 100000 ? 4 : 6;
+        const std::string role = argv[3];
+        SetDatabaseFile();
+        char* args[] = {argv[0], nullptr};
+        return win::RunProgram(1, args,
+                               role == "build"       ? RunBuild
+                               : role == "reference" ? RunReference
+                                                     : RunOurs);
+    }
+    if (option == "--cases" && argc > 2)
+        return RunSize(std::atoi(argv[2]));
+    int status = 0;
+    for (int cases : {1000, 10000, 100000}) {
+        if (cases > 10000 && option == "--quick")
+            break;
+        status |= RunSize(cases);
+    }
+    return status;
+}
