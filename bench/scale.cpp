@@ -19,11 +19,12 @@
 // database, one measures the references, one the program, so that each side's memory figures
 // are its own. Within a process, each operation's peak is the resident high-water mark, reset
 // (after handing freed heap back to the system) just before the operation; "+X" is what the
-// operation added to the memory resident before it. The program must show the same rows and
-// figures as SQLite computes, or the benchmark fails.
+// operation added to the memory resident before it, "SQLite +Y" how much of it the SQLite
+// library held. The program must show the same rows and figures as SQLite computes, or the
+// benchmark fails.
 //
 // Prints per operation and size: "scale-<op>-<cases>: ratio X (A ms vs B ms)",
-// "scale-<op>-<cases>-memory: P MiB (+X)" and "scale-<op>-<cases>-reference-memory: P MiB (+X)".
+// "scale-<op>-<cases>-memory: P MiB (+X, SQLite +Y)" and the same for "...-reference-memory".
 // Usage: bench_scale [--quick | --cases N]   (--quick stops at 10,000 cases)
 //
 // The references are written with Qt and SQLite directly: they are what a plain program
@@ -101,28 +102,39 @@ double ResidentMiB() {
 
 // Memory of one operation over its rounds: before each round, freed heap goes back to the
 // system and the resident high-water mark is reset; when the round is done its peak is read.
-// The highest peak counts, and the most a round added to what was resident before it.
+// The highest peak counts, and the most a round added to what was resident before it, of
+// which how much the SQLite library held (its page cache, its sorts).
 class PeakMeter {
 public:
     void Start() {
         malloc_trim(0);
         before_ = ResidentMiB();
+        sqlite3_int64 current = 0, highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1);
+        sqliteBefore_ = static_cast<double>(current) / (1 << 20);
         bench::ResetPeakMemory();
     }
     void Stop() {
         const double peak = bench::PeakMemoryMiB();
+        sqlite3_int64 current = 0, highest = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0);
         peak_ = std::max(peak_, peak);
         added_ = std::max(added_, peak - before_);
+        sqliteAdded_ =
+            std::max(sqliteAdded_, static_cast<double>(highest) / (1 << 20) - sqliteBefore_);
     }
     void Report(const std::string& name) const {
-        std::printf("%s: %.1f MiB (+%.1f)\n", name.c_str(), peak_, added_);
+        std::printf("%s: %.1f MiB (+%.1f, SQLite +%.1f)\n", name.c_str(), peak_, added_,
+                    sqliteAdded_);
         std::fflush(stdout);
     }
 
 private:
     double before_ = 0;
+    double sqliteBefore_ = 0;
     double peak_ = 0;
     double added_ = 0;
+    double sqliteAdded_ = 0;
 };
 
 std::string Name(const char* operation) {
