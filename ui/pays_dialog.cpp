@@ -52,8 +52,9 @@ struct PayColumn {
     int width;
     int format;
 };
+// The date column is wider than on the handheld, where dates had a two-digit year.
 const PayColumn kPayColumns[] = {
-    {L"Date", 50, LVCFMT_RIGHT},
+    {L"Date", 70, LVCFMT_RIGHT},
     {L"№", 55, LVCFMT_LEFT},
     {L"Amount of Pay", 60, LVCFMT_LEFT},
     {L"Money charged off", 67, LVCFMT_LEFT},

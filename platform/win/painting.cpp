@@ -1,6 +1,7 @@
 #include "platform/win/painting.h"
 
 #include "platform/win/dialog.h"
+#include "platform/win/resource_table.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -95,6 +96,15 @@ QIcon ProgramIcon() {
     static QIcon icon;
     if (!icon.isNull())
         return icon;
+    // The program's own picture when it registered group icon 101, else a drawn stand-in.
+    if (const IconTemplate* registered = FindIconTemplate(101)) {
+        QPixmap picture;
+        if (picture.loadFromData(registered->png.data(), static_cast<uint>(registered->png.size()),
+                                 "PNG")) {
+            icon = QIcon(picture);
+            return icon;
+        }
+    }
     for (int size : {16, 24, 32, 48, 64, 128}) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);

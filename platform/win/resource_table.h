@@ -6,11 +6,12 @@
 namespace win {
 
 struct Resource {
-    enum class Kind { Dialog, Menu, MenuBar } kind;
+    enum class Kind { Dialog, Menu, MenuBar, Icon } kind;
     union {
         const DialogTemplate* dialog;
         const MenuTemplate* menu;
         const MenuBarTemplate* menuBar;
+        const IconTemplate* icon;
     };
 };
 
@@ -18,6 +19,7 @@ const Resource* FindResource(LPCWSTR type, int id);
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* FindMenuTemplate(int id);
 const MenuBarTemplate* FindMenuBarTemplate(int id);
+const IconTemplate* FindIconTemplate(int id);
 LPCWSTR FindString(UINT id);
 
 } // namespace win

@@ -57,6 +57,11 @@ const MenuBarTemplate* FindMenuBarTemplate(int id) {
     return resource && resource->kind == Resource::Kind::MenuBar ? resource->menuBar : nullptr;
 }
 
+const IconTemplate* FindIconTemplate(int id) {
+    const Resource* resource = FindResource(RT_GROUP_ICON, id);
+    return resource && resource->kind == Resource::Kind::Icon ? resource->icon : nullptr;
+}
+
 LPCWSTR FindString(UINT id) {
     const auto found = Strings().find(id);
     return found == Strings().end() ? nullptr : found->second;
@@ -82,6 +87,13 @@ ResourceRegistration::ResourceRegistration(LPCWSTR type, int id, const MenuBarTe
     win::Resource resource{};
     resource.kind = win::Resource::Kind::MenuBar;
     resource.menuBar = &menuBar;
+    win::Register(type, id, resource);
+}
+
+ResourceRegistration::ResourceRegistration(LPCWSTR type, int id, const IconTemplate& icon) {
+    win::Resource resource{};
+    resource.kind = win::Resource::Kind::Icon;
+    resource.icon = &icon;
     win::Register(type, id, resource);
 }
 
@@ -113,6 +125,8 @@ HGLOBAL LoadResource(HMODULE, HRSRC found) {
         return const_cast<MenuTemplate*>(resource->menu);
     case win::Resource::Kind::MenuBar:
         return const_cast<MenuBarTemplate*>(resource->menuBar);
+    case win::Resource::Kind::Icon:
+        return const_cast<IconTemplate*>(resource->icon);
     }
     return nullptr;
 }

@@ -114,10 +114,17 @@ struct StringResource {
 // The menu bar resource type (RCDATA, as the shell compiles its menu bars).
 #define RT_MENUBAR RT_RCDATA
 
+// An icon: the bytes of a PNG picture, scaled to the size it is shown at. Group icon 101 is
+// the program's icon (the About dialog's SS_ICON static and the window's icon).
+struct IconTemplate {
+    std::span<const unsigned char> png;
+};
+
 class ResourceRegistration {
 public:
     ResourceRegistration(LPCWSTR type, int id, const DialogTemplate& dialog);
     ResourceRegistration(LPCWSTR type, int id, const MenuTemplate& menu);
     ResourceRegistration(LPCWSTR type, int id, const MenuBarTemplate& menuBar);
+    ResourceRegistration(LPCWSTR type, int id, const IconTemplate& icon);
     explicit ResourceRegistration(std::span<const StringResource> strings);
 };

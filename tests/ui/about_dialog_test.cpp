@@ -4,6 +4,10 @@
 #include "tests/ui/pays_fixture.h"
 #include "ui/about_dialog.h"
 #include "ui/product.h"
+#include "ui/resources.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -74,6 +78,22 @@ TEST_F(AboutDialogTest, OkGivesTheLinksTheirOwnProcedureBack) {
     });
     ShowAboutDialog(nullptr);
     EXPECT_TRUE(opened_.empty());
+}
+
+TEST(ProgramIcon, IsRegisteredAsGroupIcon101WithA128PixelPicture) {
+    HRSRC found = FindResourceW(g_hInst, MAKEINTRESOURCEW(IDI_PROGRAM), RT_GROUP_ICON);
+    ASSERT_NE(nullptr, found);
+    auto icon = static_cast<const IconTemplate*>(LoadResource(g_hInst, found));
+    ASSERT_NE(nullptr, icon);
+    ASSERT_GT(icon->png.size(), 24u);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), icon->png.begin()));
+    const auto word = [&](std::size_t at) {
+        return (icon->png[at] << 24) | (icon->png[at + 1] << 16) | (icon->png[at + 2] << 8) |
+               icon->png[at + 3];
+    };
+    EXPECT_EQ(128, word(16)); // width and height in the IHDR chunk
+    EXPECT_EQ(128, word(20));
 }
 
 } // namespace
