@@ -163,8 +163,10 @@ bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
         const std::wstring name = label ? label->Text() : std::wstring();
         children[i]->accessibleLabel = name;
         NameForAssistiveTechnology(children[i], children[i]->Widget(), name);
-        if (children[i]->Widget()->focusProxy())
-            NameForAssistiveTechnology(children[i], children[i]->Widget()->focusProxy(), name);
+        for (QWidget* part :
+             children[i]->Widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (part->focusPolicy() != Qt::NoFocus)
+                NameForAssistiveTechnology(children[i], part, name);
         if (label)
             static_cast<StaticWindow*>(label)->AddNamedControl(children[i]);
     }

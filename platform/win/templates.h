@@ -30,9 +30,8 @@
 //     DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(LoadResource(instance,
 //                             found)), parent, PayEntryDialogProc, 0);
 //
-// Templates are read into plain structures (ParsedDialog, dialog_model.h) before any widget
-// is made; a template that cannot be built (unknown class, bad size) makes
-// DialogBoxIndirectParamW answer -1 and shows nothing.
+// A template is checked whole before any widget is made: one that cannot be built (an unknown
+// class, a negative size) makes DialogBoxIndirectParamW answer -1 and shows nothing.
 #pragma once
 
 #include "platform/win/aygshell.h"

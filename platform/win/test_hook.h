@@ -13,8 +13,9 @@
 //     ShowClientEditor(nullptr, &client, &lawyer); // returns once the actions have ended it
 //
 // Every action goes through the widgets (key and mouse events, menu actions), so the dialog
-// procedure receives what a user would cause. Message boxes shown while no answer is set
-// are answered with their default button and recorded, so a test never hangs on one.
+// procedure receives what a user would cause. Under the offscreen platform, where nobody could
+// answer, a message box shown while no answer is set is answered with its default button and
+// recorded, so a test never hangs on one.
 #pragma once
 
 #include "platform/win/winuser.h"
