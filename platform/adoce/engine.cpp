@@ -82,6 +82,18 @@ void UseWriteAheadLog(sqlite3* db) {
     sqlite3_exec(db, "pragma journal_mode = WAL", nullptr, nullptr, nullptr);
 }
 
+bool InWriteAheadLog(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "pragma journal_mode", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        wal = mode && std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(statement);
+    return wal;
+}
+
 bool IsRegularFile(const std::string& native) {
     struct stat info;
     return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -595,13 +607,20 @@ HRESULT Connection::Bind(sqlite3_stmt* statement, const std::vector<Literal>& li
 }
 
 void Connection::BeforeWrite() {
+    // Reading a file never changes it: the switch to the write-ahead log waits for a write.
+    if (loggingChecked_ || creating_)
+        return;
+    loggingChecked_ = true;
+    // A write commits whatever reads are pending, so pending cursors are left as they are;
+    // only the switch to the log needs them read to their end, as the journal mode cannot
+    // change while a read is under way. A file already in the log (every file after its
+    // first write) never needs it, so a walk of every case is not copied into memory when
+    // the case it stopped at is saved.
+    if (InWriteAheadLog(db_))
+        return;
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Drain();
-    // Reading a file never changes it: the switch to the write-ahead log waits for a write.
-    if (!loggingChecked_ && !creating_) {
-        loggingChecked_ = true;
-        UseWriteAheadLog(db_);
-    }
+    UseWriteAheadLog(db_);
 }
 
 HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {

@@ -37,8 +37,9 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value);
 class Connection;
 
 // Rows of one statement. Read cursors step lazily and keep one row of look-ahead, so that a
-// one-row statement is finished at once; before any write on the connection every pending
-// cursor reads its remaining rows (a pending read would otherwise hold back the commit).
+// one-row statement is finished at once. A write commits whatever reads are pending; only the
+// first write to a file not yet in the write-ahead log makes every pending cursor read its
+// remaining rows first (the journal mode cannot change while a read is under way).
 class Cursor {
 public:
     ~Cursor();
