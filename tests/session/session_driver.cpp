@@ -43,6 +43,8 @@ constexpr int IDC_NOTES_BUTTON = 1030;
 constexpr int IDC_NOTE = 1028;
 constexpr int IDC_ACTION_HOURS = 1027;
 constexpr int IDC_ACTION_TEXT = 1032;
+// The case management dialog's list of actions.
+constexpr int IDC_ACTION_LIST = 1030;
 // The lawyer sheet's first field on its first page.
 constexpr int IDC_LAWYER_LNAME = 1005;
 
@@ -123,6 +125,10 @@ void FillNewCase(HWND editor) {
             win::test::ClickDone(entry);
         });
         win::test::Click(Item(pays, IDC_ADD));
+        // A double tap on the payment opens it again.
+        OnNextDialog("pay entry again", [](HWND entry) { win::test::ClickDone(entry); });
+        win::test::DoubleClickListRow(Item(pays, IDC_PAYS_LIST), 0);
+        win::test::ProcessEvents();
         Check(Text(Item(pays, IDC_PAYS_TOTAL_PAID)) == L"200.00",
               "the Pays dialog shows " + Narrow(Text(Item(pays, IDC_PAYS_TOTAL_PAID))) +
                   " paid, not 200.00");
@@ -137,6 +143,12 @@ void FillNewCase(HWND editor) {
             win::test::ClickDone(action);
         });
         win::test::Click(Item(management, IDC_ADD));
+        OnNextDialog("action again", [](HWND action) {
+            win::test::ReplaceText(Item(action, IDC_ACTION_HOURS), L"4");
+            win::test::ClickDone(action);
+        });
+        win::test::DoubleClickListRow(Item(management, IDC_ACTION_LIST), 0);
+        win::test::ProcessEvents();
         win::test::ClickDone(management);
     });
     win::test::Click(Item(editor, IDC_CASE_MANAGEMENT_BUTTON));
@@ -213,11 +225,16 @@ int DriveSession(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int
     const int result = WinMain(instance, previous, commandLine, show);
     Check(result == 0, "the program ended with " + std::to_string(result));
     Check(win::test::PendingDialogActions() == 0, "a dialog the session waited for never opened");
+    // clang-format off
     const std::vector<std::string> expected = {
-        "case list",    "editor on a new case", "notes",  "pays",
-        "pay entry",    "case management",      "action", "editor on the case",
-        "lawyer sheet", "statistics",           "about",  "editor on a second case",
+        "case list",
+        "editor on a new case", "notes", "pays", "pay entry", "pay entry again",
+        "case management", "action", "action again",
+        "editor on the case",
+        "lawyer sheet", "statistics", "about",
+        "editor on a second case",
         "exit"};
+    // clang-format on
     Check(g_steps == expected, "the session took other steps than planned");
     for (const std::string& step : g_steps)
         std::fprintf(stderr, "session: %s\n", step.c_str());
