@@ -10,6 +10,7 @@
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/dialog_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class CaseDialogsTest : public ::testing::Test {
+class CaseDialogsTest : public ::testing::Test, protected DialogReading {
 protected:
     void SetUp() override {
         win::test::Reset();
@@ -62,60 +63,6 @@ protected:
         return count;
     }
 
-    static std::wstring Today() {
-        WCHAR today[50];
-        TodayShortDate(today, 50);
-        return today;
-    }
-    static std::wstring ShortDate(int year, int month, int day) {
-        return ole::FormatShortDate(year, month, day);
-    }
-
-    static std::wstring Text(HWND dialog, int id) {
-        WCHAR text[1000];
-        text[0] = 0;
-        SendDlgItemMessageW(dialog, id, WM_GETTEXT, 1000, reinterpret_cast<LPARAM>(text));
-        return text;
-    }
-    static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
-    static bool Visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)); }
-    static bool Checked(HWND dialog, int id) {
-        return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
-    // The picker's date as short-date text, and whether its check box holds it.
-    static std::wstring PickerDate(HWND dialog, int id, bool* isSet = nullptr) {
-        SYSTEMTIME date{};
-        const LRESULT answer =
-            SendDlgItemMessageW(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
-        if (isSet)
-            *isSet = answer == GDT_VALID;
-        return ShortDate(date.wYear, date.wMonth, date.wDay);
-    }
-
-    // Every row of a report-view list, each as its column texts.
-    static std::vector<std::vector<std::wstring>> Rows(HWND list, int columns) {
-        std::vector<std::vector<std::wstring>> rows;
-        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            std::vector<std::wstring> cells;
-            for (int column = 0; column < columns; ++column) {
-                WCHAR text[300];
-                text[0] = 0;
-                LVITEMW item{};
-                item.iSubItem = column;
-                item.pszText = text;
-                item.cchTextMax = 300;
-                SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-                cells.push_back(text);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
-    }
-    static int SelectedRow(HWND list) {
-        return static_cast<int>(
-            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
     static int SelectedCount(HWND list) {
         return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
     }
