@@ -4,7 +4,13 @@
 //
 // The protocol is one line each way: "FIND <class>\t<title>\n" answered "1\n" when a dialog
 // of that class and title is open, else "0\n"; "FOREGROUND\n" brings the window to the front
-// and is answered "1\n".
+// and is answered "1\n". One question per connection: the program closes it after the answer.
+//
+// The listening side runs in the program's own event loop, so a client must not be able to
+// hold it up or make it hoard memory or descriptors: a question is at most kMaxQuestion bytes,
+// a client that has not asked within kQuestionWaitMs is cut off, and of more than
+// kMaxClients connections one is closed: the oldest that has sent nothing yet, else the oldest
+// (the newest is most likely a real copy asking).
 #include "platform/win/single_instance.h"
 
 #include "platform/win/dialog.h"
@@ -13,6 +19,11 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +38,9 @@ namespace win {
 namespace {
 
 constexpr int kAnswerWaitMs = 800;
+constexpr qint64 kMaxQuestion = 4096;
+constexpr int kQuestionWaitMs = 2000;
+constexpr std::size_t kMaxClients = 32;
 
 // A folder of ours alone: made 0700 when missing; refused when it belongs to someone else or
 // is not a plain folder.
@@ -103,35 +117,74 @@ protected:
             ::close(static_cast<int>(descriptor));
             return;
         }
+        DropClosedClients();
+        if (clients_.size() >= kMaxClients)
+            CutOffOneClient();
         auto* socket = new QLocalSocket(this);
         socket->setSocketDescriptor(static_cast<qintptr>(descriptor));
+        socket->setReadBufferSize(kMaxQuestion);
+        clients_.emplace_back(socket);
+        QTimer::singleShot(kQuestionWaitMs, socket, [socket] { CutOff(socket); });
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { Answer(socket); });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->canReadLine())
-            Answer(socket);
+        Answer(socket);
     }
 
 private:
-    static void Answer(QLocalSocket* socket) {
-        while (socket->canReadLine()) {
-            const QString line = QString::fromUtf8(socket->readLine()).chopped(1);
-            if (line.startsWith(QLatin1String("FIND "))) {
-                const QString rest = line.mid(5);
-                const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
-                const std::wstring className = FromQString(rest.left(tab));
-                const std::wstring title = FromQString(tab < 0 ? QString() : rest.mid(tab + 1));
-                socket->write(FindLocalDialog(className.c_str(), title.c_str()) ? "1\n" : "0\n");
-            } else if (line == QLatin1String("FOREGROUND")) {
-                LogEvent("foreground");
-                if (ProgramWindow* window = ProgramWindow::Existing())
-                    window->BringForward();
-                socket->write("1\n");
-            } else {
-                socket->write("0\n");
-            }
-            socket->flush();
-        }
+    void DropClosedClients() {
+        std::erase_if(clients_, [](const QPointer<QLocalSocket>& client) {
+            return !client || client->state() == QLocalSocket::UnconnectedState;
+        });
     }
+
+    void CutOffOneClient() {
+        auto silent = std::find_if(
+            clients_.begin(), clients_.end(),
+            [](const QPointer<QLocalSocket>& client) { return client->bytesAvailable() == 0; });
+        if (silent == clients_.end())
+            silent = clients_.begin();
+        CutOff(*silent);
+        clients_.erase(silent);
+    }
+
+    static void CutOff(QLocalSocket* socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    // Answers the question once it is whole, and closes the connection.
+    static void Answer(QLocalSocket* socket) {
+        if (socket->state() != QLocalSocket::ConnectedState)
+            return;
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() >= kMaxQuestion)
+                CutOff(socket); // no question is that long
+            return;
+        }
+        const QByteArray answer = AnswerTo(QString::fromUtf8(socket->readLine()).chopped(1));
+        socket->readAll(); // anything after the question is not read as another one
+        socket->write(answer);
+        socket->disconnectFromServer(); // after the answer has been written
+    }
+
+    static QByteArray AnswerTo(const QString& line) {
+        if (line.startsWith(QLatin1String("FIND "))) {
+            const QString rest = line.mid(5);
+            const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
+            const std::wstring className = FromQString(rest.left(tab));
+            const std::wstring title = FromQString(tab < 0 ? QString() : rest.mid(tab + 1));
+            return FindLocalDialog(className.c_str(), title.c_str()) ? "1\n" : "0\n";
+        }
+        if (line == QLatin1String("FOREGROUND")) {
+            LogEvent("foreground");
+            if (ProgramWindow* window = ProgramWindow::Existing())
+                window->BringForward();
+            return "1\n";
+        }
+        return "0\n";
+    }
+
+    std::deque<QPointer<QLocalSocket>> clients_;
 };
 
 InstanceServer* server = nullptr;
