@@ -1,6 +1,7 @@
 // Whatever lies at the database path, opening it either works or ends the program with the
 // right message and exit code -1, never crashes, and never changes the file.
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -51,9 +52,22 @@ protected:
     void SetUp() override { setenv("LEXORA_TEST_MESSAGEBOX_LOG", "-", 1); }
     void TearDown() override { unsetenv("LEXORA_TEST_MESSAGEBOX_LOG"); }
 
-    // Opens the file as the program does at start; a file that works ends with 0.
-    void ExpectOpen(const std::string& path, const char* message) {
+    // Opens the file as the program does at start (as the unprivileged user, when asked); a
+    // file that works ends with 0.
+    void ExpectOpen(const std::string& path, const char* message, bool unprivileged = false) {
         const std::wstring wide = ole::FromUtf8(path);
+        if (unprivileged) {
+            const int code = message == kWorks ? 0 : 255;
+            EXPECT_EXIT(
+                {
+                    if (!BecomeUnprivilegedUser())
+                        std::exit(97);
+                    { Database database(wide.c_str()); }
+                    std::exit(0);
+                },
+                ::testing::ExitedWithCode(code), message);
+            return;
+        }
         if (message == kWorksOrFormat) {
             EXPECT_EXIT(
                 {
@@ -161,17 +175,23 @@ TEST_F(DamagedFiles, ForeignDatabasesAndOtherThings) {
     }
 }
 
+// Run as the unprivileged user when the suite runs as root, for whom permissions do not bind.
 TEST_F(DamagedFiles, ReadOnlyAndUnreadableFiles) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+    const std::string good = GoodFile(folder_);
+    HandToUnprivilegedUser(folder_.Path());
     const std::string readOnly = folder_.File("read-only.cdb");
-    WriteAll(readOnly, GoodFile(folder_));
+    WriteAll(readOnly, good);
+    HandToUnprivilegedUser(readOnly);
     chmod(readOnly.c_str(), 0400);
-    ExpectOpen(readOnly, kWorks);
+    ExpectOpen(readOnly, kWorks, true);
+    EXPECT_EQ(ReadAll(readOnly), good);
+
     const std::string unreadable = folder_.File("unreadable.cdb");
-    WriteAll(unreadable, GoodFile(folder_));
+    WriteAll(unreadable, good);
+    HandToUnprivilegedUser(unreadable);
     chmod(unreadable.c_str(), 0000);
-    ExpectOpen(unreadable, kFormat);
+    ExpectOpen(unreadable, kFormat, true);
+    EXPECT_EQ(ReadAll(unreadable), good);
 }
 
 // Another connection holds the file in a write transaction: the start still reads it (the

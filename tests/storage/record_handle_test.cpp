@@ -1,6 +1,7 @@
 // Recordsets, record handles and id counters on a real database file.
 #include "storage/record_handle.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/unprivileged.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -319,4 +320,59 @@ TEST_F(Handle, WritesOnAFullDiskAreReported) {
         << line;
     EXPECT_NE(line.find("disk is full"), std::string::npos) << line;
     EXPECT_EQ(Query("pragma integrity_check"), "ok");
+}
+
+// A file made read-only while the program has it open still takes every write (the program
+// holds it open for writing), so nothing is lost. A file that is read-only when the program
+// opens it is shown, and each write the user asks for is reported instead of lost silently.
+// Run as the unprivileged user when the suite runs as root, for whom permissions do not bind.
+TEST_F(Handle, ReadOnlyFiles) {
+    HandToUnprivilegedUser(folder_.Path());
+    const std::string own = folder_.File("own.cdb");
+    const std::string log = folder_.File("read-only.log");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!BecomeUnprivilegedUser())
+            _exit(3);
+        setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
+        const std::wstring wide = ole::FromUtf8(own);
+        {
+            Database database(wide.c_str());
+            DbRecordset insert(database.Connection());
+            if (!insert.Open(L"insert into Pay values (1, 1, \"2024-01-01\", 0, 0, FALSE)",
+                             adOpenForwardOnly, adLockReadOnly))
+                _exit(4);
+            PayHandle pay(&database, 1);
+            pay.Write(4, Real(10));
+            chmod(own.c_str(), 0400);
+            pay.Write(4, Real(20));
+        }
+        adoce::CloseAllConnections();
+        {
+            Database database(wide.c_str());
+            PayHandle pay(&database, 1);
+            pay.Write(4, Real(30));
+            pay.Write(3, Integer(1));
+            if (pay.Read(4).dblVal != 20)
+                _exit(5);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(QueryFile(own, "select amount from Pay where id_pay = 1"), "20.0");
+    std::ifstream in(log);
+    std::string line, all;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        all += line + "\n";
+        lines += line.rfind("Not saved|", 0) == 0;
+    }
+    EXPECT_EQ(lines, 1) << all; // once per record
+    EXPECT_NE(all.find("Not saved|The field \"amount\" of Pay 1 was not saved in the database "
+                       "file: attempt to write a readonly database"),
+              std::string::npos)
+        << all;
 }
