@@ -37,7 +37,6 @@
 #include "model/case_statistics.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
-#include "platform/win/single_instance.h"
 #include "platform/win/test_hook.h"
 #include "ui/dialog_helpers.h"
 
@@ -561,9 +560,6 @@ int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
             SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
         });
         WinMain(instance, nullptr, commandLine, show);
-        // The next start is a new process's: no copy of the program answers any more (this
-        // process's own answering would keep the next start waiting for itself).
-        win::StopPublishingWindows();
     }
     if (static_cast<int>(startups.size()) != g_rounds) {
         Fail("the case list did not start");

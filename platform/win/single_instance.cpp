@@ -203,6 +203,10 @@ HWND RemoteHandle() {
 
 // Asks the running copy; answers its line, or an empty text when nobody answers.
 QByteArray Ask(const QString& line) {
+    // While this process answers at the socket, any copy found there is this one, which
+    // cannot answer while it waits here; its own windows have been looked at already.
+    if (server)
+        return {};
     const std::string path = SocketPath();
     if (path.empty())
         return {};

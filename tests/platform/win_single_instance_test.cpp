@@ -142,8 +142,12 @@ TEST_F(SingleInstanceTest, TheSameUserFindsTheWindowByClassAndTitle) {
     EXPECT_EQ(AskFromChild(Socket(), "FIND Dialog\tLexora\n", ::getuid()), 'Y');
     EXPECT_EQ(AskFromChild(Socket(), "FIND Dialog\tOther\n", ::getuid()), 'N');
     EXPECT_EQ(AskFromChild(Socket(), "NONSENSE\n", ::getuid()), 'N');
-    // In this process the window is found directly.
+    // In this process the window is found directly, and a window it lacks is not looked for
+    // at its own socket (where it would wait for itself).
     EXPECT_NE(FindWindowW(L"Dialog", L"Lexora"), nullptr);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(FindWindowW(L"Dialog", L"Other"), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300));
     EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(
         reinterpret_cast<std::uintptr_t>(FindWindowW(L"Dialog", L"Lexora")) | 1)));
 }
