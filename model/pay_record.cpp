@@ -1,7 +1,5 @@
 #include "model/pay_record.h"
 
-#include <cwchar>
-
 namespace {
 enum PayColumn : LONG { kPayDate = 2, kN = 3, kAmount = 4, kWrittenOff = 5 };
 }
@@ -9,15 +7,7 @@ enum PayColumn : LONG { kPayDate = 2, kN = 3, kAmount = 4, kWrittenOff = 5 };
 PayRecord::PayRecord(Database* database, LONG idClient)
     : TypedRecord(database, L"Pay", L"id_pay", database->AllocateId(L"id_pay")),
       id_client_(idClient) {
-    WCHAR today[50];
-    TodayShortDate(today, 50);
-    WCHAR statement[200];
-    std::swprintf(statement, 200, L"insert into Pay values (%d, %d, \"%ls\", 0, 0, FALSE)",
-                  static_cast<int>(Id()), static_cast<int>(id_client_), today);
-    // The id is used up whether or not the insert succeeds.
-    DbRecordset insert(database->Connection());
-    if (!insert.Open(statement, adOpenForwardOnly, adLockReadOnly))
-        ReportUnsavedChange(L"The new payment");
+    InsertTodaysRowOfCase(id_client_, L"0, 0, FALSE", L"The new payment");
 }
 
 PayRecord::PayRecord(Database* database, LONG idClient, LONG idPay)

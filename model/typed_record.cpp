@@ -1,7 +1,20 @@
 #include "model/typed_record.h"
 
+#include <cwchar>
+
 TypedRecord::TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key)
     : RecordHandle(database), table_(table), keyColumn_(keyColumn), key_(key) {}
+
+void TypedRecord::InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCWSTR what) {
+    WCHAR today[50];
+    TodayShortDate(today, 50);
+    WCHAR statement[200];
+    std::swprintf(statement, 200, L"insert into %ls values (%d, %d, \"%ls\", %ls)", table_,
+                  static_cast<int>(key_), static_cast<int>(idClient), today, otherValues);
+    DbRecordset insert(GetDatabase()->Connection());
+    if (!insert.Open(statement, adOpenForwardOnly, adLockReadOnly))
+        ReportUnsavedChange(what);
+}
 
 bool TypedRecord::ReadBit(LONG ordinal) {
     const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);

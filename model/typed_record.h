@@ -11,6 +11,11 @@ protected:
 
     LONG Key() const { return key_; }
 
+    // Adds the record's row as a new row of case idClient dated today: its key, the case,
+    // today's date, then otherValues (the remaining columns, as statement literals). The key is
+    // used up whether or not the insert succeeds; a failed insert is reported as `what` lost.
+    void InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCWSTR what);
+
     // BIT: true when the stored boolean is non-zero.
     bool ReadBit(LONG ordinal);
     // VARCHAR: the stored text, valid until the next column access; empty when it is no text.

@@ -1,7 +1,5 @@
 #include "model/work_day_record.h"
 
-#include <cwchar>
-
 namespace {
 enum WorkDayColumn : LONG { kDate = 2, kAction = 3, kCount = 4, kHours = 5, kNote = 6 };
 }
@@ -9,16 +7,7 @@ enum WorkDayColumn : LONG { kDate = 2, kAction = 3, kCount = 4, kHours = 5, kNot
 WorkDayRecord::WorkDayRecord(Database* database, LONG idClient)
     : TypedRecord(database, L"WorkDay", L"id_workday", database->AllocateId(L"id_workday")),
       id_client_(idClient) {
-    WCHAR today[50];
-    TodayShortDate(today, 50);
-    WCHAR statement[200];
-    std::swprintf(statement, 200,
-                  L"insert into WorkDay values (%d, %d, \"%ls\", \"\", TRUE, 0, \"\")",
-                  static_cast<int>(Id()), static_cast<int>(id_client_), today);
-    // The id is used up whether or not the insert succeeds.
-    DbRecordset insert(database->Connection());
-    if (!insert.Open(statement, adOpenForwardOnly, adLockReadOnly))
-        ReportUnsavedChange(L"The new action");
+    InsertTodaysRowOfCase(id_client_, L"\"\", TRUE, 0, \"\"", L"The new action");
 }
 
 WorkDayRecord::WorkDayRecord(Database* database, LONG idClient, LONG idWorkday)
