@@ -60,22 +60,12 @@ Shown ReadCases() {
     return shown;
 }
 
-std::wstring CellText(HWND list, int row, int column) {
-    WCHAR text[300] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 300;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 // The rows and the payment column as the window shows them.
 Shown ReadWindow(HWND list) {
     Shown shown;
     shown.rows = static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < shown.rows; ++row)
-        ++shown.payment[CellText(list, row, 4)];
+        ++shown.payment[win::test::ListCellText(list, row, 4)];
     return shown;
 }
 

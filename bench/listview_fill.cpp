@@ -99,16 +99,6 @@ QTreeWidget* MakeReferenceTree(const QSize& size) {
     return tree;
 }
 
-std::wstring Cell(HWND list, int row, int column) {
-    WCHAR text[200] = L"";
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 200;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 bool SameTexts(HWND list, QTreeWidget* tree, const Rows& rows) {
     if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != static_cast<LRESULT>(rows.size()) ||
         tree->topLevelItemCount() != static_cast<int>(rows.size()))
@@ -116,7 +106,7 @@ bool SameTexts(HWND list, QTreeWidget* tree, const Rows& rows) {
     for (std::size_t i = 0; i < rows.size(); i += 97)
         for (int column = 0; column < kColumns; ++column) {
             const std::wstring& expected = rows[i][static_cast<std::size_t>(column)];
-            if (Cell(list, static_cast<int>(i), column) != expected ||
+            if (win::test::ListCellText(list, static_cast<int>(i), column) != expected ||
                 tree->topLevelItem(static_cast<int>(i))->text(column).toStdWString() != expected)
                 return false;
         }

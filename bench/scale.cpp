@@ -145,22 +145,6 @@ void Fail(const std::string& what) {
     g_same = false;
 }
 
-std::wstring WindowText(HWND window) {
-    WCHAR text[300] = {};
-    GetWindowTextW(window, text, 300);
-    return text;
-}
-
-std::wstring CellText(HWND list, int row, int column) {
-    WCHAR text[300] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 300;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 QString Q(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
@@ -433,7 +417,7 @@ double MeasureEditor(HWND window, Shown& shown) {
             win::test::ProcessEvents();
             times.push_back(MsSince(start));
             meter.Stop();
-            shown.editorName = WindowText(GetDlgItem(editor, 1005));
+            shown.editorName = win::test::WindowText(GetDlgItem(editor, 1005));
             win::test::ClickDone(editor);
         });
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
@@ -456,7 +440,8 @@ double MeasureStatistics(HWND window, Shown& shown) {
             times.push_back(MsSince(start));
             meter.Stop();
             for (int k = 0; k < 5; ++k)
-                shown.statistics[k] = WindowText(GetDlgItem(dialog, kStatisticsFields[k]));
+                shown.statistics[k] =
+                    win::test::WindowText(GetDlgItem(dialog, kStatisticsFields[k]));
             win::test::ClickDone(dialog);
         });
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_STATISTICS, 0), 0);
@@ -477,9 +462,9 @@ void Verify(HWND window, const Shown& shown) {
     bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& expected) {
         const QStringList texts = RowTexts(expected);
         for (int column = 0; row < rows && column < 5; ++column)
-            if (Q(CellText(list, row, column)) != texts[column])
+            if (Q(win::test::ListCellText(list, row, column)) != texts[column])
                 return Fail("row " + std::to_string(row) + " column " + std::to_string(column) +
-                            ": \"" + Q(CellText(list, row, column)).toStdString() +
+                            ": \"" + Q(win::test::ListCellText(list, row, column)).toStdString() +
                             "\", SQLite \"" + texts[column].toStdString() + "\"");
         ++row;
     });

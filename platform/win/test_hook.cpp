@@ -578,6 +578,35 @@ std::wstring ProgramWindowTitle() {
     return window ? FromQString(window->windowTitle()) : std::wstring();
 }
 
+std::wstring WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+std::wstring ListCellText(HWND list, int row, int column) {
+    WCHAR text[1000] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1000;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<std::vector<std::wstring>> ListRows(HWND list, int columns) {
+    std::vector<std::vector<std::wstring>> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::wstring> cells;
+        for (int column = 0; column < columns; ++column)
+            cells.push_back(ListCellText(list, row, column));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
 void Reset() {
     ClearDialogActions();
     StopAnsweringMessageBoxes();

@@ -106,6 +106,11 @@ std::wstring AccessibleName(HWND control);
 std::wstring AccessibleDescription(HWND control);
 // The program's window title.
 std::wstring ProgramWindowTitle();
+// A window's text, and the text of a report-view list's cell, as the program could read them.
+std::wstring WindowText(HWND window);
+std::wstring ListCellText(HWND list, int row, int column);
+// Every row of a report-view list, each as its first `columns` cell texts.
+std::vector<std::vector<std::wstring>> ListRows(HWND list, int columns);
 
 // Ends every dialog and forgets the actions and answers (between tests).
 void Reset();

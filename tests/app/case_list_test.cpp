@@ -82,24 +82,7 @@ protected:
     }
 
     static HWND List(HWND window) { return GetDlgItem(window, IDC_CASE_LIST); }
-    static Table Rows(HWND window) {
-        Table rows;
-        const int count = static_cast<int>(SendMessageW(List(window), LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            Row cells;
-            for (int column = 0; column < 5; ++column) {
-                WCHAR text[300] = {};
-                LVITEMW item{};
-                item.iSubItem = column;
-                item.pszText = text;
-                item.cchTextMax = 300;
-                SendMessageW(List(window), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-                cells.push_back(text);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
-    }
+    static Table Rows(HWND window) { return win::test::ListRows(List(window), 5); }
     static int SelectedRow(HWND window) {
         return static_cast<int>(
             SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));

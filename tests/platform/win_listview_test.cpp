@@ -51,16 +51,6 @@ void SetState(HWND list, int row, UINT mask, UINT state) {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
-std::wstring CellText(HWND list, int row, int column) {
-    WCHAR text[64] = L"";
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 class ListViewTest : public wintest::WindowTest {
 protected:
     HWND OpenList(int rows) {
@@ -78,8 +68,8 @@ protected:
 TEST_F(ListViewTest, FillingNotifiesNothingAndKeepsTheTexts) {
     OpenList(3);
     EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(CellText(list_, 2, 0), L"row 2");
-    EXPECT_EQ(CellText(list_, 1, 1), L"second 1");
+    EXPECT_EQ(win::test::ListCellText(list_, 2, 0), L"row 2");
+    EXPECT_EQ(win::test::ListCellText(list_, 1, 1), L"second 1");
     EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
     Fill(list_, 2);
     EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 2);

@@ -71,19 +71,11 @@ HWND Item(HWND dialog, int id) {
 }
 
 std::wstring Text(HWND window) {
-    WCHAR text[300] = {};
-    GetWindowTextW(window, text, 300);
-    return text;
+    return win::test::WindowText(window);
 }
 
 std::wstring Cell(HWND list, int row, int column) {
-    WCHAR text[300] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 300;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
+    return win::test::ListCellText(list, row, column);
 }
 
 int RowCount(HWND list) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/typed_record.h"
+#include "platform/win/test_hook.h"
 #include "platform/win/windows.h"
 
 #include <string>
@@ -41,23 +42,7 @@ struct DialogReading {
 
     // Every row of a report-view list, each as its column texts.
     static std::vector<std::vector<std::wstring>> Rows(HWND list, int columns) {
-        std::vector<std::vector<std::wstring>> rows;
-        const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-        for (int row = 0; row < count; ++row) {
-            std::vector<std::wstring> cells;
-            for (int column = 0; column < columns; ++column) {
-                WCHAR text[300];
-                text[0] = 0;
-                LVITEMW item{};
-                item.iSubItem = column;
-                item.pszText = text;
-                item.cchTextMax = 300;
-                SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-                cells.push_back(text);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
+        return win::test::ListRows(list, columns);
     }
     static int SelectedRow(HWND list) {
         return static_cast<int>(

@@ -66,8 +66,9 @@ TEST_F(LawyerInfoSheetTest, NewDatabaseShowsThreeEmptyPages) {
             HWND window = ShowPage(sheet, page);
             ASSERT_NE(nullptr, window) << "page " << page;
             for (const Field& field : kFields)
-                if (field.page == page)
+                if (field.page == page) {
                     EXPECT_EQ(L"", Text(window, field.id)) << field.id;
+                }
             Snapshot("lawyer-page-" + std::to_string(page));
         }
         win::test::ClickDone(sheet);

@@ -162,8 +162,9 @@ protected:
     // With LEXORA_SCREENSHOT_DIR set, saves a picture of the program's window
     // there.
     static void Snapshot(const std::string& name) {
-        if (const char* folder = std::getenv("LEXORA_SCREENSHOT_DIR"))
+        if (const char* folder = std::getenv("LEXORA_SCREENSHOT_DIR")) {
             EXPECT_TRUE(win::test::SaveScreenshot(std::string(folder) + "/" + name + ".png"));
+        }
     }
 
     TempFolder folder_;
