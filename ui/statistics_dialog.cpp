@@ -50,17 +50,17 @@ const ResourceRegistration kStatisticsResource{RT_DIALOG, IDD_STATISTICS, kStati
 // The figures of the running dialog, set by ShowStatisticsDialog.
 CaseStatistics* g_statistics = nullptr;
 
-// What is still to be paid, or by how much the payments exceed what is due. The remainder is
-// taken to the cent first, so the rounding noise of the sums (a remainder of -0.001) shows as
-// 0.00 still to be paid instead of an overpayment of 0.00.
+// What is still to be paid, or by how much the payments exceed what is due. Whether it is an
+// overpayment is decided at the cent, so the rounding noise of the sums (a remainder of
+// -0.001) shows as 0.00 still to be paid instead of an overpayment of 0.00; the amount shown
+// is the remainder itself, formatted like every other amount of the dialog.
 void ShowRemainder(HWND dialog, int id, double remainder) {
-    const double cents = std::round(remainder * 100.0);
-    if (cents < 0.0) {
+    if (std::round(remainder * 100.0) < 0.0) {
         WCHAR text[100];
-        std::swprintf(text, 100, L"переплата на %.2f", -cents / 100.0);
+        std::swprintf(text, 100, L"переплата на %.2f", -remainder);
         SetEditText(dialog, id, text, 0);
     } else {
-        SetMoneyText(dialog, id, cents / 100.0 + 0.0, L"%.2f"); // + 0.0: never "-0.00"
+        SetMoneyText(dialog, id, remainder > 0.0 ? remainder : 0.0, L"%.2f"); // never "-0.00"
     }
 }
 

@@ -70,6 +70,10 @@ TEST_F(StatisticsDialogTest, RemainderIsShownToTheCent) {
         {0.004, L"0.00"},
         {250.5, L"250.50"},
         {-1234567.891, L"переплата на 1234567.89"},
+        // The amount is the remainder as printed, not a cent-rounded copy of it: 2.675 is
+        // stored just below 2.675, so it prints as 2.67 like any other amount of 2.675.
+        {2.675, L"2.67"},
+        {-2.675, L"переплата на 2.67"},
     };
     CaseStatistics statistics(db());
     for (const Case& c : cases) {
