@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,25 +179,38 @@ TEST_F(StartupTest, AFileThatIsNoDatabaseShowsItsMessageAndEndsWithMinusOne) {
     EXPECT_FALSE(std::filesystem::exists(Socket())); // no window
 }
 
-// WinMain in this process: leaving the case list closes the database and answers 0.
-TEST(StartupInProcess, ExitFromTheFileMenuEndsWinMainWithZero) {
-    TempFolder folder;
-    const std::string home = folder.File("home");
-    std::filesystem::create_directories(home);
-    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    win::test::OnNextDialog([](HWND caseList) {
-        EXPECT_EQ(win::test::ProgramWindowTitle(), L"Lexora");
-        EXPECT_NE(g_database, nullptr);
-        win::test::ClickMenuItem(caseList, IDM_EXIT);
-    });
-    const int code = WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
-    ::setenv("HOME", oldHome.c_str(), 1);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(g_database, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(home + "/Documents/vadex.cdb"));
-    win::test::Reset();
+// WinMain in this process: leaving the case list, by File > Exit or by the window's close
+// button, closes the database and answers 0.
+TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
+    const std::pair<const char*, std::function<void(HWND)>> ways[] = {
+        {"File > Exit", [](HWND caseList) { win::test::ClickMenuItem(caseList, IDM_EXIT); }},
+        {"close button", [](HWND) { win::test::CloseProgramWindow(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const std::string home = folder.File("home");
+        std::filesystem::create_directories(home);
+        const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        bool shown = false;
+        win::test::OnNextDialog([&shown, leave = leave](HWND caseList) {
+            shown = true;
+            EXPECT_EQ(win::test::ProgramWindowTitle(), L"Lexora");
+            EXPECT_NE(g_database, nullptr);
+            leave(caseList);
+        });
+        const int code =
+            WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
+        ::setenv("HOME", oldHome.c_str(), 1);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(g_database, nullptr);
+        EXPECT_EQ(win::test::TopDialog(), nullptr);
+        EXPECT_TRUE(std::filesystem::exists(home + "/Documents/vadex.cdb"));
+        win::test::Reset();
+    }
 }
 
 } // namespace
