@@ -41,9 +41,10 @@ std::string GoodFile(const TempFolder& folder) {
     return ReadAll(path);
 }
 
-std::string Flipped(std::string content, std::size_t offset) {
-    if (offset < content.size())
-        content[offset] = static_cast<char>(content[offset] ^ 0x5A);
+std::string Flipped(std::string content, std::initializer_list<std::size_t> offsets) {
+    for (std::size_t offset : offsets)
+        if (offset < content.size())
+            content[offset] = static_cast<char>(content[offset] ^ 0x5A);
     return content;
 }
 
@@ -110,9 +111,13 @@ TEST_F(DamagedFiles, EachGetsItsMessageAndStaysAsItWas) {
         {"cut at 1024", [&] { return good.substr(0, 1024); }, kFormat},
         {"cut at half", [&] { return good.substr(0, good.size() / 2); }, kFormat},
         {"cut one byte short", [&] { return good.substr(0, good.size() - 1); }, kWorksOrFormat},
-        {"magic flipped", [&] { return Flipped(good, 3); }, kFormat},
-        {"page size flipped", [&] { return Flipped(good, 16); }, kFormat},
-        {"schema page flipped", [&] { return Flipped(Flipped(good, 150), 300); }, kWorksOrFormat},
+        {"magic flipped", [&] { return Flipped(good, {3}); }, kFormat},
+        {"page size flipped", [&] { return Flipped(good, {16}); }, kFormat},
+        {"schema page flipped",
+         [&] {
+             return Flipped(good, {150, 300});
+         },
+         kWorksOrFormat},
         {"schema page zeroed",
          [&] { return good.substr(0, 100) + std::string(3996, '\0') + good.substr(4096); },
          kFormat},
