@@ -1,0 +1,83 @@
+// Where the database file lives: the user's documents folder, found by the desktop's
+// user-dirs rules and created when missing, followed by "\vadex.cdb".
+#include "app/database_path.h"
+
+#include "platform/win/windows.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
+    struct Case {
+        const char* name;
+        const char* userDirsLine; // nullptr: no user-dirs file at all
+        std::string folder;       // relative to the test's home, or absolute from "/"
+    };
+    const Case cases[] = {
+        {"no user-dirs file", nullptr, "Documents"},
+        {"documents under home", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", "Dokumente"},
+        {"nested missing folders", "XDG_DOCUMENTS_DIR=\"$HOME/a/b/Docs\"", "a/b/Docs"},
+        {"absolute folder", "XDG_DOCUMENTS_DIR=\"@/elsewhere/Papers\"", "@/elsewhere/Papers"},
+        {"home itself means not set", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "Documents"},
+        {"a relative folder is not valid", "XDG_DOCUMENTS_DIR=\"Docs\"", "Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string home = folder.File("home");
+        const std::string config = folder.File("config");
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(config);
+        std::string line = c.userDirsLine ? c.userDirsLine : "";
+        if (const auto at = line.find('@'); at != std::string::npos)
+            line.replace(at, 1, folder.Path());
+        if (c.userDirsLine)
+            std::ofstream(config + "/user-dirs.dirs") << "# written by the test\n" << line << "\n";
+        std::string expected = c.folder;
+        expected = expected[0] == '@' ? folder.Path() + expected.substr(1) : home + "/" + expected;
+
+        ScopedVariable homeVariable("HOME", home);
+        ScopedVariable configVariable("XDG_CONFIG_HOME", config);
+        WCHAR path[MAX_PATH];
+        BuildDatabasePath(path);
+
+        EXPECT_EQ(win::NativePath(path), expected + "/vadex.cdb");
+        EXPECT_TRUE(std::filesystem::is_directory(expected)) << "the folder was not created";
+        EXPECT_FALSE(std::filesystem::exists(expected + "/vadex.cdb")) << "only the path is made";
+    }
+}
+
+} // namespace
