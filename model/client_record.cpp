@@ -1,5 +1,7 @@
 #include "model/client_record.h"
 
+#include "storage/field_integer.h"
+
 #include <cmath>
 #include <cwchar>
 
@@ -39,10 +41,6 @@ double AsDouble(const FieldValue& value) {
     if (value.vt == VT_I4)
         return value.lVal;
     return 0.0;
-}
-
-LONG AsInteger(const FieldValue& value) {
-    return value.vt == VT_I4 ? value.lVal : 0;
 }
 
 // Money compares to the cent: sums of doubles differ in their last bits (0.1 + 0.2 is not
@@ -298,7 +296,7 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
                L"Client.id_client = %d",
                [&] {
                    const double rate = AsDouble(statement_->GetValue(0));
-                   const double hours = AsInteger(statement_->GetValue(1));
+                   const double hours = FieldInteger(statement_->GetValue(1));
                    due = rate * hours + due;
                });
     ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.id_client = %d",

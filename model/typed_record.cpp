@@ -1,5 +1,7 @@
 #include "model/typed_record.h"
 
+#include "storage/field_integer.h"
+
 #include <cwchar>
 
 TypedRecord::TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key)
@@ -37,8 +39,7 @@ LPCWSTR TypedRecord::ReadDate(LONG ordinal) {
 }
 
 LONG TypedRecord::ReadInteger(LONG ordinal) {
-    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
-    return value.vt == VT_I4 ? value.lVal : 0;
+    return FieldInteger(ReadField(ordinal, table_, keyColumn_, key_));
 }
 
 double TypedRecord::ReadReal(LONG ordinal) {

@@ -1,6 +1,7 @@
 #include "storage/database.h"
 
 #include "platform/win/windows.h"
+#include "storage/field_integer.h"
 #include "storage/schema.h"
 
 #include <cstdlib>
@@ -43,8 +44,7 @@ void CheckVersion(DbRecordset& recordset) {
     if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly))
         Fatal(L"Неверный формат БД", L"Ошибка");
     recordset.MoveFirst();
-    const FieldValue version = recordset.GetValue(0);
-    if (version.vt != VT_I4 || version.lVal != 1)
+    if (FieldInteger(recordset.GetValue(0)) != 1)
         Fatal(L"Неверная версия БД", L"Ошибка");
 }
 
@@ -78,12 +78,12 @@ LONG Database::AllocateId(LPCWSTR counterColumn) {
     if (!recordset.Open(statement, adOpenKeyset, adLockPessimistic))
         return 0;
     recordset.MoveFirst();
-    FieldValue value = recordset.GetValue(0);
+    const LONG counter = FieldInteger(recordset.GetValue(0));
     FieldValue next;
     VariantInit(&next);
     next.vt = VT_I4;
     // The full 32-bit counter goes up by one (wrapping, as the platform's integers do).
-    next.lVal = static_cast<LONG>(static_cast<ULONG>(value.vt == VT_I4 ? value.lVal : 0) + 1u);
+    next.lVal = static_cast<LONG>(static_cast<ULONG>(counter) + 1u);
     recordset.SetValue(0, next);
     return next.lVal;
 }

@@ -1,5 +1,7 @@
 #include "storage/record_list.h"
 
+#include "storage/field_integer.h"
+
 #include <cwchar>
 
 RecordList::RecordList(Database* database) : RecordHandle(database) {}
@@ -38,7 +40,7 @@ LONG RecordList::CurrentId() {
     if (!cursor_)
         return kNoRow;
     value_ = cursor_->GetValue(0);
-    return value_.vt == VT_I4 ? value_.lVal : kNoRow;
+    return FieldInteger(value_, kNoRow);
 }
 
 void RecordList::DeleteById(LPCWSTR format, LONG id) {

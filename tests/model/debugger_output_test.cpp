@@ -1,0 +1,89 @@
+// What the records write to the debugger output: an integer asked of a value of another kind.
+#include "storage/field_integer.h"
+#include "tests/model/case_data_fixture.h"
+
+#include <functional>
+
+namespace {
+
+using DebuggerOutput = CaseDataTest;
+
+constexpr const char* kInvalidArgument = "_com_issue_error(-2147024809)\n";
+
+// Runs read and returns what it wrote to the debugger output.
+std::string OutputOf(const std::function<void()>& read) {
+    testing::internal::CaptureStderr();
+    read();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(FieldIntegerTest, IntegerKindsGiveTheirValueOthersAreReported) {
+    struct Case {
+        const char* name;
+        FieldValue value;
+        LONG expected;
+        bool reported;
+    };
+    auto make = [](VARTYPE vt, auto set) {
+        FieldValue value;
+        VariantInit(&value);
+        value.vt = vt;
+        set(value);
+        return value;
+    };
+    BSTR text = SysAllocString(L"7");
+    const Case cases[] = {
+        {"integer", make(VT_I4, [](FieldValue& v) { v.lVal = 40001; }), 40001, false},
+        {"short", make(VT_I2, [](FieldValue& v) { v.iVal = -3; }), -3, false},
+        {"boolean", make(VT_BOOL, [](FieldValue& v) { v.boolVal = VARIANT_TRUE; }), -1, false},
+        {"error code", make(VT_ERROR, [](FieldValue& v) { v.scode = E_INVALIDARG; }), E_INVALIDARG,
+         false},
+        {"double", make(VT_R8, [](FieldValue& v) { v.dblVal = 2.0; }), -5, true},
+        {"text", make(VT_BSTR, [&](FieldValue& v) { v.bstrVal = text; }), -5, true},
+        {"nothing", make(VT_NULL, [](FieldValue&) {}), -5, true},
+    };
+    for (const Case& c : cases) {
+        LONG read = 0;
+        const std::string output = OutputOf([&] { read = FieldInteger(c.value, -5); });
+        EXPECT_EQ(c.expected, read) << c.name;
+        EXPECT_EQ(c.reported ? kInvalidArgument : "", output) << c.name;
+    }
+    SysFreeString(text);
+}
+
+TEST_F(DebuggerOutput, IntegerColumnsOfAMissingRowAreReportedOncePerRead) {
+    const LONG id = AddCase(Daily, 100.0);
+    AddAction(id, true, 3);
+    ClientRecord client(db(), id);
+    ClientRecord missing(db(), 77);
+    PayRecord missingPay(db(), id, 77);
+    WorkDayRecord missingAction(db(), id, 77);
+
+    struct Case {
+        const char* name;
+        std::function<LONG()> read;
+        LONG expected;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"stored pay_type", [&] { return client.get_pay_type(); }, Daily, ""},
+        {"stored currency", [&] { return client.get_currency(); }, USD, ""},
+        {"billable hours", [&] { return client.SumBillableHours(); }, 3, ""},
+        {"missing pay_type", [&] { return missing.get_pay_type(); }, 0, kInvalidArgument},
+        {"missing mrot option", [&] { return missing.get_mrot_selected_option(); }, 0,
+         kInvalidArgument},
+        {"missing n", [&] { return missingPay.get_n(); }, 0, kInvalidArgument},
+        {"missing hours", [&] { return missingAction.get_hours(); }, 0, kInvalidArgument},
+        // A text or a flag is no integer asked for.
+        {"missing text", [&] { return static_cast<LONG>(*missing.get_lname() == L'\0'); }, 0, ""},
+        {"missing flag", [&] { return static_cast<LONG>(missing.get_status()); }, 0, ""},
+    };
+    for (const Case& c : cases) {
+        LONG read = -1;
+        const std::string output = OutputOf([&] { read = c.read(); });
+        EXPECT_EQ(c.expected, read) << c.name;
+        EXPECT_EQ(c.output, output) << c.name;
+    }
+}
+
+} // namespace
