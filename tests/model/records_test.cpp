@@ -201,6 +201,9 @@ TEST_F(RecordsTest, AStoredMinusOneReadsAsTrue) {
     actions.Open(L"id_workday");
     ASSERT_FALSE(actions.IsEOF());
     EXPECT_TRUE(actions.Current()->get_count());
+    // The figures over the file read it the same way: a company, a billable day.
+    EXPECT_EQ(1, CaseStatistics(db()).company_count);
+    EXPECT_EQ(1, ClientRecord(db(), id).CountBillableDays());
 }
 
 TEST_F(RecordsTest, PayAndWorkDayAccessorsStoreTheirColumns) {
