@@ -332,7 +332,58 @@ bool TranslateGeneric(const std::vector<Token>& tokens, Translation& out) {
     return depth == 0;
 }
 
+bool IsBlank(WCHAR c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+// Skips blanks, then the word (in any case) and at least one blank after it.
+bool SkipWord(std::wstring_view text, std::size_t& i, std::wstring_view word) {
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (text.size() - i <= word.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        WCHAR c = text[i + k];
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<WCHAR>(c - L'A' + L'a');
+        if (c != word[k])
+            return false;
+    }
+    i += word.size();
+    return IsBlank(text[i]);
+}
+
+// create database "<path>": the path runs from the first double quote to the last, so that a
+// folder whose name holds a double quote (legal here, unlike on the device) is still a path.
+// Only blanks and one ';' may follow the closing quote.
+bool TranslateCreateDatabase(std::wstring_view statement, Translation& result) {
+    std::size_t i = 0;
+    if (!SkipWord(statement, i, L"create") || !SkipWord(statement, i, L"database"))
+        return false;
+    while (i < statement.size() && IsBlank(statement[i]))
+        ++i;
+    const std::size_t close = statement.rfind(L'"');
+    if (i >= statement.size() || statement[i] != L'"' || close == std::wstring_view::npos ||
+        close <= i + 1)
+        return false;
+    std::wstring_view rest = statement.substr(close + 1);
+    while (!rest.empty() && IsBlank(rest.back()))
+        rest.remove_suffix(1);
+    if (!rest.empty() && rest.back() == L';')
+        rest.remove_suffix(1);
+    for (WCHAR c : rest)
+        if (!IsBlank(c))
+            return false;
+    Translation out;
+    out.kind = Translation::CreateDatabase;
+    out.path = std::wstring(statement.substr(i + 1, close - i - 1));
+    result = std::move(out);
+    return true;
+}
+
 bool TranslateFresh(std::wstring_view statement, Translation& result) {
+    if (TranslateCreateDatabase(statement, result))
+        return true;
     std::vector<Token> tokens;
     if (!Tokenize(statement, tokens))
         return false;

@@ -63,6 +63,30 @@ TEST(SqlDialect, CreateTableAllowsTheCommaBeforeTheParenthesis) {
     EXPECT_FALSE(Translate(L"create table T ()", t));
 }
 
+TEST(SqlDialect, CreateDatabaseTakesThePathBetweenTheOuterQuotes) {
+    const std::pair<const wchar_t*, const wchar_t*> accepted[] = {
+        {L"create database \"/tmp/x\\vadex.cdb\"", L"/tmp/x\\vadex.cdb"},
+        {L"create database \"/home/a/say \"hi\"/vadex.cdb\"", L"/home/a/say \"hi\"/vadex.cdb"},
+        {L"create database \"/home/\"/vadex.cdb\"", L"/home/\"/vadex.cdb"},
+        {L"create database \"/home/it's/vadex.cdb\"", L"/home/it's/vadex.cdb"},
+        {L"  CREATE\tDatabase  \"/a b/v.cdb\" ; ", L"/a b/v.cdb"},
+    };
+    for (auto [statement, path] : accepted) {
+        Translation t;
+        ASSERT_TRUE(Translate(statement, t)) << std::wstring(statement).size();
+        EXPECT_EQ(Translation::CreateDatabase, t.kind);
+        EXPECT_EQ(std::wstring(path), t.path);
+    }
+    for (const wchar_t* statement :
+         {L"create database \"\"", L"create database \"", L"create database \"/x\" y",
+          L"create database \"/x\"; drop table Client", L"create database /x",
+          L"create database \"/x\";;", L"create table \"/x\""}) {
+        Translation t;
+        EXPECT_FALSE(Translate(statement, t))
+            << std::string(statement, statement + wcslen(statement));
+    }
+}
+
 TEST(SqlDialect, RefusesEverythingElse) {
     for (const wchar_t* statement : {L"",
                                      L"   ",

@@ -150,3 +150,15 @@ TEST_F(FatalMessages, BackslashesAreFolderSeparators) {
     { Database database(windowsStyle.c_str()); }
     EXPECT_EQ(QueryFile(folder_.File("vadex.cdb"), "select db_version from Uid"), "1");
 }
+
+TEST_F(FatalMessages, FolderNamesWithQuotesHoldTheFile) {
+    // Such names are legal here; the file is made and opened there like anywhere else.
+    for (const char* name : {"say \"hi\"", "\"", "it's"}) {
+        const std::string folder = folder_.File(name);
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700)) << name;
+        const std::wstring path = ole::FromUtf8(folder) + L"\\vadex.cdb";
+        { Database created(path.c_str()); }
+        { Database reopened(path.c_str()); }
+        EXPECT_EQ(QueryFile(folder + "/vadex.cdb", "select db_version from Uid"), "1") << name;
+    }
+}
