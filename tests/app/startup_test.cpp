@@ -161,9 +161,15 @@ TEST_F(StartupTest, AnotherUsersCopyIsNotFound) {
     ::chmod(folder_.Path().c_str(), 0777);
     std::ofstream(Log("other.events")).close();
     ::chmod(Log("other.events").c_str(), 0666);
-    Program other(otherHome, runtime_, Log("other"), nobody->pw_uid);
+    // A runtime folder of the other user's own: the shared fallback folder of that user may
+    // hold a copy of another test run, which this copy would rightly find.
+    const std::string otherRuntime = folder_.File("other-run");
+    ::mkdir(otherRuntime.c_str(), 0700);
+    ::chown(otherRuntime.c_str(), nobody->pw_uid, nobody->pw_gid);
+    Program other(otherHome, otherRuntime, Log("other"), nobody->pw_uid);
     // The other user's copy runs a window of its own instead of ending.
-    EXPECT_FALSE(other.ExitWithin(std::chrono::milliseconds(2500)).has_value());
+    EXPECT_TRUE(WaitForFile(otherRuntime + "/lexora/instance", std::chrono::seconds(20)));
+    EXPECT_FALSE(other.ExitWithin(std::chrono::milliseconds(500)).has_value());
     EXPECT_TRUE(ReadFile(Log("first.events")).empty());
     EXPECT_TRUE(ReadFile(Log("other.boxes")).empty());
 }
