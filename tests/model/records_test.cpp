@@ -167,10 +167,12 @@ TEST_F(RecordsTest, EveryClientAccessorStoresItsColumn) {
         step.check(reader);
         // Writing one column leaves the others at their defaults.
         EXPECT_EQ(id, reader.Id());
-        if (std::string(step.name) != "currency")
+        if (std::string(step.name) != "currency") {
             EXPECT_EQ(USD, reader.get_currency());
-        if (std::string(step.name) != "act")
+        }
+        if (std::string(step.name) != "act") {
             EXPECT_STREQ(L"", reader.get_act());
+        }
     }
 }
 
