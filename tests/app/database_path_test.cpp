@@ -3,42 +3,16 @@
 #include "app/database_path.h"
 
 #include "platform/win/windows.h"
+#include "tests/app/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace {
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
     struct Case {
@@ -69,8 +43,8 @@ TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
         std::string expected = c.folder;
         expected = expected[0] == '@' ? folder.Path() + expected.substr(1) : home + "/" + expected;
 
-        ScopedVariable homeVariable("HOME", home);
-        ScopedVariable configVariable("XDG_CONFIG_HOME", config);
+        ScopedEnvironment homeVariable("HOME", home);
+        ScopedEnvironment configVariable("XDG_CONFIG_HOME", config);
         WCHAR path[MAX_PATH];
         BuildDatabasePath(path);
 

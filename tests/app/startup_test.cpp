@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "platform/win/test_hook.h"
+#include "tests/app/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "ui/resources.h"
 
@@ -196,10 +197,14 @@ TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
         SCOPED_TRACE(name);
         TempFolder folder;
         const std::string home = folder.File("home");
+        const std::string runtime = folder.File("run");
         std::filesystem::create_directories(home);
-        const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
+        ::mkdir(runtime.c_str(), 0700);
+        // Folders of the test's own: a copy of the program running elsewhere for this user
+        // must not be found, nor its documents folder used.
+        ScopedEnvironment homeVariable("HOME", home);
+        ScopedEnvironment configVariable("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
         bool shown = false;
         win::test::OnNextDialog([&shown, leave = leave](HWND caseList) {
             shown = true;
@@ -209,7 +214,6 @@ TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
         });
         const int code =
             WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
-        ::setenv("HOME", oldHome.c_str(), 1);
         EXPECT_TRUE(shown);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(g_database, nullptr);
