@@ -30,7 +30,9 @@ using LONG_PTR = std::intptr_t;
 #define FALSE 0
 #endif
 
-constexpr int MAX_PATH = 260;
+// The longest path this platform takes (Linux's PATH_MAX), so that a path buffer of MAX_PATH
+// holds any documents folder or program path the system can give.
+constexpr int MAX_PATH = 4096;
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

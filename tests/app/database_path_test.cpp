@@ -20,6 +20,8 @@ TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
         const char* userDirsLine; // nullptr: no user-dirs file at all
         std::string folder;       // relative to the test's home, or absolute from "/"
     };
+    const std::string longFolder = std::string(150, 'a') + "/" + std::string(150, 'b');
+    const std::string longLine = "XDG_DOCUMENTS_DIR=\"$HOME/" + longFolder + "\"";
     const Case cases[] = {
         {"no user-dirs file", nullptr, "Documents"},
         {"documents under home", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", "Dokumente"},
@@ -27,6 +29,7 @@ TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
         {"absolute folder", "XDG_DOCUMENTS_DIR=\"@/elsewhere/Papers\"", "@/elsewhere/Papers"},
         {"home itself means not set", "XDG_DOCUMENTS_DIR=\"$HOME/\"", "Documents"},
         {"a relative folder is not valid", "XDG_DOCUMENTS_DIR=\"Docs\"", "Documents"},
+        {"a path longer than 260 characters", longLine.c_str(), longFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +55,20 @@ TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
         EXPECT_TRUE(std::filesystem::is_directory(expected)) << "the folder was not created";
         EXPECT_FALSE(std::filesystem::exists(expected + "/vadex.cdb")) << "only the path is made";
     }
+}
+
+// A documents folder that cannot be made (its home is a file): no path, rather than a file at
+// the root of the file system.
+TEST(DatabasePath, WithoutADocumentsFolderThePathIsEmpty) {
+    TempFolder folder;
+    const std::string home = folder.File("home-is-a-file");
+    std::ofstream(home) << "not a folder";
+    ScopedEnvironment homeVariable("HOME", home);
+    ScopedEnvironment configVariable("XDG_CONFIG_HOME", folder.File("no-config"));
+    WCHAR path[MAX_PATH];
+    path[0] = L'x';
+    BuildDatabasePath(path);
+    EXPECT_STREQ(path, L"");
 }
 
 } // namespace

@@ -146,8 +146,9 @@ TEST_F(ListsTest, AddingDuringAWalkLeavesThePosition) {
     EXPECT_EQ(0, actions.Current()->Id());
     actions.MoveNext();
     // The walk reads the ids that were there when it began or that it meets on its way.
-    if (!actions.IsEOF())
+    if (!actions.IsEOF()) {
         EXPECT_EQ(1, actions.Current()->Id());
+    }
     actions.Close();
     EXPECT_EQ(2, CountRows(L"select id_workday from WorkDay"));
     EXPECT_EQ(4, CountRows(L"select id_pay from Pay"));

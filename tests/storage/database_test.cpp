@@ -133,6 +133,9 @@ TEST_F(FatalMessages, TruncatedDatabaseIsAFormatError) {
 }
 
 TEST_F(FatalMessages, FolderThatCannotHoldTheFile) {
+    EXPECT_EXIT({ Database database(L""); }, ::testing::ExitedWithCode(255),
+                "Error\\|create database error")
+        << "no path";
     const std::wstring missing = folder_.WideFile("no/such/folder/vadex.cdb");
     EXPECT_EXIT({ Database database(missing.c_str()); }, ::testing::ExitedWithCode(255),
                 "Error\\|create database error");
