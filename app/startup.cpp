@@ -35,9 +35,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     InitCommonControlsEx(&classes);
     g_hInst = instance;
 
-    if (BringRunningCopyForward())
-        return 0;
-    RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    if (!BringRunningCopyForward())
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
 
     g_database = nullptr;
     database.reset();
