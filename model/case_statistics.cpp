@@ -1,5 +1,7 @@
 #include "model/case_statistics.h"
 
+#include "storage/field_integer.h"
+
 CaseStatistics::CaseStatistics(Database* database)
     : RecordHandle(database), recordset_(std::make_unique<DbRecordset>(database->Connection())) {
     if (Start(L"select id_client from Client where juvenile is TRUE"))
@@ -18,7 +20,7 @@ CaseStatistics::CaseStatistics(Database* database)
                [&] { usd_due += Real(0); });
     ForEachRow(L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
                L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and Client.currency=0",
-               [&] { usd_due += Real(0) * Real(1); });
+               [&] { usd_due += Real(0) * Hours(1); });
     ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.currency=0",
                [&] { usd_due += Real(0); });
     // The single LawyerInfo row exists from the file's creation on.
@@ -39,7 +41,7 @@ CaseStatistics::CaseStatistics(Database* database)
                [&] { euro_due += Real(0); });
     ForEachRow(L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
                L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and Client.currency=1",
-               [&] { euro_due += Real(0) * Real(1); });
+               [&] { euro_due += Real(0) * Hours(1); });
     ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.currency=1",
                [&] { euro_due += Real(0); });
     euro_remaining = euro_due - euro_received;
@@ -66,7 +68,12 @@ LONG CaseStatistics::CountRows() {
     return count;
 }
 
-// amount, pay_agreement, mrot and mrot_percent read as doubles, hours as an integer widened.
+// amount, pay_agreement, mrot and mrot_percent read as doubles, hours as an integer widened
+// (as the payment status reads them).
+double CaseStatistics::Hours(LONG ordinal) {
+    return FieldInteger(recordset_->GetValue(ordinal));
+}
+
 double CaseStatistics::Real(LONG ordinal) {
     value_ = recordset_->GetValue(ordinal);
     if (value_.vt == VT_R8)

@@ -26,6 +26,7 @@ private:
     template <class RowFunction> void ForEachRow(LPCWSTR statement, RowFunction row);
     LONG CountRows();
     double Real(LONG ordinal);
+    double Hours(LONG ordinal);
 
     std::unique_ptr<DbRecordset> recordset_;
 };

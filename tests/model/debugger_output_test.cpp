@@ -2,6 +2,8 @@
 #include "storage/field_integer.h"
 #include "tests/model/case_data_fixture.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 
 namespace {
@@ -84,6 +86,30 @@ TEST_F(DebuggerOutput, IntegerColumnsOfAMissingRowAreReportedOncePerRead) {
         EXPECT_EQ(c.expected, read) << c.name;
         EXPECT_EQ(c.output, output) << c.name;
     }
+}
+
+// Hours stored as a fraction by another program are no integer: the statistics read them as the
+// payment status does (reported, counted as none), so the two agree on what is due.
+TEST_F(DebuggerOutput, FractionalHoursCountAsNoneInStatusAndStatistics) {
+    const LONG id = AddCase(Hourly, 10.0);
+    AddAction(id, true, 2);
+    AddAction(id, true, 3);
+    sqlite3* other = nullptr; // another program's write
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(folder_.File("vadex.cdb").c_str(), &other));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, "update WorkDay set hours = 2.5 where id_workday = 1",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+    AddPay(id, 20.0);
+
+    double due = -1;
+    const std::string statistics = OutputOf([&] { due = CaseStatistics(db()).usd_due; });
+    EXPECT_EQ(20.0, due);
+    EXPECT_EQ(kInvalidArgument, statistics);
+    PaymentStatus status = PaymentStatus{};
+    const std::string payment =
+        OutputOf([&] { status = ClientRecord(db(), id).GetPaymentStatus(); });
+    EXPECT_EQ(kInvalidArgument, payment);
+    EXPECT_EQ(Paid, status) << "20.00 paid of 20.00 due";
 }
 
 } // namespace
