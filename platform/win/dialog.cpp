@@ -81,6 +81,23 @@ private:
     DialogWindow* dialog_;
 };
 
+// A page made larger than its template (the user enlarged the program's window) lays its
+// controls out again.
+class DialogStretch : public QObject {
+public:
+    DialogStretch(DialogWindow* dialog, QWidget* client) : QObject(client), dialog_(dialog) {
+        client->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            dialog_->Stretch();
+        return false;
+    }
+
+private:
+    DialogWindow* dialog_;
+};
+
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DLGPROC procedure,
                            QWidget* container)
     : HWND__(WC_DIALOG, parent, 0, dialogTemplate.style, dialogTemplate.exStyle),
@@ -173,7 +190,73 @@ bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
     for (HWND control : children)
         GrowToContent(control);
     FitClientToControls();
+    PrepareStretch();
     return true;
+}
+
+namespace {
+
+bool CanStretch(HWND control) {
+    return control->className == WC_LISTVIEWW ||
+           (control->className == WC_EDITW && (control->style & ES_MULTILINE));
+}
+
+bool SameRows(const QRect& a, const QRect& b) {
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+} // namespace
+
+void DialogWindow::PrepareStretch() {
+    templateLayout_.clear();
+    stretching_ = nullptr;
+    if (!IsPage())
+        return; // a property sheet page keeps the sheet's size
+    int largest = 0;
+    for (HWND control : children) {
+        const QRect area = control->Widget()->geometry();
+        templateLayout_.push_back({control, area});
+        if (CanStretch(control) && area.width() * area.height() > largest) {
+            largest = area.width() * area.height();
+            stretching_ = control;
+        }
+    }
+    if (!stretching_)
+        return;
+    const QRect main = stretching_->Widget()->geometry();
+    stretchesRight_ = std::none_of(
+        templateLayout_.begin(), templateLayout_.end(), [&](const std::pair<HWND, QRect>& other) {
+            return other.first != stretching_ && SameRows(other.second, main) &&
+                   other.second.left() > main.right();
+        });
+    new DialogStretch(this, client_);
+}
+
+// The room beyond the template's size goes to the largest list or multi-line edit (its width
+// only when nothing stands to its right); what lies below it moves down. At the template's own
+// size every control is where the template put it.
+void DialogWindow::Stretch() {
+    if (!stretching_ || !IsLive(stretching_))
+        return;
+    const QSize extra = (client_->size() - client_->minimumSize()).expandedTo(QSize(0, 0));
+    QRect main;
+    for (const auto& [control, area] : templateLayout_)
+        if (control == stretching_)
+            main = area;
+    for (const auto& [control, area] : templateLayout_) {
+        if (!IsLive(control))
+            continue;
+        QRect placed = area;
+        if (control == stretching_) {
+            placed.setHeight(area.height() + extra.height());
+            if (stretchesRight_)
+                placed.setWidth(area.width() + extra.width());
+        } else if (area.top() > main.bottom()) {
+            placed.translate(0, extra.height());
+        }
+        if (control->Widget()->geometry() != placed)
+            control->Widget()->setGeometry(placed);
+    }
 }
 
 namespace {

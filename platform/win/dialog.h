@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct HGDIOBJ__;
 
@@ -70,11 +72,15 @@ public:
     // The first control with WS_TABSTOP that can take the focus.
     HWND FirstTabStop() const;
 
+    // Lays the controls out for the page's present size (see Stretch in dialog.cpp).
+    void Stretch();
+
 private:
     void SendCommand(WORD id, WORD code, HWND control);
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleKey(int key);
     void FitClientToControls();
+    void PrepareStretch();
 
     std::wstring caption_;
     DLGPROC procedure_;
@@ -96,6 +102,10 @@ private:
     bool listening_ = false;
     bool ended_ = false;
     QEventLoop* loop_ = nullptr;
+    // Each control's place at the template's size, and the control that takes extra room.
+    std::vector<std::pair<HWND, QRect>> templateLayout_;
+    HWND stretching_ = nullptr;
+    bool stretchesRight_ = false;
     friend class DialogKeys;
 };
 

@@ -395,6 +395,12 @@ void CloseProgramWindow() {
     ProcessEvents();
 }
 
+void ResizeProgramWindow(int widthChange, int heightChange) {
+    if (ProgramWindow* window = ProgramWindow::Existing())
+        window->resize(window->width() + widthChange, window->height() + heightChange);
+    ProcessEvents();
+}
+
 void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer) {
     Answer() = std::move(answer);
 }

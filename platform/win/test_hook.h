@@ -70,6 +70,8 @@ void SetPickerChecked(HWND picker, bool checked);
 void SelectSheetPage(HWND sheet, int index);
 // The window manager's close button on the program's window.
 void CloseProgramWindow();
+// Makes the program's window wider and taller (or smaller) by so many pixels, as the user does.
+void ResizeProgramWindow(int widthChange, int heightChange);
 
 // ---- Message boxes -----------------------------------------------------------------------------
 struct MessageBoxSeen {

@@ -5,6 +5,9 @@
 #include "platform/win/dialog.h"
 #include "platform/win/program_window.h"
 
+#include <map>
+#include <vector>
+
 namespace {
 
 using wintest::SequenceIs;
@@ -206,6 +209,86 @@ TEST_F(DialogTest, DialogUnitsFollowTheFontAndScaleTemplatePositions) {
     GetWindowRect(GetDlgItem(dialog, 1005), &edit);
     EXPECT_EQ(edit.right - edit.left, units.X(144) - units.X(44));
     EXPECT_GE(units.BaseY(), 12); // a desktop-readable font
+}
+
+// A control's place relative to its dialog's client area.
+RECT PlaceIn(HWND dialog, int id) {
+    RECT client{}, control{};
+    GetWindowRect(dialog, &client);
+    GetWindowRect(GetDlgItem(dialog, id), &control);
+    return RECT{control.left - client.left, control.top - client.top, control.right - client.left,
+                control.bottom - client.top};
+}
+
+// The user enlarges the program's window: the list takes the room, what lies below it moves
+// down, the rest stays; made small again, every control is back in its place.
+TEST_F(DialogTest, AnEnlargedWindowGivesItsRoomToTheList) {
+    const DialogItem listFullWidth[] = {
+        {L"Cases", 1000, WC_STATICW, SS_LEFT | WS_VISIBLE, 2, 2, 40, 8},
+        {L"", 1001, WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_VISIBLE, 2, 12, 156, 40},
+        {L"Add", 1002, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 2, 56, 40, 12},
+        {L"", 1003, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE, 100, 56, 58, 12},
+    };
+    const DialogItem listWithButtonBeside[] = {
+        {L"", 1001, WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_VISIBLE, 2, 2, 110, 50},
+        {L"Add", 1002, WC_BUTTONW, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 116, 2, 40, 12},
+    };
+    struct Case {
+        const char* name;
+        DialogTemplate dialogTemplate;
+        int listWidthGrowth;
+        std::vector<int> movedDown;
+        std::vector<int> staying;
+    };
+    const Case cases[] = {
+        {"list across the dialog",
+         {L"Wide", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 80, 8, L"Tahoma", listFullWidth},
+         120,
+         {1002, 1003},
+         {1000}},
+        {"a button beside the list",
+         {L"Beside", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 80, 8, L"Tahoma", listWithButtonBeside},
+         0,
+         {},
+         {1002}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND dialog = Open(c.dialogTemplate);
+        ASSERT_NE(dialog, nullptr);
+        std::map<int, RECT> before;
+        for (int id : {1000, 1001, 1002, 1003})
+            if (GetDlgItem(dialog, id))
+                before[id] = PlaceIn(dialog, id);
+
+        win::test::ResizeProgramWindow(120, 80);
+        const RECT list = PlaceIn(dialog, 1001);
+        EXPECT_EQ(list.left, before[1001].left);
+        EXPECT_EQ(list.top, before[1001].top);
+        EXPECT_EQ(list.right - before[1001].right, c.listWidthGrowth);
+        EXPECT_EQ(list.bottom - before[1001].bottom, 80);
+        for (int id : c.movedDown) {
+            const RECT moved = PlaceIn(dialog, id);
+            EXPECT_EQ(moved.top - before[id].top, 80) << id;
+            EXPECT_EQ(moved.left, before[id].left) << id;
+            EXPECT_EQ(moved.right - moved.left, before[id].right - before[id].left) << id;
+        }
+        for (int id : c.staying) {
+            const RECT kept = PlaceIn(dialog, id);
+            EXPECT_EQ(kept.top, before[id].top) << id;
+            EXPECT_EQ(kept.left, before[id].left) << id;
+        }
+
+        win::test::ResizeProgramWindow(-120, -80);
+        for (const auto& [id, place] : before) {
+            const RECT now = PlaceIn(dialog, id);
+            EXPECT_EQ(now.left, place.left) << id;
+            EXPECT_EQ(now.top, place.top) << id;
+            EXPECT_EQ(now.right, place.right) << id;
+            EXPECT_EQ(now.bottom, place.bottom) << id;
+        }
+        DestroyWindow(dialog);
+    }
 }
 
 } // namespace
