@@ -59,6 +59,7 @@ TEST_F(CaseStatisticsTest, DueFollowsEachArrangementOverEveryAction) {
          0},
         {"EURO minimum wage adds nothing", MinimumWagePercent, EURO, 0, {{true, 0}}, 0, 0},
         {"gratuitous adds nothing", Gratuitous, USD, 500, {{true, 3}}, 0, 0},
+        {"EURO daily 40, one of two billable", Daily, EURO, 40, {{true, 0}, {false, 0}}, 0, 80},
         {"daily without actions adds nothing", Daily, EURO, 500, {}, 0, 0},
         {"unknown currency counts nowhere", Fixed, 2, 500, {}, 0, 0},
     };
