@@ -273,4 +273,20 @@ TEST_F(SingleInstanceTest, AFloodOfSilentConnectionsIsBoundedAndARealQuestionIsA
     EXPECT_LE(mostHeld, 40u) << "connections held at most";
 }
 
+// A copy killed without closing its socket leaves the socket's file behind, which nobody
+// answers at: the next copy takes the place over instead of answering nobody.
+TEST_F(SingleInstanceTest, ASocketLeftByAKilledCopyIsTakenOver) {
+    win::StopPublishingWindows();
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, Socket().c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(stale); // the file stays, with nobody listening
+    EXPECT_EQ(AskFromChild(Socket(), "FIND Dialog\tLexora\n", ::getuid()), 'X');
+
+    win::PublishWindows();
+    EXPECT_EQ(AskFromChild(Socket(), "FIND Dialog\tLexora\n", ::getuid()), 'Y');
+}
+
 } // namespace
