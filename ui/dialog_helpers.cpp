@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -102,6 +103,13 @@ bool ParseDecimalReal(const WCHAR* text, double& value) {
         return false;
     value = parsed;
     return true;
+}
+
+// Whether the value, shown again as money with two decimals, fits the 49 characters of its
+// field: a longer text would be cut there and read back as another number.
+bool FitsMoneyText(double value) {
+    char text[400]; // "%.2f" of the largest double is 312 characters
+    return std::snprintf(text, sizeof text, "%.2f", value) < kNumberBufferSize;
 }
 
 } // namespace
@@ -227,7 +235,7 @@ bool ReadReal(HWND dialog, int id, double* destination, LPCWSTR) {
     WCHAR text[kNumberBufferSize];
     ReadFieldText(dialog, id, text);
     double value = 0;
-    if (!ParseDecimalReal(text, value)) {
+    if (!ParseDecimalReal(text, value) || !FitsMoneyText(value)) {
         RefuseField(dialog, id, L"Ожидается вещественное число");
         return false;
     }

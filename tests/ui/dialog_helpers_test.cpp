@@ -166,6 +166,7 @@ TEST_F(DialogHelpersTest, ReadRealReadsDoublesUpToWhatCannotContinueTheNumber) {
         {L"7e", 7.0},
         {L"12abc", 12.0},
         {L" 3", 3.0},
+        {L"1e45", 1e45}, // 49 characters as money: the longest that is shown whole
     };
     for (const Case& c : cases) {
         SetDlgItemTextW(dialog_, 1042, c.text);
@@ -173,7 +174,8 @@ TEST_F(DialogHelpersTest, ReadRealReadsDoublesUpToWhatCannotContinueTheNumber) {
         EXPECT_TRUE(ReadReal(dialog_, 1042, &value, L"%f")) << ole::ToUtf8(c.text);
         EXPECT_EQ(value, c.value) << ole::ToUtf8(c.text); // double precision, as typed
     }
-    for (const wchar_t* text : {L"", L"abc", L".", L"inf", L"nan", L"1e999"}) {
+    // Too long to be shown again as money (it would be read back cut, as another number).
+    for (const wchar_t* text : {L"", L"abc", L".", L"inf", L"nan", L"1e999", L"1e300", L"-1e46"}) {
         SetDlgItemTextW(dialog_, 1042, text);
         double value = -1;
         EXPECT_FALSE(ReadReal(dialog_, 1042, &value, L"%f")) << ole::ToUtf8(text);
