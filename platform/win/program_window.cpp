@@ -38,16 +38,22 @@ ProgramWindow* ProgramWindow::Existing() {
 void ProgramWindow::Push(DialogWindow* dialog) {
     if (DialogWindow* below = Top())
         below->RememberFocus();
+    const bool shown = isVisible();
+    const QSize before = size();
     dialogs_.push_back(dialog);
     stack_->addWidget(dialog->Page());
     stack_->setCurrentWidget(dialog->Page());
     const QSize wanted = dialog->Page()->sizeHint().expandedTo(dialog->Page()->minimumSizeHint());
-    if (!isVisible()) {
+    if (!shown) {
         resize(wanted);
         show();
         BringForward();
-    } else if (width() < wanted.width() || height() < wanted.height()) {
-        resize(size().expandedTo(wanted));
+    } else {
+        stack_->activate(); // the window's least size with the new page
+        if (width() < wanted.width() || height() < wanted.height())
+            resize(size().expandedTo(wanted));
+        if (size() != before)
+            growths_.push_back({dialog, before, size()});
     }
     UpdateTitle();
     PublishWindows();
@@ -61,6 +67,7 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
     dialogs_.erase(found);
     stack_->removeWidget(dialog->Page());
     dialog->Page()->hide();
+    ShrinkBackFrom(dialog);
     if (dialogs_.empty())
         return; // the window stays until the program ends (or the next dialog)
     if (wasTop) {
@@ -68,6 +75,22 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
         Top()->RestoreFocus();
     }
     UpdateTitle();
+}
+
+// The window grew for a larger dialog: once that dialog has gone, it takes its former size
+// again, so that the dialog below keeps its buttons where they were; unless the user has
+// resized the window meanwhile, in which case the user's size stays.
+void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog) {
+    const auto growth = std::find_if(growths_.begin(), growths_.end(),
+                                     [dialog](const Growth& g) { return g.dialog == dialog; });
+    if (growth == growths_.end())
+        return;
+
+    if (size() == growth->after) {
+        stack_->activate(); // the window's least size without the dialog's page
+        resize(growth->before);
+    }
+    growths_.erase(growth);
 }
 
 DialogWindow* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const {

@@ -35,8 +35,16 @@ protected:
 
 private:
     ProgramWindow();
+    void ShrinkBackFrom(DialogWindow* dialog);
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
+    // The window's size before and after it grew to fit a dialog.
+    struct Growth {
+        DialogWindow* dialog;
+        QSize before;
+        QSize after;
+    };
+    std::vector<Growth> growths_;
 };
 
 } // namespace win

@@ -291,4 +291,32 @@ TEST_F(DialogTest, AnEnlargedWindowGivesItsRoomToTheList) {
     }
 }
 
+// A taller dialog on top makes the window grow; once it has gone, the window takes its former
+// size again (the dialog below keeps its buttons in place), unless the user resized it
+// meanwhile: then the user's size stays.
+TEST_F(DialogTest, TheWindowShrinksBackWhenATallerDialogEnds) {
+    const DialogTemplate tall = {L"Tall", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 700, 8, L"Tahoma",
+                                 kItems};
+    win::ProgramWindow& window = win::ProgramWindow::Get();
+    HWND outer = Open(kOuter);
+    const QSize before = window.size();
+
+    HWND first = Open(tall);
+    const QSize grown = window.size();
+    EXPECT_GT(grown.height(), before.height());
+    DestroyWindow(first);
+    win::test::ProcessEvents();
+    EXPECT_EQ(window.size(), before);
+
+    HWND second = Open(tall);
+    win::test::ResizeProgramWindow(30, 0); // the user's own size
+    const QSize chosen = window.size();
+    DestroyWindow(second);
+    win::test::ProcessEvents();
+    EXPECT_EQ(window.size(), chosen);
+
+    window.resize(before);
+    DestroyWindow(outer);
+}
+
 } // namespace
