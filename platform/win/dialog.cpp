@@ -59,7 +59,9 @@ public:
         page->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
+        // A child dialog (a property sheet's page) leaves Enter and Escape to the dialog it
+        // sits in, as its own OK and Cancel are that dialog's.
+        if (event->type() != QEvent::KeyPress || !dialog_->IsPage())
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

@@ -131,6 +131,18 @@ TEST_F(PropertySheetTest, CloseAndCancelLeaveTheSheetOpen) {
     EXPECT_EQ(PropertySheetW(&header_), 1);
 }
 
+// Enter in a page's field is the sheet's OK, as in any dialog: the pages apply and it ends.
+TEST_F(PropertySheetTest, EnterInAPageIsTheSheetsOk) {
+    win::test::OnNextDialog([](HWND sheet) {
+        HWND page = GetParent(GetFocus());
+        win::test::ReplaceText(GetDlgItem(page, 1005), L"typed");
+        win::test::PressKey(VK_RETURN);
+        EXPECT_EQ(Log().back(), "one applies typed") << wintest::Lines(Log());
+        win::test::ClickDone(sheet); // ends it, should Enter not have
+    });
+    EXPECT_EQ(PropertySheetW(&header_), 1);
+}
+
 TEST_F(PropertySheetTest, EachPageAddressesItsOwnControlsAndTabsShowTemplateCaptions) {
     std::vector<std::wstring> texts;
     win::test::OnNextDialog([&](HWND sheet) {
