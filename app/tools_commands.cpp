@@ -5,6 +5,7 @@
 #include "ui/about_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/lawyer_info_sheet.h"
+#include "ui/shell_open.h"
 #include "ui/statistics_dialog.h"
 
 #include <cwchar>
@@ -58,15 +59,5 @@ void HelpPagePath(LPWSTR path, int size) {
 void OpenHelpCommand(HWND window) {
     WCHAR page[MAX_PATH + 20];
     HelpPagePath(page, MAX_PATH + 20);
-    SHELLEXECUTEINFOW open{};
-    open.cbSize = sizeof(open);
-    open.fMask = 0;
-    open.hwnd = window;
-    open.lpVerb = L"open";
-    open.lpFile = page;
-    open.lpParameters = L"";
-    open.lpDirectory = L"";
-    open.nShow = SW_SHOW;
-    open.hInstApp = g_hInst;
-    ShellExecuteEx(&open);
+    OpenWithShell(window, page);
 }

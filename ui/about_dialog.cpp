@@ -2,6 +2,7 @@
 
 #include "ui/dialog_helpers.h"
 #include "ui/product.h"
+#include "ui/shell_open.h"
 
 #include <cwchar>
 
@@ -64,17 +65,7 @@ LRESULT PaintLink(HWND link) {
 LRESULT OpenLink(HWND link) {
     WCHAR text[kLinkTextSize];
     GetWindowTextW(link, text, kLinkTextSize);
-    SHELLEXECUTEINFOW open{};
-    open.cbSize = sizeof(open);
-    open.fMask = 0;
-    open.hwnd = link;
-    open.lpVerb = L"open";
-    open.lpFile = text;
-    open.lpParameters = L"";
-    open.lpDirectory = L"";
-    open.nShow = SW_SHOW;
-    open.hInstApp = g_hInst;
-    ShellExecuteEx(&open);
+    OpenWithShell(link, text);
     return 0;
 }
 
