@@ -474,6 +474,7 @@ Connection::~Connection() {
     EndCreation();
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Release();
+    SecureMovedFile();
     for (Pooled& pooled : pool_)
         sqlite3_finalize(pooled.statement);
     sqlite3_close_v2(db_);
@@ -606,10 +607,32 @@ HRESULT Connection::Bind(sqlite3_stmt* statement, const std::vector<Literal>& li
     return S_OK;
 }
 
-void Connection::BeforeWrite() {
+// A file moved or deleted while open: SQLite then leaves what is still in the write-ahead log
+// where the log lies, under the file's old name, and never copies it into the file when the
+// connection closes; a log left so could even be applied to another file put at the old name.
+// So the log is copied into the file wherever it now is, and emptied. Answers whether the file
+// has moved.
+bool Connection::SecureMovedFile() {
+    int moved = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+        return false;
+    for (Cursor* cursor : std::vector<Cursor*>(pending_))
+        cursor->Drain();
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return true;
+}
+
+bool Connection::BeforeWrite() {
+    // A moved file still takes writes, into a file nobody finds again (a deleted one is gone
+    // when the program ends): such writes are refused as not saved.
+    if (SecureMovedFile()) {
+        SetLastError("the database file has been moved or deleted since the program opened it; "
+                     "start the program again");
+        return false;
+    }
     // Reading a file never changes it: the switch to the write-ahead log waits for a write.
     if (loggingChecked_ || creating_)
-        return;
+        return true;
     loggingChecked_ = true;
     // A write commits whatever reads are pending, so pending cursors are left as they are;
     // only the switch to the log needs them read to their end, as the journal mode cannot
@@ -617,10 +640,11 @@ void Connection::BeforeWrite() {
     // first write) never needs it, so a walk of every case is not copied into memory when
     // the case it stopped at is saved.
     if (InWriteAheadLog(db_))
-        return;
+        return true;
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Drain();
     UseWriteAheadLog(db_);
+    return true;
 }
 
 HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
@@ -637,7 +661,8 @@ HRESULT Connection::Execute(const Translation& statement) {
     if (statement.kind != Translation::CreateTable && statement.kind != Translation::CreateIndex &&
         statement.kind != Translation::Insert)
         EndCreation();
-    BeforeWrite();
+    if (!BeforeWrite())
+        return E_FAIL;
     std::vector<ColumnKind> kinds;
     if (statement.kind == Translation::Insert &&
         (!TableKinds(statement.table, kinds) || kinds.size() != statement.literals.size()))
@@ -678,7 +703,8 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
 
 HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,
                               std::int64_t rowId, const Cell& cell) {
-    BeforeWrite();
+    if (!BeforeWrite())
+        return E_FAIL;
     const std::string sql = "update \"" + table + "\" set \"" + column + "\" = ? where rowid = ?";
     sqlite3_stmt* prepared = Acquire(sql);
     if (!prepared)

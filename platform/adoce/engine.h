@@ -100,7 +100,10 @@ private:
     HRESULT Bind(sqlite3_stmt* statement, const std::vector<Literal>& literals,
                  const std::vector<ColumnKind>* kinds);
     bool TableKinds(const std::string& table, std::vector<ColumnKind>& kinds);
-    void BeforeWrite();
+    // Prepares a write; false (with the reason as the last error) when the file may not be
+    // written.
+    bool BeforeWrite();
+    bool SecureMovedFile();
     // A new file's schema is written in one transaction, so that a creation cut short leaves
     // an empty file; it is committed before the first statement of any other kind.
     void EndCreation();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,4 +376,61 @@ TEST_F(Handle, ReadOnlyFiles) {
                        "file: attempt to write a readonly database"),
               std::string::npos)
         << all;
+}
+
+// The file moved or deleted under the running program (by a file manager or a sync tool): its
+// writes would land in a file nobody finds again, or one gone when the program ends. They are
+// refused and reported; what was written before stays in the moved file.
+TEST_F(Handle, WritesAfterTheFileWasMovedOrDeletedAreReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> takeAway;
+        bool writeAfter = true;
+    };
+    auto move = [](const std::string& path) { rename(path.c_str(), (path + ".moved").c_str()); };
+    const Case cases[] = {
+        {"moved", move},
+        {"moved, then the program ends", move, false},
+        {"deleted", [](const std::string& path) { unlink(path.c_str()); }},
+        {"replaced by another file",
+         [](const std::string& path) {
+             std::ofstream(path + ".new") << "";
+             rename((path + ".new").c_str(), path.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("vadex.cdb");
+        const std::string log = folder.File("boxes.log");
+        auto database = std::make_unique<Database>(ole::FromUtf8(path).c_str());
+        DbRecordset insert(database->Connection());
+        ASSERT_TRUE(insert.Open(L"insert into Pay values (1, 1, \"2024-01-01\", 0, 0, FALSE)",
+                                adOpenForwardOnly, adLockReadOnly));
+        PayHandle pay(database.get(), 1);
+        pay.Write(4, Real(10));
+        c.takeAway(path);
+        setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
+        pay.Write(4, Real(20));
+        unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
+        database.reset();
+        adoce::CloseAllConnections();
+
+        std::ifstream in(log);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_NE(
+            first.find("Not saved|The field \"amount\" of Pay 1 was not saved in the database "
+                       "file: the database file has been moved or deleted"),
+            std::string::npos)
+            << first;
+        // What was saved before is in the moved file; nothing is left beside the new one.
+        if (std::string(c.name) == "moved") {
+            EXPECT_EQ(QueryFile(path + ".moved", "select amount from Pay"), "10.0");
+        }
+        if (std::string(c.name) == "replaced by another file") {
+            struct stat log {};
+            EXPECT_TRUE(stat((path + "-wal").c_str(), &log) != 0 || log.st_size == 0);
+        }
+    }
 }
