@@ -3,7 +3,7 @@
 #include "app/database_path.h"
 
 #include "platform/win/windows.h"
-#include "tests/app/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

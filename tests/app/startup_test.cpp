@@ -3,7 +3,7 @@
 #include "app/startup.h"
 
 #include "platform/win/test_hook.h"
-#include "tests/app/scoped_environment.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "ui/resources.h"
 

@@ -1,6 +1,7 @@
 // Recordsets, record handles and id counters on a real database file.
 #include "storage/record_handle.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/unprivileged.h"
 
 #include <csignal>
@@ -185,7 +186,7 @@ TEST_F(Handle, KeyWithoutARowChangesNothing) {
 }
 
 TEST_F(Handle, UnreachableRowEndsTheProgramWithTheStatement) {
-    setenv("LEXORA_TEST_MESSAGEBOX_LOG", "-", 1);
+    ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", "-");
     ExecFile(path_, "drop table Pay");
     EXPECT_EXIT(
         {
@@ -199,7 +200,6 @@ TEST_F(Handle, UnreachableRowEndsTheProgramWithTheStatement) {
             pay.Write(4, Real(1));
         },
         ::testing::ExitedWithCode(255), "Error\\|select \\* from Pay where id_pay = 6");
-    unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
 }
 
 TEST_F(Counters, StartAtZeroAreIndependentAndNeverReused) {
@@ -257,7 +257,7 @@ TEST_F(Handle, WritesAreDurableAtOnce) {
 // the user is told which value was lost; the process goes on.
 TEST_F(Handle, FailedWriteIsReportedOnceAndTheProgramGoesOn) {
     const std::string log = folder_.File("boxes.log");
-    setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
+    ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", log);
     ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
     PayHandle pay(database_.get(), 3);
     FieldValue text;
@@ -268,7 +268,6 @@ TEST_F(Handle, FailedWriteIsReportedOnceAndTheProgramGoesOn) {
     pay.Write(2, text); // reported once per record
     SysFreeString(text.bstrVal);
     pay.Write(4, Real(8.5)); // later writes that succeed still succeed
-    unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
     EXPECT_EQ(Query("select pay_date || ' ' || amount from Pay where id_pay = 3"),
               "2024-01-01 8.5");
     std::ifstream in(log);
@@ -410,15 +409,21 @@ TEST_F(Handle, WritesAfterTheFileWasMovedOrDeletedAreReported) {
         PayHandle pay(database.get(), 1);
         pay.Write(4, Real(10));
         c.takeAway(path);
-        setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
-        pay.Write(4, Real(20));
-        unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
+        if (c.writeAfter) {
+            ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", log);
+            pay.Write(4, Real(20));
+        }
         database.reset();
         adoce::CloseAllConnections();
 
         std::ifstream in(log);
         std::string first;
         std::getline(in, first);
+        if (!c.writeAfter) { // the program ends: what was saved is in the moved file
+            EXPECT_EQ(first, "");
+            EXPECT_EQ(QueryFile(path + ".moved", "select amount from Pay"), "10.0");
+            continue;
+        }
         EXPECT_NE(
             first.find("Not saved|The field \"amount\" of Pay 1 was not saved in the database "
                        "file: the database file has been moved or deleted"),
