@@ -64,6 +64,17 @@ protected:
         if (item && event->button() == Qt::LeftButton)
             window_->Activate(indexOfTopLevelItem(item));
     }
+    // A list that gets the focus gives it to no row (Qt would mark the first, and the first
+    // Down would then select the second): the first arrow key selects the first row.
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadCurrent = currentIndex().isValid();
+        ++batch;
+        QTreeWidget::focusInEvent(event);
+        if (!hadCurrent && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        --batch;
+        window_->SyncStates();
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             QTreeWidgetItem* item = currentItem();

@@ -103,6 +103,18 @@ TEST_F(ListViewTest, DoubleTapAndEnterActivateTheRow) {
                             "WM_NOTIFY 1001 LVN_ITEMACTIVATE item 3"}));
 }
 
+// The keyboard bringing the focus to a list with no row selected marks no row; the first Down
+// selects the first.
+TEST_F(ListViewTest, TheFirstDownInAListWithoutSelectionSelectsTheFirstRow) {
+    HWND dialog = OpenList(4);
+    win::test::Focus(GetDlgItem(dialog, 1002));
+    win::test::PressKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), list_);
+    win::test::PressKey(VK_DOWN, list_);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 0 state 0->3"}));
+    EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+}
+
 TEST_F(ListViewTest, SetItemStateNotifiesEachChangeAsTheSelectionHelperCausesIt) {
     OpenList(4);
     win::test::ClickListRow(list_, 0);
