@@ -660,9 +660,23 @@ bool ToQDate(const SYSTEMTIME& time, QDate& date) {
 
 } // namespace
 
+namespace {
+
+// Tab leaves the picker for the next control, as it leaves every other field (Qt's date edit
+// would walk its day, month and year first); the arrow keys move between those parts.
+class PickerDateEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
+
 DatePickerWindow::DatePickerWindow(const DialogItem& item, DialogWindow* dialog)
     : HWND__(DATETIMEPICK_CLASSW, dialog, item.id, item.style, item.exStyle),
-      frame_(new QWidget(dialog->Widget())), edit_(new QDateEdit(frame_)) {
+      frame_(new QWidget(dialog->Widget())), edit_(new PickerDateEdit(frame_)) {
     auto* layout = new QHBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);

@@ -77,4 +77,13 @@ TEST_F(DatePickerTest, TheUsersChangesNotifyDateTimeChange) {
     EXPECT_EQ(got.wMonth, 5);
 }
 
+// Tab leaves a picker for the next control instead of walking the picker's day, month and year.
+TEST_F(DatePickerTest, TabLeavesThePickerForTheNextControl) {
+    HWND dialog = Open(kTemplate);
+    win::test::Focus(GetDlgItem(dialog, 1021));
+    ASSERT_EQ(GetFocus(), GetDlgItem(dialog, 1021));
+    win::test::PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1018));
+}
+
 } // namespace
