@@ -226,6 +226,7 @@ void DialogWindow::PrepareStretch() {
     if (!stretching_)
         return;
     const QRect main = stretching_->Widget()->geometry();
+    stretchingArea_ = main;
     stretchesRight_ = std::none_of(
         templateLayout_.begin(), templateLayout_.end(), [&](const std::pair<HWND, QRect>& other) {
             return other.first != stretching_ && SameRows(other.second, main) &&
@@ -241,10 +242,6 @@ void DialogWindow::Stretch() {
     if (!stretching_ || !IsLive(stretching_))
         return;
     const QSize extra = (client_->size() - client_->minimumSize()).expandedTo(QSize(0, 0));
-    QRect main;
-    for (const auto& [control, area] : templateLayout_)
-        if (control == stretching_)
-            main = area;
     for (const auto& [control, area] : templateLayout_) {
         if (!IsLive(control))
             continue;
@@ -253,7 +250,7 @@ void DialogWindow::Stretch() {
             placed.setHeight(area.height() + extra.height());
             if (stretchesRight_)
                 placed.setWidth(area.width() + extra.width());
-        } else if (area.top() > main.bottom()) {
+        } else if (area.top() > stretchingArea_.bottom()) {
             placed.translate(0, extra.height());
         }
         if (control->Widget()->geometry() != placed)

@@ -105,6 +105,7 @@ private:
     // Each control's place at the template's size, and the control that takes extra room.
     std::vector<std::pair<HWND, QRect>> templateLayout_;
     HWND stretching_ = nullptr;
+    QRect stretchingArea_;
     bool stretchesRight_ = false;
     friend class DialogKeys;
 };
