@@ -85,7 +85,6 @@ void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog) {
                                      [dialog](const Growth& g) { return g.dialog == dialog; });
     if (growth == growths_.end())
         return;
-
     if (size() == growth->after) {
         stack_->activate(); // the window's least size without the dialog's page
         resize(growth->before);
