@@ -6,6 +6,7 @@
 #include "platform/adoce/engine.h"
 #include "storage/client_list.h"
 #include "storage/database.h"
+#include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,7 @@ protected:
         action.set_workday_date(date);
     }
     // The number of rows a one-column select gives, read straight from the file.
-    int CountRows(const std::wstring& statement) {
-        DbRecordset rows(db()->Connection());
-        if (!rows.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly))
-            return -1;
-        int count = 0;
-        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext())
-            ++count;
-        return count;
-    }
+    int CountRows(const std::wstring& statement) { return ::CountRows(db(), statement); }
     static std::wstring Today() {
         WCHAR today[50];
         TodayShortDate(today, 50);

@@ -9,6 +9,7 @@
 #include "platform/win/commctrl.h"
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
+#include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/dialog_reading.h"
 
@@ -53,15 +54,7 @@ protected:
         action.set_hours(hours);
         return action.Id();
     }
-    int CountRows(const std::wstring& statement) {
-        DbRecordset rows(db()->Connection());
-        if (!rows.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly))
-            return -1;
-        int count = 0;
-        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext())
-            ++count;
-        return count;
-    }
+    int CountRows(const std::wstring& statement) { return ::CountRows(db(), statement); }
 
     static int SelectedCount(HWND list) {
         return static_cast<int>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));

@@ -9,6 +9,7 @@
 #include "platform/win/test_hook.h"
 #include "platform/win/windows.h"
 #include "storage/database.h"
+#include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/dialog_reading.h"
 
@@ -106,15 +107,7 @@ protected:
             return -12345.0;
         return real.dblVal;
     }
-    int CountRows(const std::wstring& statement) {
-        DbRecordset rows(db()->Connection());
-        if (!rows.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly))
-            return -1;
-        int count = 0;
-        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext())
-            ++count;
-        return count;
-    }
+    int CountRows(const std::wstring& statement) { return ::CountRows(db(), statement); }
     std::wstring ClientColumn(LONG idClient, const std::wstring& column) {
         return Query(L"select " + column + L" from Client where id_client = " +
                      std::to_wstring(idClient));
