@@ -120,15 +120,17 @@ void SetSubItemText(HWND list, int row, int column, LPCWSTR text) {
 }
 
 void InsertCaseRow(HWND list, int row, ClientRecord& client) {
+    CaseRowTexts texts;
+    ReadCaseRow(client, texts);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
-    item.pszText = const_cast<LPWSTR>(client.get_date_case());
+    item.pszText = texts.date.data();
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    SetSubItemText(list, row, 1, ClientText(client).c_str());
-    SetSubItemText(list, row, 2, client.get_act());
-    SetSubItemText(list, row, 3, client.get_status() ? L"in work" : L"");
-    SetSubItemText(list, row, 4, CasePaymentText(client));
+    SetSubItemText(list, row, 1, texts.client.c_str());
+    SetSubItemText(list, row, 2, texts.act.c_str());
+    SetSubItemText(list, row, 3, texts.state.c_str());
+    SetSubItemText(list, row, 4, texts.payment.c_str());
 }
 
 bool InsertCaseColumns(HWND list) {
@@ -249,6 +251,14 @@ void OnCaseListNotify(HWND window, const NMHDR* header) {
 }
 
 } // namespace
+
+void ReadCaseRow(ClientRecord& client, CaseRowTexts& row) {
+    row.date = client.get_date_case();
+    row.client = ClientText(client);
+    row.act = client.get_act();
+    row.state = client.get_status() ? L"in work" : L"";
+    row.payment = CasePaymentText(client);
+}
 
 void FillCaseList(HWND list) {
     WaitCursor wait;

@@ -4,6 +4,10 @@
 
 #include "platform/win/windows.h"
 
+#include <string>
+
+class ClientRecord;
+
 // The window's dialog procedure, run by start-up on template 104.
 INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -11,3 +15,9 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 void FillCaseList(HWND list);
 // Edit and Delete are enabled while a row is selected; Add always is.
 void UpdateCaseButtons(HWND window);
+
+// The five texts of a case's row: date, client, case, state and payment, read in this order.
+struct CaseRowTexts {
+    std::wstring date, client, act, state, payment;
+};
+void ReadCaseRow(ClientRecord& client, CaseRowTexts& row);

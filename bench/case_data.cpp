@@ -2,11 +2,14 @@
 // listed columns and the payment status of every case) and the statistics over all cases,
 // each against SQLite computing the same figures directly, at growing numbers of cases.
 //
-// Prints, per size, "refill-data-<cases>: ratio X (A ms vs B ms)" and the same for
+// Ours and the reference take turns round by round. Prints, per size,
+// "refill-data-<cases>: ratio X (A ms vs B ms) spread L-H" and the same for
 // "statistics-<cases>", plus "refill-data-<cases>-memory: <peak> MiB": the peak resident
 // memory of the process during one refill, which may not grow with the number of cases beyond
-// the engine's bounded page cache. Both sides must give the same figures, or the program
-// fails. Usage: bench_case_data [--quick | --cases N]
+// the engine's bounded page cache. Both sides must give the same rows, case by case and in
+// order, and the same statistics, or the program fails. Usage: bench_case_data [--quick | --cases
+// N]
+#include "app/case_list.h"
 #include "bench/case_database.h"
 #include "bench/report.h"
 #include "model/case_statistics.h"
@@ -21,56 +24,71 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // ---- what a refill of the case list produces ---------------------------------------------
 
-struct RefillData {
-    long cases = 0;
-    long textChars = 0;                   // all listed texts, to be sure both sides read them
-    std::map<std::wstring, long> payment; // payment text -> cases
-    bool operator==(const RefillData&) const = default;
+// One listed case: its id and its row's five texts.
+struct ListedCase {
+    LONG id = 0;
+    CaseRowTexts texts;
+    bool operator==(const ListedCase& other) const {
+        return id == other.id && texts.date == other.texts.date &&
+               texts.client == other.texts.client && texts.act == other.texts.act &&
+               texts.state == other.texts.state && texts.payment == other.texts.payment;
+    }
 };
+using RefillData = std::vector<ListedCase>;
 
+// The case list's refill without the window: the ClientList walk and every case's row texts.
 RefillData OurRefill(Database& db) {
     RefillData data;
     ClientList list(&db);
     for (list.Open(); !list.IsEOF(); list.MoveNext()) {
         ClientRecord* client = list.Current();
-        std::wstring texts = client->get_date_case();
-        const bool company = client->get_juvenile();
-        texts += client->get_fname();
-        texts += client->get_lname();
-        if (!company)
-            texts += client->get_mname();
-        texts += client->get_act();
-        texts += client->get_status() ? L"in work" : L"";
-        ++data.payment[CasePaymentText(*client)];
-        ++data.cases;
-        data.textChars += static_cast<long>(texts.size());
+        data.emplace_back();
+        data.back().id = client->Id();
+        ReadCaseRow(*client, data.back().texts);
     }
     list.Close();
     return data;
 }
 
-// The same figures from SQLite's one query over all cases.
+// The same rows from SQLite's one query over all cases.
 RefillData ReferenceRefill(sqlite3* db) {
     RefillData data;
     bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& row) {
-        std::wstring texts = row.date + row.fname + row.lname;
-        if (!row.company)
-            texts += row.mname;
-        texts += row.act;
-        texts += row.inWork ? L"in work" : L"";
-        ++data.payment[row.PaymentText()];
-        ++data.cases;
-        data.textChars += static_cast<long>(texts.size());
+        data.push_back({row.id,
+                        {row.date, row.ClientText(), row.act, row.inWork ? L"in work" : L"",
+                         row.PaymentText()}});
     });
     return data;
+}
+
+// Case by case, in order; the first difference is named.
+bool SameRows(const std::string& name, const RefillData& ours, const RefillData& reference) {
+    for (std::size_t i = 0; i < ours.size() && i < reference.size(); ++i) {
+        if (ours[i] == reference[i])
+            continue;
+        const auto describe = [](const ListedCase& row) {
+            const CaseRowTexts& t = row.texts;
+            return std::to_wstring(row.id) + L" |" + t.date + L"|" + t.client + L"|" + t.act +
+                   L"|" + t.state + L"|" + t.payment + L"|";
+        };
+        std::fprintf(stderr, "%s: row %zu differs: ours %ls, reference %ls\n", name.c_str(), i,
+                     describe(ours[i]).c_str(), describe(reference[i]).c_str());
+        return false;
+    }
+    if (ours.size() != reference.size()) {
+        std::fprintf(stderr, "%s: %zu rows, the reference %zu\n", name.c_str(), ours.size(),
+                     reference.size());
+        return false;
+    }
+    return true;
 }
 
 // ---- statistics ------------------------------------------------------------------------------
@@ -90,8 +108,8 @@ bool RunSize(int cases, int repeats) {
     const std::string path = (folder / ("cases-" + std::to_string(cases) + ".cdb")).string();
     bool same = true;
     {
+        bench::CopyCases(cases, path);
         Database db(ole::FromUtf8(path).c_str());
-        bench::FillCases(path, cases);
         sqlite3* reference = bench::OpenReference(path);
 
         const std::string suffix = std::to_string(cases);
@@ -99,27 +117,17 @@ bool RunSize(int cases, int repeats) {
         bench::ResetPeakMemory();
         ours = OurRefill(db);
         const double peak = bench::PeakMemoryMiB();
-        const double oursMs = bench::MedianMs(repeats, [&] { ours = OurRefill(db); });
-        const double referenceMs =
-            bench::MedianMs(repeats, [&] { theirs = ReferenceRefill(reference); });
-        bench::Report("refill-data-" + suffix, oursMs, referenceMs);
+        const bench::Rounds refill = bench::Alternate(
+            repeats, [&] { ours = OurRefill(db); }, [&] { theirs = ReferenceRefill(reference); });
+        bench::Report("refill-data-" + suffix, refill);
         bench::ReportMemory("refill-data-" + suffix, peak);
-        if (!(ours == theirs)) {
-            std::fprintf(
-                stderr, "refill-data-%s: the figures differ: %ld/%ld cases, %ld/%ld chars\n",
-                suffix.c_str(), ours.cases, theirs.cases, ours.textChars, theirs.textChars);
-            for (const auto& [text, count] : ours.payment)
-                std::fprintf(stderr, "  ours %ls: %ld\n", text.c_str(), count);
-            for (const auto& [text, count] : theirs.payment)
-                std::fprintf(stderr, "  reference %ls: %ld\n", text.c_str(), count);
-            same = false;
-        }
+        same = SameRows("refill-data-" + suffix, ours, theirs) && same;
 
         bench::Figures mine, expected;
-        const double statisticsMs = bench::MedianMs(repeats, [&] { mine = OurStatistics(db); });
-        const double statisticsReferenceMs =
-            bench::MedianMs(repeats, [&] { expected = bench::ReferenceStatistics(reference); });
-        bench::Report("statistics-" + suffix, statisticsMs, statisticsReferenceMs);
+        const bench::Rounds statistics = bench::Alternate(
+            repeats, [&] { mine = OurStatistics(db); },
+            [&] { expected = bench::ReferenceStatistics(reference); });
+        bench::Report("statistics-" + suffix, statistics);
         if (!mine.Near(expected)) {
             std::fprintf(stderr, "statistics-%s: the figures differ\n", suffix.c_str());
             same = false;

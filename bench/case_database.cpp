@@ -1,13 +1,17 @@
 #include "bench/case_database.h"
 
+#include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
+#include "storage/database.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <unistd.h>
 
 namespace bench {
 
@@ -133,6 +137,23 @@ void FillCases(const std::string& path, int cases) {
     sqlite3_finalize(pay);
     sqlite3_finalize(action);
     sqlite3_close(db);
+}
+
+void CopyCases(int cases, const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
+    const fs::path kept = folder / ("cases-" + std::to_string(cases) + ".cdb");
+    if (!fs::exists(kept)) {
+        fs::create_directories(folder);
+        // Made under a name of its own and renamed, so that a run cut short leaves no half file.
+        const fs::path making = kept.string() + "." + std::to_string(getpid());
+        { Database database(ole::FromUtf8(making.string()).c_str()); }
+        adoce::Connection::CloseAll(); // the engine keeps the file open otherwise
+        FillCases(making.string(), cases);
+        fs::rename(making, kept);
+    }
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
 }
 
 std::wstring ReferenceCase::ClientText() const {

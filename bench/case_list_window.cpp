@@ -1,85 +1,89 @@
-// The case list's refill through the real window: FillCaseList of 10,000 cases (5 payments
-// and 10 actions each) into the list view of template 104, shown offscreen, against its
-// data-only reference, the ClientList walk that reads the same fields and the payment status
-// of every case. The difference is what the list view costs.
+// The case list's refill through the real window: FillCaseList into the list view of template
+// 104, shown offscreen, until the list has drawn its rows, at 10,000 and 100,000 cases (5
+// payments and 10 actions each), against
+//   - the plain program: SQLite's one query computing every row's texts and payment sums, put
+//     into a plain Qt tree widget of the list's size ("refill-window-plain-<cases>");
+//   - the data-only walk: the ClientList walk reading every case's row texts without a window
+//     ("refill-window-<cases>").
+// Ours and the reference take turns round by round, each after a warm-up round. Also prints
+// "refill-growth-100000: ratio X (A ms vs B ms)": the window refill's time at 100,000 cases
+// over its time at 10,000 (10 is linear growth).
 //
-// Prints "refill-window-10000: ratio X (A ms vs B ms)". The rows the window shows must match
-// the reference's, or the program fails. Usage: bench_case_list_window [--cases N]
+// The window must show the plain program's rows, case by case and in order, or the program
+// fails. Usage: bench_case_list_window [--quick | --cases N]
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "bench/case_database.h"
+#include "bench/plain_program.h"
 #include "bench/report.h"
 #include "model/client_record.h"
-#include "model/payment_text.h"
+#include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
 #include "platform/win/test_hook.h"
 #include "storage/client_list.h"
 #include "ui/dialog_helpers.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kRepeats = 5;
+std::vector<int> g_sizes = {10000, 100000};
 
-int g_cases = 10000;
-
-// What a refill shows, summed up so that the window and the reference can be compared.
-struct Shown {
-    long rows = 0;
-    long textChars = 0;
-    std::map<std::wstring, long> payment;
-    bool operator==(const Shown&) const = default;
-};
-
-// The data-only reference: the walk the refill makes, reading the same fields and the
-// payment status of every case, without a window.
-Shown ReadCases() {
-    Shown shown;
+// The data-only walk: the refill's ClientList walk with every case's row texts.
+long ReadCases() {
+    long chars = 0;
     ClientList cases(g_database);
+    CaseRowTexts texts;
     for (cases.Open(); !cases.IsEOF(); cases.MoveNext()) {
-        ClientRecord* client = cases.Current();
-        std::wstring texts = client->get_date_case();
-        const bool company = client->get_juvenile();
-        texts += client->get_lname();
-        texts += client->get_fname()[0];
-        if (!company)
-            texts += client->get_mname()[0];
-        texts += client->get_act();
-        texts += client->get_status() ? L"in work" : L"";
-        ++shown.payment[CasePaymentText(*client)];
-        shown.textChars += static_cast<long>(texts.size());
-        ++shown.rows;
+        ReadCaseRow(*cases.Current(), texts);
+        chars += static_cast<long>(texts.client.size() + texts.payment.size());
     }
     cases.Close();
-    return shown;
+    return chars;
 }
 
-// The rows and the payment column as the window shows them.
-Shown ReadWindow(HWND list) {
-    Shown shown;
-    shown.rows = static_cast<long>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < shown.rows; ++row)
-        ++shown.payment[win::test::ListCellText(list, row, 4)];
-    return shown;
+// Every row of the window against the plain list's, in order.
+bool SameRows(HWND list, QTreeWidget& plain) {
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (rows != plain.topLevelItemCount()) {
+        std::fprintf(stderr, "refill-window: the window shows %d rows, the plain program %d\n",
+                     rows, plain.topLevelItemCount());
+        return false;
+    }
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < 5; ++column) {
+            const std::wstring shown = win::test::ListCellText(list, row, column);
+            const std::wstring expected = plain.topLevelItem(row)->text(column).toStdWString();
+            if (shown != expected) {
+                std::fprintf(stderr,
+                             "refill-window: row %d column %d shows \"%ls\", the plain "
+                             "program \"%ls\"\n",
+                             row, column, shown.c_str(), expected.c_str());
+                return false;
+            }
+        }
+    return true;
 }
 
-int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    g_hInst = instance;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("lexora-bench-window-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+// The window's median refill time at this size; negative when the rows differ.
+double RunSize(int cases) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("lexora-bench-window-" + std::to_string(getpid()) + "-" + std::to_string(cases));
     const std::string path = (folder / "vadex.cdb").string();
-    bool same = true;
+    bench::CopyCases(cases, path);
+    const int rounds = cases >= 100000 ? 3 : 5;
+    double windowMs = -1;
     {
         Database database(ole::FromUtf8(path).c_str());
         g_database = &database;
-        bench::FillCases(path, g_cases);
 
         // The case list as start-up shows it; its initialisation fills it once.
         HRSRC found = FindResourceW(g_hInst, MAKEINTRESOURCEW(IDD_CASE_LIST), RT_DIALOG);
@@ -88,39 +92,56 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             CaseListDialogProc, 0);
         win::test::ProcessEvents();
         HWND list = GetDlgItem(window, 1001);
+        RECT area{};
+        GetClientRect(list, &area);
 
-        // A refill counts until the window has shown its rows.
-        const double windowMs = bench::MedianMs(kRepeats, [&] {
+        sqlite3* db = bench::OpenReference(path);
+        bench::PlainList plain(area.right - area.left, area.bottom - area.top);
+        const auto refill = [&] {
             FillCaseList(list);
             win::test::ProcessEvents();
-        });
-        Shown expected;
-        const double dataMs = bench::MedianMs(kRepeats, [&] { expected = ReadCases(); });
-        bench::Report("refill-window-" + std::to_string(g_cases), windowMs, dataMs);
+        };
+        const std::string size = std::to_string(cases);
+        const bench::Rounds plainRounds = bench::Alternate(rounds, refill, [&] { plain.Fill(db); });
+        bench::Report("refill-window-plain-" + size, plainRounds);
+        long chars = 0;
+        const bench::Rounds dataRounds =
+            bench::Alternate(rounds, refill, [&] { chars += ReadCases(); });
+        bench::Report("refill-window-" + size, dataRounds);
 
-        const Shown shown = ReadWindow(list);
-        if (shown.rows != expected.rows || shown.payment != expected.payment) {
-            std::fprintf(stderr, "refill-window: the window shows %ld rows, the data %ld\n",
-                         shown.rows, expected.rows);
-            for (const auto& [text, count] : shown.payment)
-                std::fprintf(stderr, "  window %ls: %ld\n", text.c_str(), count);
-            for (const auto& [text, count] : expected.payment)
-                std::fprintf(stderr, "  data %ls: %ld\n", text.c_str(), count);
-            same = false;
-        }
+        if (chars > 0 && SameRows(list, plain.Tree()))
+            windowMs = plainRounds.OursMs();
+        sqlite3_close(db);
         DestroyWindow(window);
         g_database = nullptr;
     }
+    adoce::Connection::CloseAll();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return same ? 0 : 1;
+    return windowMs;
+}
+
+int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    g_hInst = instance;
+    std::vector<double> times;
+    for (int cases : g_sizes) {
+        times.push_back(RunSize(cases));
+        if (times.back() < 0)
+            return 1;
+    }
+    if (g_sizes.size() == 2 && g_sizes[1] == 10 * g_sizes[0])
+        bench::Report("refill-growth-" + std::to_string(g_sizes[1]), times[1], times[0]);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc > 2 && std::string(argv[1]) == "--cases")
-        g_cases = std::atoi(argv[2]);
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--quick")
+        g_sizes = {10000};
+    else if (option == "--cases" && argc > 2)
+        g_sizes = {std::atoi(argv[2])};
     return win::RunProgram(1, argv, RunBenchmark);
 }

@@ -3,7 +3,8 @@
 // against filling the same Qt widget (a QTreeWidget set up the same way) directly with the
 // same texts. Each run starts from a full list and ends once the widget has taken the rows.
 //
-// Prints "listview-fill-10000: ratio X (A ms vs B ms)". Both lists must show the same texts,
+// The two take turns round by round. Prints "listview-fill-10000: ratio X (A ms vs B ms)
+// spread L-H". Both lists must show the same texts,
 // or the program fails. Usage: bench_listview_fill [--rows N]
 #include "bench/report.h"
 #include "platform/win/test_hook.h"
@@ -151,13 +152,13 @@ int main(int argc, char** argv) {
     // Both start each run from a full list, as a refill does.
     FillThroughMessages(list, rows);
     FillDirectly(tree, rows);
-    const double ours = bench::MedianMs(kRepeats, [&] { FillThroughMessages(list, rows); });
-    const double reference = bench::MedianMs(kRepeats, [&] { FillDirectly(tree, rows); });
+    const bench::Rounds rounds = bench::Alternate(
+        kRepeats, [&] { FillThroughMessages(list, rows); }, [&] { FillDirectly(tree, rows); });
     if (!SameTexts(list, tree, rows)) {
         std::fprintf(stderr, "listview-fill: the two lists differ\n");
         return 1;
     }
-    bench::Report("listview-fill-" + std::to_string(count), ours, reference);
+    bench::Report("listview-fill-" + std::to_string(count), rounds);
     delete tree;
     DestroyWindow(dialog);
     return 0;

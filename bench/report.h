@@ -8,31 +8,79 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
-// The median wall time of repeats runs of work, in milliseconds.
-template <class Work> double MedianMs(int repeats, Work work) {
-    std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
+inline double Median(std::vector<double> times) {
+    if (times.empty())
+        return 0;
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Times of ours and of the reference, taken round by round in turn, so that a change of the
+// machine's load falls on both; each side's first round warms up and does not count.
+struct Rounds {
+    std::vector<double> ours, reference;
+
+    double OursMs() const { return Median(ours); }
+    double ReferenceMs() const { return Median(reference); }
+    double Ratio() const { return OursMs() / ReferenceMs(); }
+    // The lowest and the highest ratio of a single round.
+    std::pair<double, double> Spread() const {
+        double low = 1e300, high = 0;
+        for (std::size_t i = 0; i < ours.size() && i < reference.size(); ++i) {
+            low = std::min(low, ours[i] / reference[i]);
+            high = std::max(high, ours[i] / reference[i]);
+        }
+        return {low, high};
+    }
+};
+
+template <class Work> double TimeMs(Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// rounds timed rounds of each side, ours first in every round, after one warm-up of each.
+template <class Ours, class Reference>
+Rounds Alternate(int rounds, Ours ours, Reference reference) {
+    Rounds result;
+    TimeMs(reference);
+    TimeMs(ours);
+    for (int i = 0; i < rounds; ++i) {
+        result.ours.push_back(TimeMs(ours));
+        result.reference.push_back(TimeMs(reference));
+    }
+    return result;
+}
+
+inline std::string FormatMs(double ms, bool micro) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f %s", micro ? 2 : 1, micro ? ms * 1000.0 : ms,
+                  micro ? "us" : "ms");
+    return text;
 }
 
 // "<name>: ratio X (A ms vs B ms)"; times below a millisecond are shown in microseconds.
 inline void Report(const std::string& name, double oursMs, double referenceMs) {
     const bool micro = referenceMs < 1.0;
-    const double scale = micro ? 1000.0 : 1.0;
-    std::printf("%s: ratio %.1f (%.*f %s vs %.*f %s)\n", name.c_str(), oursMs / referenceMs,
-                micro ? 2 : 1, oursMs * scale, micro ? "us" : "ms", micro ? 2 : 1,
-                referenceMs * scale, micro ? "us" : "ms");
+    std::printf("%s: ratio %.1f (%s vs %s)\n", name.c_str(), oursMs / referenceMs,
+                FormatMs(oursMs, micro).c_str(), FormatMs(referenceMs, micro).c_str());
+    std::fflush(stdout);
+}
+
+// "<name>: ratio X (A ms vs B ms) spread L-H": the medians and the single rounds' ratios.
+inline void Report(const std::string& name, const Rounds& rounds) {
+    const bool micro = rounds.ReferenceMs() < 1.0;
+    const auto [low, high] = rounds.Spread();
+    std::printf("%s: ratio %.1f (%s vs %s) spread %.1f-%.1f\n", name.c_str(), rounds.Ratio(),
+                FormatMs(rounds.OursMs(), micro).c_str(),
+                FormatMs(rounds.ReferenceMs(), micro).c_str(), low, high);
     std::fflush(stdout);
 }
 

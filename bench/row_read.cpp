@@ -57,31 +57,37 @@ int main() {
         Database database(ole::FromUtf8(path).c_str());
         FillClients(database);
 
-        const double ours = bench::MedianMs(5, [&] {
-            for (int i = 0; i < kReads; ++i) {
-                ClientRow row(&database, i % kRows);
-                sink += row.ReadAllColumns();
-            }
-        });
-
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "select * from Client where id_client = ?", -1, &statement, nullptr);
-        const double reference = bench::MedianMs(5, [&] {
-            for (int i = 0; i < kReads; ++i) {
-                sqlite3_bind_int(statement, 1, i % kRows);
-                if (sqlite3_step(statement) == SQLITE_ROW)
-                    for (int column = 0; column < 26; ++column)
-                        sink += sqlite3_column_type(statement, column) == SQLITE_TEXT
-                                    ? sqlite3_column_bytes(statement, column)
-                                    : sqlite3_column_double(statement, column);
-                sqlite3_reset(statement);
-            }
-        });
+        bench::Rounds rounds = bench::Alternate(
+            5,
+            [&] {
+                for (int i = 0; i < kReads; ++i) {
+                    ClientRow row(&database, i % kRows);
+                    sink += row.ReadAllColumns();
+                }
+            },
+            [&] {
+                for (int i = 0; i < kReads; ++i) {
+                    sqlite3_bind_int(statement, 1, i % kRows);
+                    if (sqlite3_step(statement) == SQLITE_ROW)
+                        for (int column = 0; column < 26; ++column)
+                            sink += sqlite3_column_type(statement, column) == SQLITE_TEXT
+                                        ? sqlite3_column_bytes(statement, column)
+                                        : sqlite3_column_double(statement, column);
+                    sqlite3_reset(statement);
+                }
+            });
+        // Per read.
+        for (double& ms : rounds.ours)
+            ms /= kReads;
+        for (double& ms : rounds.reference)
+            ms /= kReads;
         sqlite3_finalize(statement);
         sqlite3_close(db);
-        bench::Report("row-read", ours / kReads, reference / kReads);
+        bench::Report("row-read", rounds);
     }
     std::filesystem::remove_all(folder);
     return sink > 0 ? 0 : 1;

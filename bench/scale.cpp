@@ -16,15 +16,19 @@
 //               the eight figures directly, shown in a plain Qt dialog with as many fields.
 //
 // Each size runs in fresh child processes, in a home folder of their own: one builds the
-// database, one measures the references, one the program, so that each side's memory figures
-// are its own. Within a process, each operation's peak is the resident high-water mark, reset
+// database (a copy of the one kept in bench-data/), one measures the references' memory, one
+// the program, so that each side's memory figures are its own. The times are all taken in
+// the program's process, the reference's round and ours in turn, each side's first round a
+// warm-up. Within a process, each operation's peak is the resident high-water mark, reset
 // (after handing freed heap back to the system) just before the operation; "+X" is what the
 // operation added to the memory resident before it, "SQLite +Y" how much of it the SQLite
 // library held. The program must show the same rows and figures as SQLite computes, or the
 // benchmark fails.
 //
-// Prints per operation and size: "scale-<op>-<cases>: ratio X (A ms vs B ms)",
-// "scale-<op>-<cases>-memory: P MiB (+X, SQLite +Y)" and the same for "...-reference-memory".
+// Prints per operation and size: "scale-<op>-<cases>: ratio X (A ms vs B ms) spread L-H",
+// "scale-<op>-<cases>-memory: P MiB (+X, SQLite +Y)" and the same for "...-reference-memory";
+// at 100,000 cases also "startup-plain-100000: ratio ..." (the start-up against the plain
+// program) and "startup-100000-memory: ours P MiB (+X, K KB per case), plain ...".
 // Usage: bench_scale [--quick | --cases N]   (--quick stops at 10,000 cases)
 //
 // The references are written with Qt and SQLite directly: they are what a plain program
@@ -33,6 +37,7 @@
 #include "app/database_path.h"
 #include "app/startup.h"
 #include "bench/case_database.h"
+#include "bench/plain_program.h"
 #include "bench/report.h"
 #include "model/case_statistics.h"
 #include "platform/adoce/engine.h"
@@ -78,13 +83,9 @@ double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The median of the timed rounds: the first round of every measurement warms up (the first
-// use of a widget class, the file's pages in the system's cache) and does not count.
-double Median(std::vector<double> times) {
-    if (times.size() > 1)
-        times.erase(times.begin());
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    g_same = false;
 }
 
 double ResidentMiB() {
@@ -127,8 +128,35 @@ public:
                     sqliteAdded_);
         std::fflush(stdout);
     }
+    double Peak() const { return peak_; }
+    double Added() const { return added_; }
+
+    // The figures handed from the reference's process to the program's, through a file in
+    // the home folder.
+    struct Saved {
+        double peak = 0, added = 0;
+    };
+    void Save(const std::string& name) const {
+        if (FILE* file = std::fopen(SavedFile(name).c_str(), "w")) {
+            std::fprintf(file, "%f %f\n", peak_, added_);
+            std::fclose(file);
+        }
+    }
+    static Saved Load(const std::string& name) {
+        Saved saved;
+        FILE* file = std::fopen(SavedFile(name).c_str(), "r");
+        if (!file || std::fscanf(file, "%lf %lf", &saved.peak, &saved.added) != 2)
+            Fail("no reference memory figures");
+        if (file)
+            std::fclose(file);
+        return saved;
+    }
 
 private:
+    static std::string SavedFile(const std::string& name) {
+        return std::string(std::getenv("HOME")) + "/" + name;
+    }
+
     double before_ = 0;
     double sqliteBefore_ = 0;
     double peak_ = 0;
@@ -140,43 +168,11 @@ std::string Name(const char* operation) {
     return std::string("scale-") + operation + "-" + std::to_string(g_cases);
 }
 
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    g_same = false;
-}
-
 QString Q(const std::wstring& text) {
     return QString::fromStdWString(text);
 }
 
 // ---- The references ------------------------------------------------------------------------
-
-QStringList RowTexts(const bench::ReferenceCase& row) {
-    return {Q(row.date), Q(row.ClientText()), Q(row.act), row.inWork ? "in work" : "",
-            Q(row.PaymentText())};
-}
-
-void FillTree(QTreeWidget& tree, sqlite3* db) {
-    tree.clear();
-    QList<QTreeWidgetItem*> items;
-    bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& row) {
-        items.append(new QTreeWidgetItem(RowTexts(row)));
-    });
-    tree.addTopLevelItems(items);
-}
-
-std::unique_ptr<QTreeWidget> ShowTree(sqlite3* db) {
-    auto tree = std::make_unique<QTreeWidget>();
-    tree->setColumnCount(5);
-    tree->setHeaderLabels({"Date", "Client", "Case", "Status", "Pay"});
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    tree->resize(480, 640);
-    FillTree(*tree, db);
-    tree->show();
-    QApplication::processEvents();
-    return tree;
-}
 
 // A plain dialog of labels and fields in two columns, shown.
 class PlainDialog {
@@ -291,91 +287,61 @@ void WarmUp() {
     dialog.Show();
 }
 
-// The reference's times, handed to the program's process through a file in the home folder.
-struct ReferenceTimes {
-    double startupMs = 0, refillMs = 0, editorMs = 0, statisticsMs = 0;
-};
-
-std::filesystem::path ReferenceTimesFile() {
-    return std::filesystem::path(std::getenv("HOME")) / "reference-times";
-}
-
-ReferenceTimes MeasureReference() {
-    ReferenceTimes results;
-    std::vector<double> times;
-    std::unique_ptr<QTreeWidget> tree;
+// The reference's memory, measured in a process of its own, so that each side's figures are its
+// own; its times are taken in the program's process, round by round in turn with ours.
+void MeasureReferenceMemory() {
     sqlite3* db = nullptr;
+    std::unique_ptr<bench::PlainList> list;
     {
         PeakMeter meter;
         for (int i = 0; i < g_rounds; ++i) {
-            tree.reset();
+            list.reset();
             sqlite3_close(db);
             meter.Start();
-            const auto start = Clock::now();
             db = bench::OpenReference(g_databaseFile);
-            tree = ShowTree(db);
-            times.push_back(MsSince(start));
+            list = std::make_unique<bench::PlainList>();
+            list->Fill(db);
             meter.Stop();
         }
         meter.Report(Name("startup") + "-reference-memory");
-        results.startupMs = Median(times);
+        meter.Save("startup-reference-memory");
     }
     {
         PeakMeter meter;
-        times.clear();
         for (int i = 0; i < g_rounds; ++i) {
             meter.Start();
-            const auto start = Clock::now();
-            FillTree(*tree, db);
-            QApplication::processEvents();
-            times.push_back(MsSince(start));
+            list->Fill(db);
             meter.Stop();
         }
         meter.Report(Name("refill") + "-reference-memory");
-        results.refillMs = Median(times);
     }
     {
         PeakMeter meter;
-        times.clear();
         for (int i = 0; i < g_rounds; ++i) {
             PlainDialog dialog;
             meter.Start();
-            const auto start = Clock::now();
             ReferenceEditor(db, g_cases / 2, dialog);
-            times.push_back(MsSince(start));
             meter.Stop();
         }
         meter.Report(Name("editor") + "-reference-memory");
-        results.editorMs = Median(times);
     }
     {
         PeakMeter meter;
-        times.clear();
         for (int i = 0; i < g_rounds; ++i) {
             PlainDialog dialog;
             meter.Start();
-            const auto start = Clock::now();
             ReferenceStatisticsShown(db, dialog);
-            times.push_back(MsSince(start));
             meter.Stop();
         }
         meter.Report(Name("statistics") + "-reference-memory");
-        results.statisticsMs = Median(times);
     }
-    tree.reset();
+    list.reset();
     sqlite3_close(db);
-    return results;
 }
 
 int RunReference(HINSTANCE, HINSTANCE, LPWSTR, int) {
     WarmUp();
-    const ReferenceTimes times = MeasureReference();
-    FILE* file = std::fopen(ReferenceTimesFile().c_str(), "w");
-    if (!file)
-        return 1;
-    std::fprintf(file, "%f %f %f %f\n", times.startupMs, times.refillMs, times.editorMs,
-                 times.statisticsMs);
-    std::fclose(file);
+    MeasureReferenceMemory();
     return 0;
 }
 
@@ -388,56 +354,91 @@ struct Shown {
 };
 constexpr int kStatisticsFields[5] = {1064, 1043, 1044, 1045, 1048};
 
-double MeasureRefill(HWND window) {
+// The plain program's side of the comparisons, in the program's process.
+struct Plain {
+    sqlite3* db = nullptr;
+    std::unique_ptr<bench::PlainList> list;
+};
+
+// One round of the plain program's start-up: opening the file, its list filled and shown.
+double PlainStartup() {
+    const auto start = Clock::now();
+    Plain plain;
+    plain.db = bench::OpenReference(g_databaseFile);
+    plain.list = std::make_unique<bench::PlainList>();
+    plain.list->Fill(plain.db);
+    const double ms = MsSince(start);
+    plain.list.reset();
+    sqlite3_close(plain.db);
+    return ms;
+}
+
+// Drops each side's first round, which warms up.
+bench::Rounds Timed(bench::Rounds rounds) {
+    if (rounds.ours.size() > 1 && rounds.reference.size() > 1) {
+        rounds.ours.erase(rounds.ours.begin());
+        rounds.reference.erase(rounds.reference.begin());
+    }
+    return rounds;
+}
+
+bench::Rounds MeasureRefill(HWND window, Plain& plain) {
     HWND list = GetDlgItem(window, 1001);
-    std::vector<double> times;
+    bench::Rounds rounds;
     PeakMeter meter;
     for (int i = 0; i < g_rounds; ++i) {
         meter.Start();
         const auto start = Clock::now();
         FillCaseList(list);
         win::test::ProcessEvents();
-        times.push_back(MsSince(start));
+        rounds.ours.push_back(MsSince(start));
         meter.Stop();
+        const auto plainStart = Clock::now();
+        plain.list->Fill(plain.db);
+        rounds.reference.push_back(MsSince(plainStart));
     }
     meter.Report(Name("refill") + "-memory");
-    return Median(times);
+    return Timed(rounds);
 }
 
 // Edit on the middle row, as a double tap asks for it, until the editor has been shown.
-double MeasureEditor(HWND window, Shown& shown) {
+bench::Rounds MeasureEditor(HWND window, Plain& plain, Shown& shown) {
     SelectListRow(GetDlgItem(window, 1001), g_cases / 2, true);
     win::test::ProcessEvents();
-    std::vector<double> times;
+    bench::Rounds rounds;
     PeakMeter meter;
     for (int i = 0; i < g_rounds; ++i) {
         meter.Start();
         const auto start = Clock::now();
         win::test::OnNextDialog([&](HWND editor) {
             win::test::ProcessEvents();
-            times.push_back(MsSince(start));
+            rounds.ours.push_back(MsSince(start));
             meter.Stop();
             shown.editorName = win::test::WindowText(GetDlgItem(editor, 1005));
             win::test::ClickDone(editor);
         });
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
         win::test::ProcessEvents();
+        PlainDialog dialog;
+        const auto plainStart = Clock::now();
+        ReferenceEditor(plain.db, g_cases / 2, dialog);
+        rounds.reference.push_back(MsSince(plainStart));
     }
     meter.Report(Name("editor") + "-memory");
-    if (static_cast<int>(times.size()) != g_rounds)
+    if (static_cast<int>(rounds.ours.size()) != g_rounds)
         Fail("the editor did not open");
-    return times.empty() ? 0 : Median(times);
+    return Timed(rounds);
 }
 
-double MeasureStatistics(HWND window, Shown& shown) {
-    std::vector<double> times;
+bench::Rounds MeasureStatistics(HWND window, Plain& plain, Shown& shown) {
+    bench::Rounds rounds;
     PeakMeter meter;
     for (int i = 0; i < g_rounds; ++i) {
         meter.Start();
         const auto start = Clock::now();
         win::test::OnNextDialog([&](HWND dialog) {
             win::test::ProcessEvents();
-            times.push_back(MsSince(start));
+            rounds.ours.push_back(MsSince(start));
             meter.Stop();
             for (int k = 0; k < 5; ++k)
                 shown.statistics[k] =
@@ -446,11 +447,15 @@ double MeasureStatistics(HWND window, Shown& shown) {
         });
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_STATISTICS, 0), 0);
         win::test::ProcessEvents();
+        PlainDialog dialog;
+        const auto plainStart = Clock::now();
+        ReferenceStatisticsShown(plain.db, dialog);
+        rounds.reference.push_back(MsSince(plainStart));
     }
     meter.Report(Name("statistics") + "-memory");
-    if (static_cast<int>(times.size()) != g_rounds)
+    if (static_cast<int>(rounds.ours.size()) != g_rounds)
         Fail("the statistics did not open");
-    return times.empty() ? 0 : Median(times);
+    return Timed(rounds);
 }
 
 // The case list's rows, the edited case and the statistics against SQLite's own figures.
@@ -460,7 +465,7 @@ void Verify(HWND window, const Shown& shown) {
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     int row = 0;
     bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& expected) {
-        const QStringList texts = RowTexts(expected);
+        const QStringList texts = bench::PlainRowTexts(expected);
         for (int column = 0; row < rows && column < 5; ++column)
             if (Q(win::test::ListCellText(list, row, column)) != texts[column])
                 return Fail("row " + std::to_string(row) + " column " + std::to_string(column) +
@@ -490,17 +495,6 @@ void Verify(HWND window, const Shown& shown) {
     sqlite3_close(db);
 }
 
-ReferenceTimes ReadReferenceTimes() {
-    ReferenceTimes times;
-    FILE* file = std::fopen(ReferenceTimesFile().c_str(), "r");
-    if (!file || std::fscanf(file, "%lf %lf %lf %lf", &times.startupMs, &times.refillMs,
-                             &times.editorMs, &times.statisticsMs) != 4)
-        Fail("no reference times");
-    if (file)
-        std::fclose(file);
-    return times;
-}
-
 void SetDatabaseFile() {
     WCHAR path[MAX_PATH];
     BuildDatabasePath(path);
@@ -511,8 +505,7 @@ void SetDatabaseFile() {
 int RunBuild(HINSTANCE, HINSTANCE, LPWSTR, int) {
     WCHAR path[MAX_PATH];
     BuildDatabasePath(path);
-    { Database database(path); }
-    bench::FillCases(win::NativePath(path), g_cases);
+    bench::CopyCases(g_cases, win::NativePath(path));
     return 0;
 }
 
@@ -521,10 +514,10 @@ int RunBuild(HINSTANCE, HINSTANCE, LPWSTR, int) {
 // leaves with Exit.
 int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     WarmUp();
-    double refillMs = 0, editorMs = 0, statisticsMs = 0;
-    std::vector<double> startups;
+    bench::Rounds startup, refill, editor, statistics;
     PeakMeter startupMeter;
     for (int i = 0; i < g_rounds; ++i) {
+        startup.reference.push_back(PlainStartup());
         // Each start opens the file anew, as a new process would.
         adoce::Connection::CloseAll();
         startupMeter.Start();
@@ -532,29 +525,46 @@ int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
         const auto start = Clock::now();
         win::test::OnNextDialog([&, last](HWND window) {
             win::test::ProcessEvents(); // until it has been drawn, as the reference
-            startups.push_back(MsSince(start));
+            startup.ours.push_back(MsSince(start));
             startupMeter.Stop();
             if (last) {
                 startupMeter.Report(Name("startup") + "-memory");
                 Shown shown;
-                refillMs = MeasureRefill(window);
-                editorMs = MeasureEditor(window, shown);
-                statisticsMs = MeasureStatistics(window, shown);
+                Plain plain;
+                plain.db = bench::OpenReference(g_databaseFile);
+                plain.list = std::make_unique<bench::PlainList>();
+                plain.list->Fill(plain.db);
+                refill = MeasureRefill(window, plain);
+                editor = MeasureEditor(window, plain, shown);
+                statistics = MeasureStatistics(window, plain, shown);
+                plain.list.reset();
+                sqlite3_close(plain.db);
                 Verify(window, shown);
             }
             SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
         });
         WinMain(instance, nullptr, commandLine, show);
     }
-    if (static_cast<int>(startups.size()) != g_rounds) {
+    if (static_cast<int>(startup.ours.size()) != g_rounds) {
         Fail("the case list did not start");
         return 1;
     }
-    const ReferenceTimes reference = ReadReferenceTimes();
-    bench::Report(Name("startup"), Median(startups), reference.startupMs);
-    bench::Report(Name("refill"), refillMs, reference.refillMs);
-    bench::Report(Name("editor"), editorMs, reference.editorMs);
-    bench::Report(Name("statistics"), statisticsMs, reference.statisticsMs);
+    startup = Timed(startup);
+    bench::Report(Name("startup"), startup);
+    bench::Report(Name("refill"), refill);
+    bench::Report(Name("editor"), editor);
+    bench::Report(Name("statistics"), statistics);
+    if (g_cases == 100000) {
+        // The start-up against the plain program, and each side's memory for it.
+        bench::Report("startup-plain-" + std::to_string(g_cases), startup);
+        const PeakMeter::Saved plainMemory = PeakMeter::Load("startup-reference-memory");
+        std::printf("startup-%d-memory: ours %.1f MiB (+%.1f, %.2f KB per case), plain %.1f MiB "
+                    "(+%.1f, %.2f KB per case)\n",
+                    g_cases, startupMeter.Peak(), startupMeter.Added(),
+                    startupMeter.Added() * 1024.0 / g_cases, plainMemory.peak, plainMemory.added,
+                    plainMemory.added * 1024.0 / g_cases);
+        std::fflush(stdout);
+    }
     return g_same ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "model/pay_record.h"
+#include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/test_hook.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -289,6 +291,103 @@ TEST_F(CaseListTest, EditRefillsInDateOrder) {
         EXPECT_EQ(L"Early ", rows[1][1]);
         EXPECT_EQ(ShortDate(2005, 6, 1), rows[1][0]);
         EXPECT_EQ(0, SelectedRow(window));
+    });
+}
+
+// Forty cases of every kind: each arrangement, person and company with and without first and
+// middle names, in work or not, unpaid, partly paid, paid to the cent (0.1 + the rest) and
+// overpaid, with actions that count and actions that do not. The list shows every case's row
+// in date order, and a row selected anywhere in the list is the case Edit opens and the row
+// the refill selects again, as the list has always done.
+TEST_F(CaseListTest, EveryKindOfCaseListsItsRowAndSelectsLikeAnyRow) {
+    constexpr int kCases = 40;
+    struct Expected {
+        int order; // place of the case date
+        Row row;
+        std::wstring lname;
+    };
+    std::vector<Expected> expected;
+    for (int i = 0; i < kCases; ++i) {
+        const int order = i * 17 % kCases; // distinct dates, not in the order of making
+        const std::wstring date = ShortDate(2004, 1 + order / 28, 1 + order % 28);
+        const bool company = (i / 5) % 2 == 1;
+        const std::wstring lname = L"Name" + std::to_wstring(i);
+        const std::wstring fname = i % 3 == 0 ? L"" : L"Firstnamelong";
+        const std::wstring mname = i % 4 == 1 ? L"" : L"Middle";
+        const LONG id = AddCase(date.c_str(), lname.c_str(), fname.c_str(), mname.c_str(), company);
+        const LONG payType = i % 5;
+        const int paid = (i / 10) % 4; // none, half, exactly, more than due
+        double due = 0;
+        {
+            ClientRecord client(g_database, id);
+            client.set_pay_type(payType);
+            client.set_currency(i % 2);
+            client.set_status(i % 6 != 0);
+            const double agreement[] = {10, 300, 50, 100, 70};
+            client.set_pay_agreement(agreement[payType]);
+            // Hours 2 and 3, the second action not billable: the status counts both.
+            WorkDayRecord(g_database, id).set_hours(2);
+            WorkDayRecord second(g_database, id);
+            second.set_hours(3);
+            second.set_count(false);
+            due = payType == Fixed ? 300 : payType == Hourly ? 250 : payType == Daily ? 200 : 0;
+        }
+        if (paid == 1)
+            PayRecord(g_database, id).set_amount(due / 2);
+        if (paid == 2) {
+            PayRecord(g_database, id).set_amount(0.1);
+            PayRecord(g_database, id).set_amount(due - 0.1);
+        }
+        if (paid == 3)
+            PayRecord(g_database, id).set_amount(due + 50);
+        std::wstring client = company ? fname.substr(0, 10) + L" " + lname : lname + L" ";
+        if (!company && !fname.empty()) {
+            client += L"F. ";
+            if (!mname.empty())
+                client += L"M.";
+        }
+        const LPCWSTR statusTexts[] = {L"not paid", L"partiable paid", L"paid", L"overpaid"};
+        const std::wstring payment = payType == MinimumWagePercent ? L""
+                                     : payType == Gratuitous       ? L"gratuitous"
+                                     : due == 0 && paid != 0       ? L"overpaid"
+                                                                   : statusTexts[paid];
+        expected.push_back(
+            {order, {date, client, L"", i % 6 != 0 ? L"in work" : L"", payment}, lname});
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const Expected& a, const Expected& b) { return a.order < b.order; });
+    Table rows;
+    for (const Expected& e : expected)
+        rows.push_back(e.row);
+
+    RunCaseList([&](HWND window) {
+        EXPECT_EQ(rows, Rows(window));
+        // A row out of sight, then a row at the top: each is selected, then edited and selected
+        // again after the refill.
+        for (int row : {kCases - 3, 2}) {
+            SCOPED_TRACE(row);
+            win::test::ClickListRow(List(window), row);
+            EXPECT_EQ(row, SelectedRow(window));
+            EXPECT_TRUE(Enabled(window, IDC_EDIT));
+            std::wstring edited;
+            win::test::OnNextDialog([&](HWND editor) {
+                WCHAR text[50] = {};
+                GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+                edited = text;
+                win::test::ClickDone(editor);
+            });
+            win::test::PressKey(VK_RETURN, List(window));
+            win::test::ProcessEvents();
+            EXPECT_EQ(expected[static_cast<std::size_t>(row)].lname, edited);
+            EXPECT_EQ(row, SelectedRow(window));
+            EXPECT_EQ(rows, Rows(window));
+        }
+        // Deleting row 2 selects the case that moves into its place.
+        AnswerDelete(IDYES);
+        win::test::Click(GetDlgItem(window, IDC_DELETE));
+        rows.erase(rows.begin() + 2);
+        EXPECT_EQ(rows, Rows(window));
+        EXPECT_EQ(2, SelectedRow(window));
     });
 }
 
