@@ -9,7 +9,14 @@
 
 namespace {
 
+// Told once the file has been opened (also before a fatal message): nothing was lost.
+void ShowNotices() {
+    for (const std::wstring& notice : adoce::TakeNotices())
+        MessageBoxW(nullptr, notice.c_str(), L"Lexora", MB_ICONEXCLAMATION);
+}
+
 [[noreturn]] void Fatal(LPCWSTR text, LPCWSTR caption) {
+    ShowNotices();
     MessageBoxW(nullptr, text, caption, MB_ICONHAND);
     std::exit(-1);
 }
@@ -61,6 +68,7 @@ Database::Database(LPCWSTR path) : connection_(path) {
             CreateSchema(path, recordset);
         CheckVersion(recordset);
     }
+    ShowNotices();
     const std::size_t length = std::wcslen(path);
     path_ = new WCHAR[length + 1];
     std::wmemcpy(path_, path, length + 1);

@@ -9,6 +9,7 @@
 #include "platform/ole/ole.h"
 
 #include <string>
+#include <vector>
 
 constexpr LONG adOpenForwardOnly = 0;
 constexpr LONG adOpenKeyset = 1;
@@ -69,4 +70,8 @@ void CloseAllConnections();
 // Why the component's last failed operation failed, in the engine's words
 // ("database or disk is full", "attempt to write a readonly database", ...).
 std::wstring LastErrorDescription();
+
+// What the user should be told about the database files opened so far (a log beside a file
+// that was not written for it, set aside instead of applied); each notice is handed out once.
+std::vector<std::wstring> TakeNotices();
 } // namespace adoce

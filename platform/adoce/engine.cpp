@@ -1,5 +1,7 @@
 #include "platform/adoce/engine.h"
 
+#include "platform/adoce/stray_logs.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -76,10 +78,13 @@ sqlite3* OpenFile(const std::string& native, int flags) {
     return db;
 }
 
-// A commit then costs one flush of the log instead of three of a rollback journal, which
-// keeps a dialog's many one-column writes quick; synchronous=FULL keeps each one durable.
-void UseWriteAheadLog(sqlite3* db) {
-    sqlite3_exec(db, "pragma journal_mode = WAL", nullptr, nullptr, nullptr);
+// Every save is one small transaction typed by a person, so a rollback journal costs little,
+// and it leaves no log beside the file between saves: a backup put in place of the file while
+// the program runs, or after it ended, is never overwritten by a log of the file it replaced.
+// A file still in the write-ahead log (written by an earlier version of the program) leaves
+// it at its first write.
+void UseRollbackJournal(sqlite3* db) {
+    sqlite3_exec(db, "pragma journal_mode = DELETE", nullptr, nullptr, nullptr);
 }
 
 bool InWriteAheadLog(sqlite3* db) {
@@ -92,6 +97,11 @@ bool InWriteAheadLog(sqlite3* db) {
     }
     sqlite3_finalize(statement);
     return wal;
+}
+
+std::vector<std::wstring>& Notices() {
+    static std::vector<std::wstring> notices;
+    return notices;
 }
 
 bool IsRegularFile(const std::string& native) {
@@ -489,6 +499,8 @@ Connection* Connection::ForPath(const std::wstring& path) {
         SetLastError("no database file at " + native);
         return nullptr;
     }
+    for (std::wstring& notice : SetAsideStrayLogs(native))
+        Notices().push_back(std::move(notice));
     sqlite3* db = OpenFile(native, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (!db) // a file we may only read can still be shown
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
@@ -534,12 +546,16 @@ void Connection::EndCreation() {
     creating_ = false;
     if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-    else
-        loggingChecked_ = false; // the first write switches the new file to the log
 }
 
 void Connection::CloseAll() {
     Connections().clear();
+}
+
+std::vector<std::wstring> Connection::TakeNotices() {
+    std::vector<std::wstring> notices;
+    notices.swap(Notices());
+    return notices;
 }
 
 std::wstring LastErrorDescription() {
@@ -630,20 +646,17 @@ bool Connection::BeforeWrite() {
                      "start the program again");
         return false;
     }
-    // Reading a file never changes it: the switch to the write-ahead log waits for a write.
+    // Reading a file never changes it: leaving the write-ahead log waits for a write.
     if (loggingChecked_ || creating_)
         return true;
     loggingChecked_ = true;
-    // A write commits whatever reads are pending, so pending cursors are left as they are;
-    // only the switch to the log needs them read to their end, as the journal mode cannot
-    // change while a read is under way. A file already in the log (every file after its
-    // first write) never needs it, so a walk of every case is not copied into memory when
-    // the case it stopped at is saved.
-    if (InWriteAheadLog(db_))
+    if (!InWriteAheadLog(db_))
         return true;
+    // The journal mode cannot change while a read is under way: pending cursors are read to
+    // their end first. This happens once, at the first write to a file still in the log.
     for (Cursor* cursor : std::vector<Cursor*>(pending_))
         cursor->Drain();
-    UseWriteAheadLog(db_);
+    UseRollbackJournal(db_);
     return true;
 }
 

@@ -38,7 +38,7 @@ class Connection;
 
 // Rows of one statement. Read cursors step lazily and keep one row of look-ahead, so that a
 // one-row statement is finished at once. A write commits whatever reads are pending; only the
-// first write to a file not yet in the write-ahead log makes every pending cursor read its
+// first write to a file still in the write-ahead log makes every pending cursor read its
 // remaining rows first (the journal mode cannot change while a read is under way).
 class Cursor {
 public:
@@ -84,6 +84,8 @@ public:
     // Creates a new, empty database file (owner-only permissions) and returns its connection.
     static Connection* Create(const std::wstring& path);
     static void CloseAll();
+    // What the user should know about the files opened so far (logs set aside); each once.
+    static std::vector<std::wstring> TakeNotices();
 
     ~Connection();
 

@@ -321,3 +321,7 @@ HRESULT CreateRecordset(REFIID iid, void** object) {
 void adoce::CloseAllConnections() {
     Connection::CloseAll();
 }
+
+std::vector<std::wstring> adoce::TakeNotices() {
+    return Connection::TakeNotices();
+}

@@ -1,6 +1,7 @@
 // Whatever lies at the database path, opening it either works or ends the program with the
 // right message and exit code -1, never crashes, and never changes the file.
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/unprivileged.h"
 
 #include <fcntl.h>
@@ -12,17 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
 
 const char* const kFormat = "Ошибка\\|Неверный формат БД";
 const char* const kVersion = "Ошибка\\|Неверная версия БД";

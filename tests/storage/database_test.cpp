@@ -1,5 +1,6 @@
 // Creating the database file, checking it on later starts, and the fatal messages.
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/file_bytes.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -7,17 +8,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // Death tests read the message box from standard error.
 class FatalMessages : public ::testing::Test {

@@ -21,10 +21,8 @@ double StatusMiB(const char* field) {
 
 class WriteDuringWalk : public StorageTest {
 protected:
-    // Cases 0 to count - 1, their case dates running backwards, in a file already in the
-    // write-ahead log as every file is after its first write.
+    // Cases 0 to count - 1, their case dates running backwards.
     void AddCases(int count) {
-        ExecFile(path_, "pragma journal_mode = WAL");
         ExecFile(path_,
                  "with recursive n(i) as (select 0 union all select i + 1 from n where i < " +
                      std::to_string(count - 1) +

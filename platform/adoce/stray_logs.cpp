@@ -1,0 +1,193 @@
+#include "platform/adoce/stray_logs.h"
+
+#include "platform/ole/ole.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace adoce {
+namespace {
+
+constexpr std::array<unsigned char, 8> kJournalMagic = {0xd9, 0xd5, 0x05, 0xf9,
+                                                        0x20, 0xa1, 0x63, 0xd7};
+constexpr std::size_t kJournalHeader = 28;
+constexpr std::size_t kWalHeader = 32;
+constexpr std::size_t kWalFrameHeader = 24;
+constexpr std::size_t kChangeCounterOffset = 24;
+constexpr std::size_t kFileHeader = 100;
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+// Reads exactly size bytes at offset; false at the end of the file or on an error.
+bool ReadAt(int fd, std::uint64_t offset, unsigned char* into, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+        if (got <= 0)
+            return false;
+        into += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+class File {
+public:
+    explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~File() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    int fd() const { return fd_; }
+    std::uint64_t Size() const {
+        struct stat info;
+        return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool IsPowerOfTwoBetween(std::uint32_t value, std::uint32_t low, std::uint32_t high) {
+    return value >= low && value <= high && (value & (value - 1)) == 0;
+}
+
+// The change counter kept in the journal's copy of page 1, if the journal holds page 1.
+bool JournalPageOneCounter(const File& journal, std::uint32_t& counter) {
+    const std::uint64_t size = journal.Size();
+    std::uint64_t offset = 0;
+    while (offset + kJournalHeader <= size) {
+        unsigned char header[kJournalHeader];
+        if (!ReadAt(journal.fd(), offset, header, sizeof header) ||
+            !std::equal(kJournalMagic.begin(), kJournalMagic.end(), header))
+            return false;
+        std::uint64_t records = BigEndian32(header + 8);
+        const std::uint32_t sector = BigEndian32(header + 20);
+        const std::uint32_t pageSize = BigEndian32(header + 24);
+        if (!IsPowerOfTwoBetween(sector, 32, 65536) || !IsPowerOfTwoBetween(pageSize, 512, 65536))
+            return false;
+        const std::uint64_t recordSize = 4 + std::uint64_t{pageSize} + 4;
+        offset += sector;
+        if (records == 0xffffffffu) // written without syncs: as many records as there are
+            records = (size - std::min(size, offset)) / recordSize;
+        for (std::uint64_t i = 0; i < records && offset + recordSize <= size; ++i) {
+            unsigned char number[4];
+            if (!ReadAt(journal.fd(), offset, number, sizeof number))
+                return false;
+            if (BigEndian32(number) == 1) {
+                unsigned char page[kFileHeader];
+                if (!ReadAt(journal.fd(), offset + 4, page, sizeof page))
+                    return false;
+                counter = BigEndian32(page + kChangeCounterOffset);
+                return true;
+            }
+            offset += recordSize;
+        }
+        offset = (offset + sector - 1) / sector * sector; // a further segment's header
+    }
+    return false;
+}
+
+bool IsHotJournal(const std::string& path) {
+    File journal(path);
+    unsigned char magic[kJournalMagic.size()];
+    return journal.fd() >= 0 && ReadAt(journal.fd(), 0, magic, sizeof magic) &&
+           std::equal(kJournalMagic.begin(), kJournalMagic.end(), magic);
+}
+
+bool WalHasFrame(const std::string& path) {
+    File log(path);
+    unsigned char header[kWalHeader];
+    if (log.fd() < 0 || !ReadAt(log.fd(), 0, header, sizeof header))
+        return false;
+    const std::uint32_t pageSize = BigEndian32(header + 8);
+    const std::uint64_t frame = kWalFrameHeader + (pageSize == 1 ? 65536u : pageSize);
+    return log.Size() >= kWalHeader + frame;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// A name beside the log that nothing else uses: name.set-aside-YYYYMMDD-HHMMSS[-n].
+std::string SetAsideName(const std::string& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + ".set-aside-" + stamp;
+    for (int n = 2; Exists(name); ++n)
+        name = path + ".set-aside-" + stamp + "-" + std::to_string(n);
+    return name;
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Moves the log out of SQLite's way; the notice for the user, or why it could not be moved.
+std::wstring SetAside(const std::string& log, const std::string& database) {
+    const std::string target = SetAsideName(log);
+    if (::rename(log.c_str(), target.c_str()) != 0)
+        return ole::FromUtf8("The file " + log + " beside the database file " + database +
+                             " was not written for it, and it could not be set aside. Move it "
+                             "away before you start Lexora again.");
+    return ole::FromUtf8("The log " + BaseName(log) + " beside the database file " + database +
+                         " was not written for the file that is there now (it was replaced, for "
+                         "example by a restored backup). It has not been applied and is kept "
+                         "as " +
+                         BaseName(target) + ".");
+}
+
+} // namespace
+
+bool JournalBelongsTo(const std::string& journalPath, const std::string& databasePath) {
+    File journal(journalPath);
+    File database(databasePath);
+    std::uint32_t before = 0;
+    unsigned char header[kFileHeader];
+    if (journal.fd() < 0 || database.fd() < 0 || !JournalPageOneCounter(journal, before) ||
+        !ReadAt(database.fd(), 0, header, sizeof header))
+        return false;
+    const std::uint32_t now = BigEndian32(header + kChangeCounterOffset);
+    return now == before || now == before + 1;
+}
+
+bool WriteAheadLogBelongsTo(const std::string& logPath, const std::string& databasePath) {
+    struct stat log, database;
+    if (::stat(logPath.c_str(), &log) != 0 || ::stat(databasePath.c_str(), &database) != 0)
+        return false;
+    const auto after = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    return !after(database.st_ctim, log.st_mtim);
+}
+
+std::vector<std::wstring> SetAsideStrayLogs(const std::string& native) {
+    std::vector<std::wstring> notices;
+    const std::string journal = native + "-journal";
+    if (IsHotJournal(journal) && !JournalBelongsTo(journal, native))
+        notices.push_back(SetAside(journal, native));
+    const std::string log = native + "-wal";
+    if (WalHasFrame(log) && !WriteAheadLogBelongsTo(log, native)) {
+        notices.push_back(SetAside(log, native));
+        ::unlink((native + "-shm").c_str()); // the index of the log set aside
+    }
+    return notices;
+}
+
+} // namespace adoce
