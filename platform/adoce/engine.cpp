@@ -104,6 +104,17 @@ std::vector<std::wstring>& Notices() {
     return notices;
 }
 
+bool IsEmptyDatabase(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        empty = sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    return empty;
+}
+
 bool IsRegularFile(const std::string& native) {
     struct stat info;
     return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -536,11 +547,22 @@ Connection* Connection::Create(const std::wstring& path) {
     }
     auto& slot = Connections()[native];
     slot.reset(new Connection(db));
-    slot->creating_ = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Two copies of the program started at once may both find no file and both create it;
+    // the schema must be written once. Whoever takes the write lock first writes it; the
+    // other finds it written and its schema statements are refused.
+    const bool locked = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (locked && IsEmptyDatabase(db)) {
+        slot->creating_ = true;
+    } else {
+        if (locked)
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        slot->createdElsewhere_ = true;
+    }
     return slot.get();
 }
 
 void Connection::EndCreation() {
+    createdElsewhere_ = false;
     if (!creating_)
         return;
     creating_ = false;
@@ -671,9 +693,15 @@ HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
 }
 
 HRESULT Connection::Execute(const Translation& statement) {
-    if (statement.kind != Translation::CreateTable && statement.kind != Translation::CreateIndex &&
-        statement.kind != Translation::Insert)
+    const bool schema = statement.kind == Translation::CreateTable ||
+                        statement.kind == Translation::CreateIndex ||
+                        statement.kind == Translation::Insert;
+    if (!schema)
         EndCreation();
+    else if (createdElsewhere_) {
+        SetLastError("the file was created meanwhile by another copy of the program");
+        return E_FAIL;
+    }
     if (!BeforeWrite())
         return E_FAIL;
     std::vector<ColumnKind> kinds;

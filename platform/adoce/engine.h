@@ -115,6 +115,9 @@ private:
 
     sqlite3* db_;
     bool creating_ = false;
+    // Another process wrote the schema of the file this one set out to create: the schema
+    // statements that follow are refused, until the first statement of another kind.
+    bool createdElsewhere_ = false;
     bool loggingChecked_ = false;
     std::vector<Cursor*> pending_;
     struct Pooled {

@@ -116,6 +116,21 @@ bool WalHasFrame(const std::string& path) {
     return log.Size() >= kWalHeader + frame;
 }
 
+// Whether another process holds a lock on the file: a writer at work, whose journal or log is
+// live, not left behind. (Only asked before this process opens the file: closing a descriptor
+// would drop the process's own locks on it.)
+bool LockedByAnotherProcess(const std::string& path) {
+    File file(path);
+    if (file.fd() < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0; // the whole file, and beyond its end where SQLite's lock bytes lie
+    return ::fcntl(file.fd(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 bool Exists(const std::string& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
@@ -179,6 +194,8 @@ bool WriteAheadLogBelongsTo(const std::string& logPath, const std::string& datab
 
 std::vector<std::wstring> SetAsideStrayLogs(const std::string& native) {
     std::vector<std::wstring> notices;
+    if (LockedByAnotherProcess(native) || LockedByAnotherProcess(native + "-shm"))
+        return notices; // another process is using the file: its logs are its own
     const std::string journal = native + "-journal";
     if (IsHotJournal(journal) && !JournalBelongsTo(journal, native))
         notices.push_back(SetAside(journal, native));

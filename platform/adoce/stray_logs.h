@@ -14,7 +14,9 @@
 namespace adoce {
 
 // Sets aside the logs beside the file at native path that do not belong to it; answers the
-// notices for the user (empty when there was nothing to set aside).
+// notices for the user (empty when there was nothing to set aside). The logs of a file that
+// another process holds locked are live and left alone. Called only while this process has no
+// connection to the file: closing a descriptor of it would drop that connection's locks.
 std::vector<std::wstring> SetAsideStrayLogs(const std::string& native);
 
 // Whether the hot rollback journal at journalPath was written against the database file at

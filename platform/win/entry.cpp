@@ -15,13 +15,18 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     // Qt takes the C library's locale from the environment; numbers are formatted with "C".
     std::setlocale(LC_NUMERIC, "C");
     AllowPublishing();
+    // Taken before anything else: of copies started together exactly one holds it, and a
+    // copy without it finds that one (FindWindowW) instead of running windows of its own.
+    ClaimInstance();
     std::wstring commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             commandLine += L' ';
         commandLine += ole::FromUtf8(argv[i]);
     }
-    return winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
+    const int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
+    StopPublishingWindows();
+    return code;
 }
 
 } // namespace win

@@ -1,6 +1,12 @@
 // Finding a window of this program, also in another running copy of it: each copy with a
 // window listens on a local socket in a folder only its user can enter (0700, under
-// $XDG_RUNTIME_DIR, else /tmp/lexora-<uid>), and answers only peers of the same user.
+// $XDG_RUNTIME_DIR, else under the user's cache folder), and answers only peers of the same
+// user.
+//
+// Which copy is the running one is decided by an advisory lock on a file in that folder, taken
+// when the process starts and held until it ends (the system releases it even when the process
+// is killed, so it is never stale). The socket only brings that copy forward; a copy that holds
+// the lock but is too busy to answer (filling a long list) is still found.
 //
 // The protocol is one line each way: "FIND <class>\t<title>\n" answered "1\n" when a dialog
 // of that class and title is open, else "0\n"; "FOREGROUND\n" brings the window to the front
@@ -20,13 +26,17 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <deque>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +48,8 @@ namespace win {
 namespace {
 
 constexpr int kAnswerWaitMs = 800;
+constexpr int kRunningCopyWaitMs = 10000;
+constexpr int kRetryMs = 100;
 constexpr qint64 kMaxQuestion = 4096;
 constexpr int kQuestionWaitMs = 2000;
 constexpr std::size_t kMaxClients = 32;
@@ -55,19 +67,65 @@ bool PrivateFolder(const std::string& path) {
     return true;
 }
 
-std::string SocketPath() {
+bool OwnFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+// The folder of the socket and the lock: $XDG_RUNTIME_DIR/lexora; without a runtime folder of
+// the user's own, a folder in the user's cache folder, which no other user can make first.
+std::string InstanceFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && OwnFolder(runtime))
+        return PrivateFolder(std::string(runtime) + "/lexora") ? std::string(runtime) + "/lexora"
+                                                               : std::string();
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
     std::string base;
-    if (runtime && runtime[0] == '/') {
-        struct stat info;
-        if (::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
-            base = runtime;
-    }
-    std::string folder =
-        base.empty() ? "/tmp/lexora-" + std::to_string(::getuid()) : base + "/lexora";
-    if (!PrivateFolder(folder))
+    if (cache && cache[0] == '/')
+        base = cache;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.cache";
+    if (base.empty() || (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) || !OwnFolder(base))
         return {};
-    return folder + "/instance";
+    const std::string folder = base + "/lexora-" + std::to_string(::getuid());
+    return PrivateFolder(folder) ? folder : std::string();
+}
+
+std::string SocketPath() {
+    const std::string folder = InstanceFolder();
+    const std::string path = folder.empty() ? std::string() : folder + "/instance";
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+}
+
+int instanceLock = -1;
+
+} // namespace
+
+bool ClaimInstance() {
+    if (instanceLock >= 0)
+        return true;
+    const std::string folder = InstanceFolder();
+    if (folder.empty())
+        return true; // no folder of the user's own: nothing to decide by
+    const int fd = ::open((folder + "/instance.lock").c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    instanceLock = fd; // held until the process ends
+    return true;
+}
+
+namespace {
+
+// Whether another process holds the instance lock. When the copy that held it has ended
+// meanwhile, this process takes it over and is the running copy from now on.
+bool AnotherCopyRuns() {
+    return !ClaimInstance();
 }
 
 bool SameUser(qintptr descriptor) {
@@ -201,7 +259,22 @@ HWND RemoteHandle() {
     return reinterpret_cast<HWND>(&marker);
 }
 
-// Asks the running copy; answers its line, or an empty text when nobody answers.
+QByteArray AskOnce(const std::string& path, const QString& line, QDeadlineTimer deadline) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(path));
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())) ||
+        !SameUser(socket.socketDescriptor()))
+        return {};
+    socket.write(line.toUtf8());
+    socket.flush();
+    while (!socket.canReadLine() && !deadline.hasExpired())
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+}
+
+// Asks the running copy; answers its line, or an empty text when nobody answers. A copy that
+// holds the instance lock is waited for a while: it may still be starting, or be busy.
 QByteArray Ask(const QString& line) {
     // While this process answers at the socket, any copy found there is this one, which
     // cannot answer while it waits here; its own windows have been looked at already.
@@ -210,17 +283,15 @@ QByteArray Ask(const QString& line) {
     const std::string path = SocketPath();
     if (path.empty())
         return {};
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(kAnswerWaitMs) || !SameUser(socket.socketDescriptor()))
-        return {};
-    socket.write(line.toUtf8());
-    socket.flush();
-    QDeadlineTimer deadline(kAnswerWaitMs);
-    while (!socket.canReadLine() && !deadline.hasExpired())
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            break;
-    return socket.canReadLine() ? socket.readLine().trimmed() : QByteArray();
+    QByteArray answer = AskOnce(path, line, QDeadlineTimer(kAnswerWaitMs));
+    const QDeadlineTimer patience(kRunningCopyWaitMs);
+    while (answer.isEmpty() && !patience.hasExpired() && AnotherCopyRuns()) {
+        QThread::msleep(kRetryMs);
+        answer = AskOnce(path, line,
+                         QDeadlineTimer(std::min<qint64>(
+                             kAnswerWaitMs, std::max<qint64>(patience.remainingTime(), 1))));
+    }
+    return answer;
 }
 
 } // namespace
@@ -234,6 +305,8 @@ void AllowPublishing() {
     publishingAllowed = true;
 }
 
+static std::string publishedSocket; // removed at exit
+
 void PublishWindows() {
     if (server || !publishingAllowed)
         return;
@@ -241,12 +314,21 @@ void PublishWindows() {
     if (!server->Start()) {
         delete server;
         server = nullptr;
+        return;
     }
+    // The socket goes with the process, however it ends (a fatal message ends it by exit).
+    static const bool removeAtExit = std::atexit([] {
+                                         if (!publishedSocket.empty())
+                                             ::unlink(publishedSocket.c_str());
+                                     }) == 0;
+    (void)removeAtExit;
+    publishedSocket = server->fullServerName().toStdString();
 }
 
 void StopPublishingWindows() {
     delete server;
     server = nullptr;
+    publishedSocket.clear();
 }
 
 } // namespace win
@@ -257,7 +339,9 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
             return found;
     if (!win::HaveApplication())
         return nullptr;
-    if (win::Ask(win::FindLine(className, title)) != "1")
+    const QByteArray answer = win::Ask(win::FindLine(className, title));
+    // A copy that holds the instance lock and cannot answer is busy, not gone.
+    if (answer != "1" && !(answer.isEmpty() && win::AnotherCopyRuns()))
         return nullptr;
     win::remoteWindow = {className ? className : L"", title ? title : L""};
     return win::RemoteHandle();

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "platform/win/test_hook.h"
+#include "tests/storage/storage_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "ui/resources.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -53,8 +55,12 @@ public:
         if (user != ::getuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
             ::_exit(99);
         ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        if (runtime.empty()) // the program then keeps its socket and lock in HOME/.cache
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("LEXORA_TEST_MESSAGEBOX_LOG", (log + ".boxes").c_str(), 1);
         ::setenv("LEXORA_TEST_EVENT_LOG", (log + ".events").c_str(), 1);
@@ -70,6 +76,7 @@ public:
         }
     }
     bool Started() const { return pid_ > 0; }
+    bool Running() const { return pid_ > 0 && !exited_; }
     // The exit code once the program has ended within the time, else nothing.
     std::optional<int> ExitWithin(std::chrono::milliseconds time) {
         const auto end = Clock::now() + time;
@@ -145,6 +152,75 @@ TEST_F(StartupTest, ASecondCopyBringsTheFirstForwardAndEndsWithZeroWithinASecond
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(1000));
     EXPECT_EQ(ReadFile(Log("first.events")), "foreground\n");
     EXPECT_FALSE(first.ExitWithin(std::chrono::milliseconds(100)).has_value());
+}
+
+// Copies started at the same moment on a first start: exactly one stays, the others end with 0
+// without a window of their own, and the file is created once.
+TEST_F(StartupTest, CopiesStartedTogetherLeaveOneCopyAndOneSchema) {
+    struct Case {
+        const char* name;
+        bool runtimeFolder;
+        int copies;
+    };
+    for (const Case& c : {Case{"runtime folder", true, 20}, Case{"no runtime folder", false, 8}}) {
+        SCOPED_TRACE(c.name);
+        const std::string home = folder_.File(std::string("home-") + c.name);
+        std::filesystem::create_directories(home);
+        std::vector<std::unique_ptr<Program>> copies;
+        for (int i = 0; i < c.copies; ++i)
+            copies.push_back(std::make_unique<Program>(home, c.runtimeFolder ? runtime_ : "",
+                                                       Log(c.name + std::to_string(i))));
+        int ended = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (ended < c.copies - 1 && Clock::now() < deadline) {
+            for (auto& copy : copies) {
+                if (!copy->Running())
+                    continue;
+                if (const std::optional<int> code =
+                        copy->ExitWithin(std::chrono::milliseconds(1))) {
+                    EXPECT_EQ(*code, 0);
+                    ++ended;
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // nobody else ends
+        for (auto& copy : copies)
+            if (copy->Running() && copy->ExitWithin(std::chrono::milliseconds(1)))
+                ++ended;
+        EXPECT_EQ(ended, c.copies - 1);
+        for (int i = 0; i < c.copies; ++i)
+            EXPECT_EQ(ReadFile(Log(c.name + std::to_string(i)) + ".boxes"), "") << i;
+        const std::string file = home + "/Documents/vadex.cdb";
+        EXPECT_EQ(QueryFile(file, "select count(*) from LawyerInfo"), "1");
+        EXPECT_EQ(QueryFile(file, "select count(*) from Uid"), "1");
+        EXPECT_EQ(QueryFile(file, "select count(*) from sqlite_master"), "11");
+    }
+}
+
+// The running copy fills a long case list and cannot answer at the socket meanwhile: a copy
+// started then still ends with 0 without a window, and the running copy comes forward.
+TEST_F(StartupTest, ASecondCopyDuringALongFillEndsWithZero) {
+    {
+        Program creator(home_, runtime_, Log("creator"));
+        ASSERT_TRUE(WaitForFile(Socket(), std::chrono::seconds(20)));
+    }
+    const std::string file = home_ + "/Documents/vadex.cdb";
+    ASSERT_EQ(QueryFile(file,
+                        "with recursive n(i) as (select 0 union all select i + 1 from n where i "
+                        "< 59999) insert into Client (id_client, lname, date_case, pay_type, "
+                        "currency, pay_agreement) select i, 'Case ' || i, date('2020-01-01', '+' "
+                        "|| (i % 2000) || ' days'), 1, 0, 100 from n"),
+              "<none>");
+    ::unlink(Socket().c_str()); // as the killed creator left it
+    Program first(home_, runtime_, Log("first"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Program second(home_, runtime_, Log("second"));
+    const std::optional<int> code = second.ExitWithin(std::chrono::seconds(60));
+    ASSERT_TRUE(code.has_value()) << "the second copy kept running";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(first.Running());
+    EXPECT_FALSE(first.ExitWithin(std::chrono::milliseconds(100)).has_value());
+    EXPECT_EQ(ReadFile(Log("second.boxes")), "");
 }
 
 TEST_F(StartupTest, AnotherUsersCopyIsNotFound) {
