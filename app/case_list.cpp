@@ -10,8 +10,11 @@
 #include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -19,11 +22,13 @@ constexpr int IDC_CASE_LIST = 1001;
 
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP;
 
+// The list holds only the number of cases and asks for the texts of the rows it shows, so
+// that a refill costs one walk over the ids, whatever the number of cases.
 // clang-format off
 const DialogItem kCaseListItems[] = {
     // text,     id,            class,        style,                                         x,   y,  cx,  cy
     {L"",        IDC_CASE_LIST, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                              WS_VISIBLE | WS_TABSTOP,                       0,   0, 160, 151},
+                                              LVS_OWNERDATA | WS_VISIBLE | WS_TABSTOP,       0,   0, 160, 151},
     {L"Add",     IDC_ADD,       WC_BUTTONW,   kButton,                                       1, 152,  38,  12},
     {L"Edit",    IDC_EDIT,      WC_BUTTONW,   kButton,                                      40, 152,  39,  12},
     {L"Delete",  IDC_DELETE,    WC_BUTTONW,   kButton,                                      80, 152,  34,  12},
@@ -112,25 +117,44 @@ std::wstring ClientText(ClientRecord& client) {
     return text;
 }
 
-void SetSubItemText(HWND list, int row, int column, LPCWSTR text) {
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = const_cast<LPWSTR>(text);
-    SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+// The cases of the last refill in list order, and the texts of the rows shown since; a row's
+// texts are read, as the refill read them, when the list first shows it. The kept texts are
+// bounded: beyond a few screens they are dropped and read again when shown again.
+constexpr std::size_t kKeptRows = 512;
+std::vector<LONG> g_listedCases;
+std::unordered_map<int, CaseRowTexts> g_shownRows;
+
+const CaseRowTexts* ShownRow(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= g_listedCases.size())
+        return nullptr;
+    const auto found = g_shownRows.find(row);
+    if (found != g_shownRows.end())
+        return &found->second;
+    if (g_shownRows.size() >= kKeptRows)
+        g_shownRows.clear();
+    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(row)]);
+    CaseRowTexts& texts = g_shownRows[row];
+    ReadCaseRow(client, texts);
+    return &texts;
 }
 
-void InsertCaseRow(HWND list, int row, ClientRecord& client) {
-    CaseRowTexts texts;
-    ReadCaseRow(client, texts);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = texts.date.data();
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    SetSubItemText(list, row, 1, texts.client.c_str());
-    SetSubItemText(list, row, 2, texts.act.c_str());
-    SetSubItemText(list, row, 3, texts.state.c_str());
-    SetSubItemText(list, row, 4, texts.payment.c_str());
+// The list asks for one cell's text.
+void GiveCellText(NMLVDISPINFOW* info) {
+    LVITEMW& item = info->item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+        return;
+    item.pszText[0] = L'\0';
+    const CaseRowTexts* row = ShownRow(item.iItem);
+    if (!row)
+        return;
+    const std::wstring* const texts[] = {&row->date, &row->client, &row->act, &row->state,
+                                         &row->payment};
+    if (item.iSubItem < 0 || item.iSubItem >= static_cast<int>(std::size(texts)))
+        return;
+    const std::wstring& text = *texts[item.iSubItem];
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+    text.copy(item.pszText, length);
+    item.pszText[length] = L'\0';
 }
 
 bool InsertCaseColumns(HWND list) {
@@ -247,6 +271,8 @@ void OnCaseListNotify(HWND window, const NMHDR* header) {
         UpdateCaseButtons(window);
     } else if (header->code == LVN_ITEMACTIVATE) {
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
+    } else if (header->code == LVN_GETDISPINFOW) {
+        GiveCellText(reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(header)));
     }
 }
 
@@ -260,14 +286,18 @@ void ReadCaseRow(ClientRecord& client, CaseRowTexts& row) {
     row.payment = CasePaymentText(client);
 }
 
+// The walk reads the ids alone; each row's texts follow when the list shows the row.
 void FillCaseList(HWND list) {
     WaitCursor wait;
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    g_listedCases.clear();
+    g_shownRows.clear();
     ClientList cases(g_database);
     cases.Open();
-    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row)
-        InsertCaseRow(list, row, *cases.Current());
+    for (; !cases.IsEOF(); cases.MoveNext())
+        g_listedCases.push_back(cases.Current()->Id());
     cases.Close();
+    SendMessageW(list, LVM_SETITEMCOUNT, g_listedCases.size(), 0);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
 }
@@ -300,6 +330,8 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         SHHandleWMSettingChange(window, wParam, lParam, &g_shellState);
         return FALSE;
     case WM_CLOSE:
+        g_listedCases = {};
+        g_shownRows = {};
         DestroyWindow(g_menuBar);
         g_menuBar = nullptr;
         EndDialog(window, LOWORD(wParam));

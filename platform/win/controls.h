@@ -5,7 +5,7 @@
 //   EDIT               QLineEdit, or QPlainTextEdit with ES_MULTILINE
 //   BUTTON             QPushButton, or QCheckBox with BS_AUTOCHECKBOX / BS_CHECKBOX
 //   COMBOBOX           QComboBox: CBS_DROPDOWNLIST, or CBS_DROPDOWN with its edit field
-//   SysListView32      QTreeWidget in report view (listview.cpp)
+//   SysListView32      QTreeView in report view over a model of its own (listview.cpp)
 //   SysDateTimePick32  QDateEdit with its calendar, behind a QCheckBox with DTS_SHOWNONE
 //
 // What a user does arrives at the dialog as the notifications of the device: BN_CLICKED;

@@ -1,5 +1,6 @@
 #include "platform/win/listview.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,10 +13,138 @@
 
 namespace win {
 
-// The widget: report view, rows of one height, user actions batched into one state change.
-class ListViewWindow::Widget_ : public QTreeWidget {
+// The rows: their texts and parameters, or, for an owner-data list, only their number. Rows
+// appended in a run wait until the view needs them and then reach it together.
+class ListViewWindow::Model : public QAbstractTableModel {
 public:
-    Widget_(ListViewWindow* window, QWidget* parent) : QTreeWidget(parent), window_(window) {}
+    struct Row {
+        std::vector<QString> texts;
+        qlonglong param = 0;
+    };
+
+    explicit Model(const ListViewWindow* window) : window_(window) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : shown_;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QVariant();
+        return window_->CellText(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 ||
+            section >= static_cast<int>(headers_.size()))
+            return QVariant();
+        const auto at = static_cast<std::size_t>(section);
+        if (role == Qt::DisplayRole)
+            return headers_[at].text;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(headers_[at].alignment | Qt::AlignVCenter);
+        return QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    int Total() const { return owned_ ? count_ : static_cast<int>(rows_.size()); }
+    bool HasPending() const { return shown_ < Total(); }
+    void Flush() {
+        if (!HasPending())
+            return;
+        beginInsertRows(QModelIndex(), shown_, Total() - 1);
+        shown_ = Total();
+        endInsertRows();
+    }
+    void Append(Row row) { rows_.push_back(std::move(row)); }
+    void Insert(int at, Row row) {
+        Flush();
+        beginInsertRows(QModelIndex(), at, at);
+        rows_.insert(rows_.begin() + at, std::move(row));
+        ++shown_;
+        endInsertRows();
+    }
+    void Remove(int row) {
+        Flush();
+        beginRemoveRows(QModelIndex(), row, row);
+        if (!owned_)
+            rows_.erase(rows_.begin() + row);
+        else
+            --count_;
+        --shown_;
+        endRemoveRows();
+    }
+    void Clear() {
+        beginResetModel();
+        rows_.clear();
+        count_ = 0;
+        shown_ = 0;
+        endResetModel();
+    }
+    // An owner-data list's number of rows; rows below the new number keep their states.
+    void SetCount(int count) {
+        owned_ = true;
+        if (count > shown_) {
+            beginInsertRows(QModelIndex(), shown_, count - 1);
+            count_ = shown_ = count;
+            endInsertRows();
+        } else if (count < shown_) {
+            beginRemoveRows(QModelIndex(), count, shown_ - 1);
+            count_ = shown_ = count;
+            endRemoveRows();
+        }
+    }
+    void InsertColumn(int at, const QString& text, Qt::Alignment alignment) {
+        beginInsertColumns(QModelIndex(), at, at);
+        headers_.insert(headers_.begin() + at, Header{text, alignment});
+        for (Row& row : rows_)
+            if (static_cast<int>(row.texts.size()) > at)
+                row.texts.insert(row.texts.begin() + at, QString());
+        endInsertColumns();
+    }
+    QString Text(int row, int column) const {
+        const std::vector<QString>& texts = rows_[static_cast<std::size_t>(row)].texts;
+        return column >= 0 && column < static_cast<int>(texts.size())
+                   ? texts[static_cast<std::size_t>(column)]
+                   : QString();
+    }
+    void SetText(int row, int column, QString text) {
+        std::vector<QString>& texts = rows_[static_cast<std::size_t>(row)].texts;
+        if (static_cast<int>(texts.size()) <= column)
+            texts.resize(static_cast<std::size_t>(column) + 1);
+        texts[static_cast<std::size_t>(column)] = std::move(text);
+        if (row < shown_)
+            emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+    }
+    qlonglong Param(int row) const {
+        return owned_ ? 0 : rows_[static_cast<std::size_t>(row)].param;
+    }
+    void SetParam(int row, qlonglong param) {
+        if (!owned_)
+            rows_[static_cast<std::size_t>(row)].param = param;
+    }
+
+private:
+    struct Header {
+        QString text;
+        Qt::Alignment alignment;
+    };
+    const ListViewWindow* window_;
+    std::vector<Header> headers_;
+    std::vector<Row> rows_;
+    bool owned_ = false; // owner data: count_ rows, texts from the dialog
+    int count_ = 0;
+    int shown_ = 0; // rows the view knows of
+};
+
+// The widget: report view, rows of one height, user actions batched into one state change.
+class ListViewWindow::Widget_ : public QTreeView {
+public:
+    Widget_(ListViewWindow* window, QWidget* parent) : QTreeView(parent), window_(window) {}
 
     void EnsureLayout() {
         window_->FlushPendingRows();
@@ -28,48 +157,48 @@ public:
 protected:
     bool event(QEvent* event) override {
         window_->FlushPendingRows();
-        return QTreeWidget::event(event);
+        return QTreeView::event(event);
     }
     bool viewportEvent(QEvent* event) override {
         window_->FlushPendingRows();
-        return QTreeWidget::viewportEvent(event);
+        return QTreeView::viewportEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
         ++batch;
-        if (!itemAt(event->position().toPoint()) && event->button() == Qt::LeftButton)
+        if (!indexAt(event->position().toPoint()).isValid() && event->button() == Qt::LeftButton)
             clearSelection(); // a tap beside the rows
         else
-            QTreeWidget::mousePressEvent(event);
+            QTreeView::mousePressEvent(event);
         --batch;
         window_->SyncStates();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         ++batch;
-        QTreeWidget::mouseReleaseEvent(event);
+        QTreeView::mouseReleaseEvent(event);
         --batch;
         window_->SyncStates();
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         ++batch;
-        QTreeWidget::mouseMoveEvent(event);
+        QTreeView::mouseMoveEvent(event);
         --batch;
         window_->SyncStates();
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        QTreeWidgetItem* item = itemAt(event->position().toPoint());
+        const QModelIndex index = indexAt(event->position().toPoint());
         ++batch;
-        QTreeWidget::mousePressEvent(event); // a double tap selects like a tap
+        QTreeView::mousePressEvent(event); // a double tap selects like a tap
         --batch;
         window_->SyncStates();
-        if (item && event->button() == Qt::LeftButton)
-            window_->Activate(indexOfTopLevelItem(item));
+        if (index.isValid() && event->button() == Qt::LeftButton)
+            window_->Activate(index.row());
     }
     // A list that gets the focus gives it to no row (Qt would mark the first, and the first
     // Down would then select the second): the first arrow key selects the first row.
     void focusInEvent(QFocusEvent* event) override {
         const bool hadCurrent = currentIndex().isValid();
         ++batch;
-        QTreeWidget::focusInEvent(event);
+        QTreeView::focusInEvent(event);
         if (!hadCurrent && currentIndex().isValid())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         --batch;
@@ -77,14 +206,14 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            QTreeWidgetItem* item = currentItem();
-            if (item && item->isSelected())
-                window_->Activate(indexOfTopLevelItem(item));
+            const QModelIndex current = currentIndex();
+            if (current.isValid() && selectionModel()->isSelected(current.siblingAtColumn(0)))
+                window_->Activate(current.row());
             event->accept();
             return;
         }
         ++batch;
-        QTreeWidget::keyPressEvent(event);
+        QTreeView::keyPressEvent(event);
         --batch;
         window_->SyncStates();
     }
@@ -109,8 +238,10 @@ protected:
             column < alignments_->size() ? (*alignments_)[column] : Qt::AlignLeft;
         option->displayAlignment = horizontal | Qt::AlignVCenter;
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight);
+    // The columns have the widths they were given, so only the height counts; the text is not
+    // asked for (an owner-data list would ask its dialog for every row laid out).
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return QSize(option.rect.width(), rowHeight);
     }
 
 private:
@@ -118,13 +249,14 @@ private:
 };
 
 ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_LISTVIEWW, dialog, item.id, item.style, item.exStyle),
+    : HWND__(WC_LISTVIEWW, dialog, item.id, item.style, item.exStyle), model_(new Model(this)),
       tree_(new Widget_(this, dialog->Widget())), delegate_(new Delegate(&alignments_, tree_)),
       units_(&dialog->Units()) {
+    model_->setParent(tree_);
+    tree_->setModel(model_);
     tree_->setGeometry(dialog->Units().Rect(item.x, item.y, item.cx, item.cy));
     tree_->setFont(dialog->Font());
     tree_->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-    tree_->setColumnCount(0);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
     tree_->setIndentation(0);
@@ -168,7 +300,7 @@ QWidget* ListViewWindow::Widget() const {
     return tree_;
 }
 
-QTreeWidget* ListViewWindow::Tree() const {
+QTreeView* ListViewWindow::Tree() const {
     return tree_;
 }
 
@@ -177,49 +309,72 @@ int ListViewWindow::RowHeight() const {
 }
 
 void ListViewWindow::FlushPendingRows() const {
-    if (pending_.empty())
-        return;
-    QList<QTreeWidgetItem*> rows(pending_.begin(), pending_.end());
-    pending_.clear();
-    tree_->addTopLevelItems(rows);
+    model_->Flush();
+}
+
+QString ListViewWindow::CellText(int row, int column) const {
+    if (!IsRow(row))
+        return QString();
+    if (!OwnerData())
+        return model_->Text(row, column);
+    if (!alive)
+        return QString();
+    WCHAR buffer[1024] = {};
+    NMLVDISPINFOW info{};
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = static_cast<int>(std::size(buffer));
+    const_cast<ListViewWindow*>(this)->NotifyParent(&info.hdr, LVN_GETDISPINFOW);
+    return info.item.pszText ? QString::fromWCharArray(info.item.pszText) : QString();
+}
+
+QRect ListViewWindow::RowRect(int row) const {
+    // From the first to the last column on screen, as a row of the device's list.
+    const int offset = tree_->header()->offset();
+    const int first = tree_->header()->logicalIndexAt(-offset);
+    const int last = tree_->header()->logicalIndexAt(tree_->header()->length() - offset - 1);
+    return tree_->visualRect(model_->index(row, first)) |
+           tree_->visualRect(model_->index(row, last));
 }
 
 int ListViewWindow::ItemCount() const {
-    return tree_->topLevelItemCount() + static_cast<int>(pending_.size());
+    return model_->Total();
 }
 
-QTreeWidgetItem* ListViewWindow::ItemAt(int row) const {
-    const int attached = tree_->topLevelItemCount();
-    if (row < 0 || row >= ItemCount())
-        return nullptr;
-    if (row < attached)
-        return tree_->topLevelItem(row);
-    return pending_[static_cast<std::size_t>(row - attached)];
+bool ListViewWindow::IsRow(int row) const {
+    return row >= 0 && row < ItemCount();
 }
 
-int ListViewWindow::RowOf(QTreeWidgetItem* item) const {
-    FlushPendingRows();
-    return tree_->indexOfTopLevelItem(item);
-}
-
-UINT ListViewWindow::CurrentState(QTreeWidgetItem* item) const {
+UINT ListViewWindow::CurrentState(int row) const {
     UINT state = 0;
-    if (item->isSelected())
+    const QModelIndex index = model_->index(row, 0);
+    if (index.isValid() && tree_->selectionModel()->isSelected(index))
         state |= LVIS_SELECTED;
-    if (tree_->currentItem() == item)
+    const QModelIndex current = tree_->currentIndex();
+    if (current.isValid() && current.row() == row)
         state |= LVIS_FOCUSED;
     return state;
+}
+
+void ListViewWindow::ShiftKnown(int from, int by) {
+    std::map<int, UINT> shifted;
+    for (const auto& [row, state] : known_)
+        shifted[row >= from ? row + by : row] = state;
+    known_ = std::move(shifted);
 }
 
 void ListViewWindow::SyncStates() {
     if (quiet_ || !alive)
         return;
     FlushPendingRows();
-    std::unordered_map<QTreeWidgetItem*, UINT> now;
-    for (QTreeWidgetItem* item : tree_->selectedItems())
-        now[item] |= LVIS_SELECTED;
-    if (QTreeWidgetItem* current = tree_->currentItem())
-        now[current] |= LVIS_FOCUSED;
+    std::map<int, UINT> now;
+    for (const QModelIndex& index : tree_->selectionModel()->selectedRows())
+        now[index.row()] |= LVIS_SELECTED;
+    const QModelIndex current = tree_->currentIndex();
+    if (current.isValid())
+        now[current.row()] |= LVIS_FOCUSED;
 
     struct Change {
         int row;
@@ -227,15 +382,15 @@ void ListViewWindow::SyncStates() {
         UINT newState;
     };
     std::vector<Change> changes;
-    for (const auto& [item, oldState] : known_) {
-        const auto found = now.find(item);
+    for (const auto& [row, oldState] : known_) {
+        const auto found = now.find(row);
         const UINT newState = found == now.end() ? 0 : found->second;
         if (newState != oldState)
-            changes.push_back({RowOf(item), oldState, newState});
+            changes.push_back({row, oldState, newState});
     }
-    for (const auto& [item, newState] : now)
-        if (!known_.count(item))
-            changes.push_back({RowOf(item), 0, newState});
+    for (const auto& [row, newState] : now)
+        if (!known_.count(row))
+            changes.push_back({row, 0, newState});
     known_ = std::move(now);
     std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
         const bool aLoss = (a.newState & ~a.oldState) == 0;
@@ -253,8 +408,8 @@ void ListViewWindow::SyncStates() {
         notice.uNewState = change.newState;
         notice.uOldState = change.oldState;
         notice.uChanged = LVIF_STATE;
-        if (QTreeWidgetItem* item = ItemAt(change.row))
-            notice.lParam = item->data(0, Qt::UserRole).value<qlonglong>();
+        if (IsRow(change.row))
+            notice.lParam = static_cast<LPARAM>(model_->Param(change.row));
         NotifyParent(&notice.hdr, LVN_ITEMCHANGED);
     }
 }
@@ -265,7 +420,7 @@ void ListViewWindow::Activate(int row) {
     NMITEMACTIVATE notice{};
     notice.iItem = row;
     notice.iSubItem = 0;
-    notice.uNewState = ItemAt(row) ? CurrentState(ItemAt(row)) : 0;
+    notice.uNewState = IsRow(row) ? CurrentState(row) : 0;
     notice.uOldState = notice.uNewState;
     NotifyParent(&notice.hdr, LVN_ITEMACTIVATE);
 }
@@ -274,21 +429,7 @@ LRESULT ListViewWindow::InsertColumn(int index, const LVCOLUMNW* column) {
     if (!column || index < 0)
         return -1;
     FlushPendingRows();
-    const int count = tree_->columnCount();
-    const int at = std::min(index, count);
-    tree_->setColumnCount(count + 1);
-    QTreeWidgetItem* header = tree_->headerItem();
-    // Move what stands right of the new column one place on.
-    for (int c = count; c > at; --c) {
-        header->setText(c, header->text(c - 1));
-        for (int row = 0; row < tree_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = tree_->topLevelItem(row);
-            item->setText(c, item->text(c - 1));
-        }
-        tree_->header()->resizeSection(c, tree_->header()->sectionSize(c - 1));
-    }
-    for (int row = 0; row < tree_->topLevelItemCount(); ++row)
-        tree_->topLevelItem(row)->setText(at, QString());
+    const int at = std::min(index, model_->columnCount());
     Qt::Alignment alignment = Qt::AlignLeft;
     if ((column->mask & LVCF_FMT) && at > 0) { // the first column is always left-aligned
         if ((column->fmt & 0x3) == LVCFMT_RIGHT)
@@ -297,33 +438,34 @@ LRESULT ListViewWindow::InsertColumn(int index, const LVCOLUMNW* column) {
             alignment = Qt::AlignHCenter;
     }
     alignments_.insert(alignments_.begin() + at, alignment);
-    header->setText(at, (column->mask & LVCF_TEXT) ? ToQString(column->pszText) : QString());
-    header->setTextAlignment(at, alignment | Qt::AlignVCenter);
+    model_->InsertColumn(at, (column->mask & LVCF_TEXT) ? ToQString(column->pszText) : QString(),
+                         alignment);
     const int width = (column->mask & LVCF_WIDTH) ? column->cx : 50;
     tree_->header()->resizeSection(at, units_->DevicePixels(std::max(0, width)));
     return at;
 }
 
 LRESULT ListViewWindow::InsertItem(const LVITEMW* item) {
-    if (!item || item->iSubItem != 0)
+    if (!item || item->iSubItem != 0 || OwnerData())
         return -1;
     const int count = ItemCount();
     const int at = item->iItem < 0 || item->iItem > count ? count : item->iItem;
-    auto* row = new QTreeWidgetItem;
+    Model::Row row;
     if ((item->mask & LVIF_TEXT) && item->pszText)
-        row->setText(0, QString::fromWCharArray(item->pszText));
+        row.texts.push_back(QString::fromWCharArray(item->pszText));
     if (item->mask & LVIF_PARAM)
-        row->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(item->lParam));
+        row.param = item->lParam;
     if (at == count && !(item->mask & LVIF_STATE)) {
-        // Rows added at the end in a run reach the widget together.
-        if (pending_.empty())
+        // Rows added at the end in a run reach the view together.
+        if (!model_->HasPending())
             QTimer::singleShot(0, tree_, [this] { FlushPendingRows(); });
-        pending_.push_back(row);
+        model_->Append(std::move(row));
         return at;
     }
     FlushPendingRows();
     ++quiet_;
-    tree_->insertTopLevelItem(at, row);
+    model_->Insert(at, std::move(row));
+    ShiftKnown(at, 1);
     --quiet_;
     if (item->mask & LVIF_STATE)
         SetItemState(at, item);
@@ -331,50 +473,65 @@ LRESULT ListViewWindow::InsertItem(const LVITEMW* item) {
 }
 
 LRESULT ListViewWindow::SetItemText(int row, const LVITEMW* item) {
-    QTreeWidgetItem* target = ItemAt(row);
-    if (!item || !target || item->iSubItem < 0 ||
-        item->iSubItem >= std::max(1, tree_->columnCount()))
+    if (!item || OwnerData() || !IsRow(row) || item->iSubItem < 0 ||
+        item->iSubItem >= std::max(1, model_->columnCount()))
         return FALSE;
-    target->setText(item->iSubItem,
+    model_->SetText(row, item->iSubItem,
                     item->pszText ? QString::fromWCharArray(item->pszText) : QString());
     return TRUE;
+}
+
+void ListViewWindow::SetRowState(int row, const LVITEMW* item) {
+    QItemSelectionModel* selection = tree_->selectionModel();
+    const QModelIndex index = model_->index(row, 0);
+    if (item->stateMask & LVIS_SELECTED) {
+        const bool select = (item->state & LVIS_SELECTED) != 0;
+        if (select != selection->isSelected(index)) {
+            const bool single = (style & LVS_SINGLESEL) != 0;
+            selection->select(index, (select ? (single ? QItemSelectionModel::ClearAndSelect
+                                                       : QItemSelectionModel::Select)
+                                             : QItemSelectionModel::Deselect) |
+                                         QItemSelectionModel::Rows);
+        }
+    }
+    if (item->stateMask & LVIS_FOCUSED) {
+        const bool focus = (item->state & LVIS_FOCUSED) != 0;
+        if (focus)
+            selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        else if (tree_->currentIndex().isValid() && tree_->currentIndex().row() == row)
+            selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 LRESULT ListViewWindow::SetItemState(int row, const LVITEMW* item) {
     if (!item)
         return FALSE;
     FlushPendingRows();
-    std::vector<QTreeWidgetItem*> targets;
-    if (row == -1)
-        for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-            targets.push_back(tree_->topLevelItem(i));
-    else if (QTreeWidgetItem* target = ItemAt(row))
-        targets.push_back(target);
-    else
+    if (row != -1 && !IsRow(row))
         return FALSE;
     ++tree_->batch;
     // Item states never scroll the view (the widget would bring its current row into view).
     const int top = tree_->verticalScrollBar()->value();
-    QItemSelectionModel* selection = tree_->selectionModel();
-    for (QTreeWidgetItem* target : targets) {
-        const QModelIndex index = tree_->indexFromItem(target);
+    const int count = ItemCount();
+    if (row != -1) {
+        SetRowState(row, item);
+    } else if (count > 0) {
+        // Every row, as if each were set in turn: one selected row of a single-selection list
+        // ends on the last, and the focus ends there too.
+        QItemSelectionModel* selection = tree_->selectionModel();
         if (item->stateMask & LVIS_SELECTED) {
-            const bool select = (item->state & LVIS_SELECTED) != 0;
-            if (select != target->isSelected()) {
-                const bool single = (style & LVS_SINGLESEL) != 0;
-                selection->select(index, (select ? (single ? QItemSelectionModel::ClearAndSelect
-                                                           : QItemSelectionModel::Select)
-                                                 : QItemSelectionModel::Deselect) |
-                                             QItemSelectionModel::Rows);
-            }
+            if (!(item->state & LVIS_SELECTED))
+                selection->clearSelection();
+            else if (style & LVS_SINGLESEL)
+                SetRowState(count - 1, item);
+            else
+                selection->select(QItemSelection(model_->index(0, 0), model_->index(count - 1, 0)),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-        if (item->stateMask & LVIS_FOCUSED) {
-            const bool focus = (item->state & LVIS_FOCUSED) != 0;
-            if (focus)
-                selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            else if (tree_->currentItem() == target)
-                selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        }
+        if (item->stateMask & LVIS_FOCUSED)
+            selection->setCurrentIndex((item->state & LVIS_FOCUSED) ? model_->index(count - 1, 0)
+                                                                    : QModelIndex(),
+                                       QItemSelectionModel::NoUpdate);
     }
     tree_->verticalScrollBar()->setValue(top);
     --tree_->batch;
@@ -383,12 +540,11 @@ LRESULT ListViewWindow::SetItemState(int row, const LVITEMW* item) {
 }
 
 LRESULT ListViewWindow::GetItemRect(int row, RECT* rect) {
-    QTreeWidgetItem* item = ItemAt(row);
-    if (!rect || !item)
+    if (!rect || !IsRow(row))
         return FALSE;
     tree_->EnsureLayout();
     const LONG code = rect->left;
-    QRect area = tree_->visualItemRect(item);
+    QRect area = RowRect(row);
     if (code == LVIR_BOUNDS || code == LVIR_SELECTBOUNDS) {
         const int left = -tree_->header()->offset();
         area.setLeft(left);
@@ -415,14 +571,20 @@ LRESULT ListViewWindow::GetNextItem(int start, UINT flags) {
     FlushPendingRows();
     const int count = ItemCount();
     if (flags & LVNI_FOCUSED) {
-        QTreeWidgetItem* current = tree_->currentItem();
-        const int row = current ? RowOf(current) : -1;
-        return row > start && (!(flags & LVNI_SELECTED) || current->isSelected()) ? row : -1;
+        const QModelIndex current = tree_->currentIndex();
+        const int row = current.isValid() ? current.row() : -1;
+        return row > start && (!(flags & LVNI_SELECTED) || (CurrentState(row) & LVIS_SELECTED))
+                   ? row
+                   : -1;
     }
-    for (int row = start + 1; row < count; ++row)
-        if (!(flags & LVNI_SELECTED) || ItemAt(row)->isSelected())
-            return row;
-    return -1;
+    if (flags & LVNI_SELECTED) {
+        int next = -1;
+        for (const QModelIndex& index : tree_->selectionModel()->selectedRows())
+            if (index.row() > start && (next == -1 || index.row() < next))
+                next = index.row();
+        return next;
+    }
+    return start + 1 < count ? start + 1 : -1;
 }
 
 void ListViewWindow::ApplyExtendedStyle(DWORD extended) {
@@ -432,91 +594,97 @@ void ListViewWindow::ApplyExtendedStyle(DWORD extended) {
 
 void ListViewWindow::DeleteAll() {
     ++quiet_;
-    for (QTreeWidgetItem* row : pending_)
-        delete row;
-    pending_.clear();
-    tree_->clear();
+    model_->Clear();
     known_.clear();
+    --quiet_;
+}
+
+void ListViewWindow::DeleteItem(int row) {
+    ++quiet_;
+    known_.erase(row);
+    ShiftKnown(row + 1, -1);
+    model_->Remove(row);
+    --quiet_;
+}
+
+void ListViewWindow::SetItemCount(int count) {
+    ++quiet_;
+    known_.erase(known_.lower_bound(count), known_.end());
+    model_->SetCount(count);
     --quiet_;
 }
 
 LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const int row = static_cast<int>(static_cast<LONG_PTR>(wParam));
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
+    const int columns = model_->columnCount();
     switch (message) {
     case LVM_INSERTCOLUMNW:
         return InsertColumn(row, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_DELETECOLUMN:
-        if (row < 0 || row >= tree_->columnCount())
-            return FALSE;
         return FALSE; // columns are only ever added
     case LVM_SETCOLUMNWIDTH:
-        if (row < 0 || row >= tree_->columnCount())
+        if (row < 0 || row >= columns)
             return FALSE;
         tree_->header()->resizeSection(row, units_->DevicePixels(static_cast<int>(lParam)));
         return TRUE;
     case LVM_GETCOLUMNWIDTH:
-        if (row < 0 || row >= tree_->columnCount())
+        if (row < 0 || row >= columns)
             return 0;
         return tree_->header()->sectionSize(row) * 6 / std::max(1, units_->BaseX());
     case LVM_INSERTITEMW:
         return InsertItem(item);
     case LVM_SETITEMTEXTW:
         return SetItemText(row, item);
-    case LVM_GETITEMTEXTW: {
-        QTreeWidgetItem* target = ItemAt(row);
-        if (!item || !target || !item->pszText || item->cchTextMax <= 0)
+    case LVM_GETITEMTEXTW:
+        if (!item || !IsRow(row) || !item->pszText || item->cchTextMax <= 0)
             return 0;
-        return CopyText(FromQString(target->text(item->iSubItem)), item->pszText,
+        return CopyText(FromQString(CellText(row, item->iSubItem)), item->pszText,
                         static_cast<WPARAM>(item->cchTextMax));
-    }
     case LVM_SETITEMW:
         if (!item)
             return FALSE;
         if (item->mask & LVIF_TEXT)
             SetItemText(item->iItem, item);
-        if ((item->mask & LVIF_PARAM) && ItemAt(item->iItem))
-            ItemAt(item->iItem)
-                ->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(item->lParam));
+        if ((item->mask & LVIF_PARAM) && IsRow(item->iItem))
+            model_->SetParam(item->iItem, item->lParam);
         if (item->mask & LVIF_STATE)
             SetItemState(item->iItem, item);
-        return ItemAt(item->iItem) ? TRUE : FALSE;
-    case LVM_GETITEMW: {
-        QTreeWidgetItem* target = item ? ItemAt(item->iItem) : nullptr;
-        if (!target)
+        return IsRow(item->iItem) ? TRUE : FALSE;
+    case LVM_GETITEMW:
+        if (!item || !IsRow(item->iItem))
             return FALSE;
         if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0)
-            CopyText(FromQString(target->text(item->iSubItem)), item->pszText,
+            CopyText(FromQString(CellText(item->iItem, item->iSubItem)), item->pszText,
                      static_cast<WPARAM>(item->cchTextMax));
-        if (item->mask & LVIF_STATE)
-            item->state = CurrentState(target) & item->stateMask;
+        if (item->mask & LVIF_STATE) {
+            FlushPendingRows();
+            item->state = CurrentState(item->iItem) & item->stateMask;
+        }
         if (item->mask & LVIF_PARAM)
-            item->lParam = static_cast<LPARAM>(target->data(0, Qt::UserRole).value<qlonglong>());
+            item->lParam = static_cast<LPARAM>(model_->Param(item->iItem));
         return TRUE;
-    }
     case LVM_DELETEALLITEMS:
         DeleteAll();
         return TRUE;
-    case LVM_DELETEITEM: {
+    case LVM_DELETEITEM:
         FlushPendingRows();
-        QTreeWidgetItem* target = ItemAt(row);
-        if (!target)
+        if (!IsRow(row))
             return FALSE;
-        ++quiet_;
-        known_.erase(target);
-        delete tree_->takeTopLevelItem(row);
-        --quiet_;
+        DeleteItem(row);
         return TRUE;
-    }
+    case LVM_SETITEMCOUNT:
+        // A list that keeps its rows needs no room made in advance.
+        if (OwnerData())
+            SetItemCount(std::max(0, row));
+        return TRUE;
     case LVM_GETITEMCOUNT:
         return ItemCount();
     case LVM_SETITEMSTATE:
         return SetItemState(row, item);
-    case LVM_GETITEMSTATE: {
+    case LVM_GETITEMSTATE:
         FlushPendingRows();
-        QTreeWidgetItem* target = ItemAt(row);
-        return target ? (CurrentState(target) & static_cast<UINT>(lParam)) : 0;
-    }
+        return IsRow(row) ? (CurrentState(row) & static_cast<UINT>(lParam)) : 0;
     case LVM_GETSELECTEDCOUNT:
         FlushPendingRows();
         return tree_->selectionModel()->selectedRows().size();
@@ -533,10 +701,10 @@ LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SCROLL:
         return Scroll(static_cast<int>(static_cast<LONG_PTR>(wParam)), static_cast<int>(lParam));
     case LVM_ENSUREVISIBLE:
-        if (!ItemAt(row))
+        if (!IsRow(row))
             return FALSE;
         tree_->EnsureLayout();
-        tree_->scrollToItem(ItemAt(row));
+        tree_->scrollTo(model_->index(row, 0));
         return TRUE;
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
         const DWORD previous = extendedStyle_;

@@ -1,19 +1,23 @@
-// Inside the window system: the report-view list view over a QTreeWidget.
+// Inside the window system: the report-view list view over a QTreeView and a model of its own.
+//
+// The model holds the rows' texts, or, with LVS_OWNERDATA, only a count (LVM_SETITEMCOUNT):
+// the view then asks the dialog for a cell's text with LVN_GETDISPINFOW when it shows the
+// cell, so that only rows on screen cost anything.
 //
 // Each row keeps the device's item state (LVIS_SELECTED, LVIS_FOCUSED). Whenever a state
 // changes, by the user or by LVM_SETITEMSTATE, the dialog receives LVN_ITEMCHANGED with the
 // row, its old and its new state: first the rows that only lost state, then the others, in row
 // order. One user action (a tap, a key) is one change. A double tap on a row, or Enter while a
 // row is selected, sends LVN_ITEMACTIVATE. A tap beside the rows clears the selection and
-// keeps the focus mark. Filling the list (LVM_INSERTITEMW, LVM_SETITEMTEXTW,
+// keeps the focus mark. Filling the list (LVM_INSERTITEMW, LVM_SETITEMTEXTW, LVM_SETITEMCOUNT,
 // LVM_DELETEALLITEMS) notifies nothing.
 #pragma once
 
 #include "platform/win/controls.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace win {
@@ -24,38 +28,48 @@ public:
     QWidget* Widget() const override;
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    QTreeWidget* Tree() const;
+    QTreeView* Tree() const;
     // Compares the rows' states with the last known ones and notifies the changes.
     void SyncStates();
     // Sends LVN_ITEMACTIVATE for row.
     void Activate(int row);
-    // Puts rows inserted in a run into the widget (done before anything looks at the rows).
+    // Puts rows inserted in a run into the view (done before anything looks at the rows).
     void FlushPendingRows() const;
     int RowHeight() const;
+    // The cell's text: kept by the list, or asked of the dialog for an owner-data list.
+    QString CellText(int row, int column) const;
+    // The row's rectangle in the viewport, across the columns on screen.
+    QRect RowRect(int row) const;
 
 private:
     class Widget_;
     class Delegate;
-    UINT CurrentState(QTreeWidgetItem* item) const;
-    int RowOf(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ItemAt(int row) const;
+    class Model;
+    bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
+    UINT CurrentState(int row) const;
+    bool IsRow(int row) const;
     int ItemCount() const;
     LRESULT InsertColumn(int index, const LVCOLUMNW* column);
     LRESULT InsertItem(const LVITEMW* item);
     LRESULT SetItemText(int row, const LVITEMW* item);
     LRESULT SetItemState(int row, const LVITEMW* item);
+    void SetRowState(int row, const LVITEMW* item);
     LRESULT GetItemRect(int row, RECT* rect);
     LRESULT Scroll(int dx, int dy);
     LRESULT GetNextItem(int start, UINT flags);
     void ApplyExtendedStyle(DWORD style);
     void DeleteAll();
+    void DeleteItem(int row);
+    void SetItemCount(int count);
+    // Row numbers of the known states move with rows inserted or deleted before them.
+    void ShiftKnown(int from, int by);
 
     // Before the widget: it may look at them while it is being made.
     DWORD extendedStyle_ = 0;
     std::vector<Qt::Alignment> alignments_;
-    std::unordered_map<QTreeWidgetItem*, UINT> known_;
-    mutable std::vector<QTreeWidgetItem*> pending_;
+    std::map<int, UINT> known_;
     int quiet_ = 0;
+    Model* model_;
     Widget_* tree_;
     Delegate* delegate_;
     const DialogUnits* units_;

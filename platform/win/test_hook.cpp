@@ -305,42 +305,42 @@ void ClickMenuItem(HWND dialog, UINT command) {
 
 namespace {
 
-QTreeWidget* TreeOf(HWND list) {
+ListViewWindow* ListOf(HWND list) {
     if (!IsLive(list) || list->className != WC_LISTVIEWW)
         return nullptr;
     auto* view = static_cast<ListViewWindow*>(list);
     view->FlushPendingRows();
-    return view->Tree();
+    return view;
 }
 
-QPoint RowPoint(QTreeWidget* tree, int row) {
-    if (row < 0 || row >= tree->topLevelItemCount()) {
+QPoint RowPoint(ListViewWindow* list, int row) {
+    QTreeView* tree = list->Tree();
+    const int count = tree->model()->rowCount();
+    if (row < 0 || row >= count) {
         // Below the last row, or at the bottom of the view when the rows fill it.
-        const int count = tree->topLevelItemCount();
         int y = tree->viewport()->height() - 2;
         if (count > 0) {
-            const QRect last = tree->visualItemRect(tree->topLevelItem(count - 1));
+            const QRect last = list->RowRect(count - 1);
             if (last.bottom() + 3 < tree->viewport()->height())
                 y = last.bottom() + 3;
         }
         return QPoint(4, y);
     }
-    QTreeWidgetItem* item = tree->topLevelItem(row);
-    tree->scrollToItem(item);
-    const QRect area = tree->visualItemRect(item);
+    tree->scrollTo(tree->model()->index(row, 0));
+    const QRect area = list->RowRect(row);
     return QPoint(std::min(area.left() + 8, tree->viewport()->width() / 2), area.center().y());
 }
 
 } // namespace
 
 void ClickListRow(HWND list, int row) {
-    if (QTreeWidget* tree = TreeOf(list))
-        MouseClick(tree->viewport(), RowPoint(tree, row));
+    if (ListViewWindow* view = ListOf(list))
+        MouseClick(view->Tree()->viewport(), RowPoint(view, row));
 }
 
 void DoubleClickListRow(HWND list, int row) {
-    if (QTreeWidget* tree = TreeOf(list))
-        MouseClick(tree->viewport(), RowPoint(tree, row), true);
+    if (ListViewWindow* view = ListOf(list))
+        MouseClick(view->Tree()->viewport(), RowPoint(view, row), true);
 }
 
 void ChooseComboItem(HWND combo, int index) {

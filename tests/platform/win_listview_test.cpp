@@ -2,6 +2,8 @@
 // as LVN_ITEMCHANGED with old and new states; double taps and Enter activate a row.
 #include "tests/platform/win_fixture.h"
 
+#include <cwchar>
+#include <set>
 #include <string>
 
 namespace {
@@ -167,6 +169,100 @@ TEST_F(ListViewTest, ColumnsScaleTheDevicePixelsAndKeepTheFirstLeftAligned) {
                            LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP),
               0);
     EXPECT_EQ(SendMessageW(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x30);
+}
+
+} // namespace
+
+namespace {
+
+const DialogItem kOwnerDataItems[] = {
+    {L"", 1001, WC_LISTVIEWW,
+     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_BORDER | WS_TABSTOP |
+         WS_VISIBLE,
+     0, 0, 160, 100},
+};
+const DialogTemplate kOwnerDataTemplate = {L"List",   WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 120, 8,
+                                           L"Tahoma", kOwnerDataItems};
+
+// An owner-data list: the dialog answers LVN_GETDISPINFOW with "cell <row> <column>" and counts
+// the rows asked for; the lines the recording keeps are those of the other notifications.
+class OwnerDataListTest : public wintest::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        asked_.clear();
+        wintest::Behaviour() = [this](HWND, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
+            if (message != WM_NOTIFY)
+                return message == WM_COMMAND;
+            auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+            if (info->hdr.code == LVN_GETDISPINFOW) {
+                wintest::Received().pop_back();
+                asked_.insert(info->item.iItem);
+                const std::wstring text = L"cell " + std::to_wstring(info->item.iItem) + L" " +
+                                          std::to_wstring(info->item.iSubItem);
+                wcsncpy(info->item.pszText, text.c_str(),
+                        static_cast<std::size_t>(info->item.cchTextMax));
+            }
+            return TRUE;
+        };
+        list_ = GetDlgItem(Open(kOwnerDataTemplate), 1001);
+        InsertColumn(list_, 0, L"Date", 50, LVCFMT_RIGHT);
+        InsertColumn(list_, 1, L"Client", 90, LVCFMT_LEFT);
+        wintest::Received().clear();
+    }
+    HWND list_ = nullptr;
+    std::set<int> asked_;
+};
+
+// 100,000 rows cost a count: the list asks only for the rows it shows, and only when it shows
+// them.
+TEST_F(OwnerDataListTest, TheListAsksForTheTextsOfTheRowsItShows) {
+    SendMessageW(list_, LVM_SETITEMCOUNT, 100000, 0);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 100000);
+    win::test::ProcessEvents();
+    const int perPage = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 2);
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_LE(*asked_.rbegin(), perPage + 1);
+    EXPECT_EQ(win::test::ListCellText(list_, 99999, 1), L"cell 99999 1");
+    asked_.clear();
+    SendMessageW(list_, LVM_ENSUREVISIBLE, 50000, FALSE);
+    win::test::ProcessEvents();
+    ASSERT_FALSE(asked_.empty());
+    EXPECT_GE(*asked_.begin(), 50000 - perPage - 1);
+    EXPECT_LE(*asked_.rbegin(), 50000 + perPage + 1);
+    EXPECT_TRUE(SequenceIs({})); // setting the count notifies nothing
+}
+
+// Taps, item states and activation notify as they do in a list that keeps its rows; the
+// count set anew keeps the states of the rows below it, and deleting all rows clears them.
+TEST_F(OwnerDataListTest, SelectionAndActivationNotifyAsInAListOfItsOwnRows) {
+    SendMessageW(list_, LVM_SETITEMCOUNT, 1000, 0);
+    win::test::ClickListRow(list_, 1);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 1 state 0->3"}));
+    SetState(list_, -1, LVIS_SELECTED, 0);
+    SetState(list_, 700, LVIS_SELECTED, LVIS_SELECTED);
+    SetState(list_, 700, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 1 state 3->1",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 700 state 0->2",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 1 state 1->0",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 700 state 2->3"}));
+    EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 700);
+    win::test::DoubleClickListRow(list_, 702);
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1001 LVN_ITEMCHANGED item 700 state 3->0",
+                            "WM_NOTIFY 1001 LVN_ITEMCHANGED item 702 state 0->3",
+                            "WM_NOTIFY 1001 LVN_ITEMACTIVATE item 702"}));
+    SendMessageW(list_, LVM_SETITEMCOUNT, 900, 0);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 702, LVIS_SELECTED), LVIS_SELECTED);
+    SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    EXPECT_TRUE(SequenceIs({}));
+    // Rows of their own are refused: the texts are the dialog's.
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(L"own");
+    EXPECT_EQ(SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), -1);
 }
 
 } // namespace
