@@ -365,14 +365,25 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
 
 // ---- Cursor ------------------------------------------------------------------------------------
 
-Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId)
-    : connection_(connection), statement_(statement), sql_(std::move(sql)), withRowId_(withRowId) {
-    const int columns = sqlite3_column_count(statement) - (withRowId ? 1 : 0);
-    for (int i = 0; i < columns; ++i) {
+namespace {
+
+std::shared_ptr<const Columns> LookUpColumns(sqlite3_stmt* statement, bool withRowId) {
+    auto columns = std::make_shared<Columns>();
+    const int count = sqlite3_column_count(statement) - (withRowId ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(statement, i);
-        names_.emplace_back(name ? name : "");
-        kinds_.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
+        columns->names.emplace_back(name ? name : "");
+        columns->kinds.push_back(KindOfDeclaredType(sqlite3_column_decltype(statement, i)));
     }
+    return columns;
+}
+
+} // namespace
+
+Cursor::Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId,
+               std::shared_ptr<const Columns> columns)
+    : connection_(connection), statement_(statement), sql_(std::move(sql)), withRowId_(withRowId),
+      columns_(columns ? std::move(columns) : LookUpColumns(statement, withRowId)) {
     connection_.pending_.push_back(this);
 }
 
@@ -383,7 +394,7 @@ Cursor::~Cursor() {
 void Cursor::Release() {
     if (!statement_)
         return;
-    connection_.Return(sql_, statement_);
+    connection_.Return(sql_, statement_, columns_);
     statement_ = nullptr;
     auto& pending = connection_.pending_;
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
@@ -477,11 +488,12 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
     if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
         return E_FAIL;
     Cell cell;
-    if (HRESULT hr = VariantToCell(value, kinds_[column], cell); FAILED(hr)) {
+    if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
         SetLastError("the value does not fit the column's type");
         return hr;
     }
-    if (HRESULT hr = connection_.UpdateRow(table_, names_[column], currentRowId_, cell); FAILED(hr))
+    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], currentRowId_, cell);
+        FAILED(hr))
         return hr;
     current_[column] = std::move(cell);
     return S_OK;
@@ -584,10 +596,12 @@ std::wstring LastErrorDescription() {
     return ole::FromUtf8(LastError());
 }
 
-sqlite3_stmt* Connection::Acquire(const std::string& sql) {
+sqlite3_stmt* Connection::Acquire(const std::string& sql, std::shared_ptr<const Columns>* columns) {
     for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
         if (it->sql == sql) {
             sqlite3_stmt* statement = it->statement;
+            if (columns)
+                *columns = std::move(it->columns);
             pool_.erase(std::next(it).base());
             return statement;
         }
@@ -604,10 +618,11 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql) {
     return statement;
 }
 
-void Connection::Return(const std::string& sql, sqlite3_stmt* statement) {
+void Connection::Return(const std::string& sql, sqlite3_stmt* statement,
+                        std::shared_ptr<const Columns> columns) {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    pool_.push_back({sql, statement});
+    pool_.push_back({sql, statement, std::move(columns)});
     if (pool_.size() > kPoolSize) {
         sqlite3_finalize(pool_.front().statement);
         pool_.erase(pool_.begin());
@@ -723,14 +738,15 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
                           std::unique_ptr<Cursor>& cursor) {
     EndCreation();
     const std::string sql = withRowId ? WithRowId(statement) : statement.sql;
-    sqlite3_stmt* prepared = Acquire(sql);
+    std::shared_ptr<const Columns> columns;
+    sqlite3_stmt* prepared = Acquire(sql, &columns);
     if (!prepared)
         return E_FAIL;
     if (FAILED(Bind(prepared, statement.literals, nullptr))) {
-        Return(sql, prepared);
+        Return(sql, prepared, std::move(columns));
         return E_FAIL;
     }
-    std::unique_ptr<Cursor> opened(new Cursor(*this, prepared, sql, withRowId));
+    std::unique_ptr<Cursor> opened(new Cursor(*this, prepared, sql, withRowId, std::move(columns)));
     opened->table_ = statement.table;
     if (!opened->Next()) {
         SetLastError(sqlite3_errmsg(db_));

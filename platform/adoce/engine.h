@@ -36,6 +36,13 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value);
 
 class Connection;
 
+// The names (UTF-8, as SQLite gives them) and kinds of a statement's columns; looked up once
+// when the statement is prepared and kept with it in the connection's pool.
+struct Columns {
+    std::vector<std::string> names;
+    std::vector<ColumnKind> kinds;
+};
+
 // Rows of one statement. Read cursors step lazily and keep one row of look-ahead, so that a
 // one-row statement is finished at once. A write commits whatever reads are pending; only the
 // first write to a file still in the write-ahead log makes every pending cursor read its
@@ -46,11 +53,9 @@ public:
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
 
-    // Column names as SQLite gives them (UTF-8): kept short, since every opened statement
-    // copies them.
-    const std::vector<std::string>& Names() const { return names_; }
-    const std::vector<ColumnKind>& Kinds() const { return kinds_; }
-    int ColumnCount() const { return static_cast<int>(names_.size()); }
+    const std::vector<std::string>& Names() const { return columns_->names; }
+    const std::vector<ColumnKind>& Kinds() const { return columns_->kinds; }
+    int ColumnCount() const { return static_cast<int>(columns_->names.size()); }
     bool AtEnd() const { return atEnd_; }
     const Row& Current() const { return current_; }
     bool Next(); // false on an engine error
@@ -60,7 +65,8 @@ public:
 
 private:
     friend class Connection;
-    Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId);
+    Cursor(Connection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId,
+           std::shared_ptr<const Columns> columns);
     bool Fetch(Row& row, bool& done);
     void Release();
 
@@ -69,8 +75,7 @@ private:
     std::string sql_;
     std::string table_;
     bool withRowId_;
-    std::vector<std::string> names_;
-    std::vector<ColumnKind> kinds_;
+    std::shared_ptr<const Columns> columns_;
     std::deque<Row> ahead_;
     Row current_;
     std::int64_t currentRowId_ = 0;
@@ -97,8 +102,12 @@ public:
 private:
     friend class Cursor;
     explicit Connection(sqlite3* db);
-    sqlite3_stmt* Acquire(const std::string& sql);
-    void Return(const std::string& sql, sqlite3_stmt* statement);
+    // A prepared statement for the text, from the pool when one is there (with its columns,
+    // when they were looked up before).
+    sqlite3_stmt* Acquire(const std::string& sql,
+                          std::shared_ptr<const Columns>* columns = nullptr);
+    void Return(const std::string& sql, sqlite3_stmt* statement,
+                std::shared_ptr<const Columns> columns = nullptr);
     HRESULT Bind(sqlite3_stmt* statement, const std::vector<Literal>& literals,
                  const std::vector<ColumnKind>* kinds);
     bool TableKinds(const std::string& table, std::vector<ColumnKind>& kinds);
@@ -123,6 +132,7 @@ private:
     struct Pooled {
         std::string sql;
         sqlite3_stmt* statement;
+        std::shared_ptr<const Columns> columns;
     };
     std::vector<Pooled> pool_;
 };
