@@ -2,10 +2,13 @@
 
 #include "platform/win/windows.h"
 #include "storage/field_integer.h"
+#include "storage/record_handle.h"
 #include "storage/schema.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -79,19 +82,90 @@ Database::~Database() {
     delete[] path_;
 }
 
+namespace {
+
+// The table whose key a counter of Uid draws: id_client -> Client, id_pay -> Pay, ...
+LPCWSTR TableOfCounter(LPCWSTR counterColumn) {
+    static const struct {
+        LPCWSTR counter;
+        LPCWSTR table;
+    } tables[] = {{L"id_client", L"Client"}, {L"id_pay", L"Pay"}, {L"id_workday", L"WorkDay"}};
+    for (const auto& entry : tables)
+        if (std::wcscmp(entry.counter, counterColumn) == 0)
+            return entry.table;
+    return nullptr;
+}
+
+// Holds the file for one piece of work, so that no other process's writes come between.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(DbConnection& connection)
+        : path_(connection.ConnectionText() ? connection.ConnectionText() : L""),
+          begun_(adoce::BeginWriteTransaction(path_)) {}
+    bool Begun() const { return begun_; }
+    ~WriteTransaction() {
+        if (begun_)
+            adoce::EndWriteTransaction(path_);
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+private:
+    std::wstring path_;
+    bool begun_;
+};
+
+LONG Next(LONG id) {
+    // The full 32-bit counter goes up by one (wrapping, as the platform's integers do).
+    return static_cast<LONG>(static_cast<ULONG>(id) + 1u);
+}
+
+} // namespace
+
+// The highest key in use in the counter's table; `otherwise` when the table has none or cannot
+// be read. A counter behind the data (a file written by another tool) must never hand out a key
+// that a row already has: the "new" record would be that row.
+LONG Database::HighestIdInUse(LPCWSTR counterColumn, LONG otherwise) {
+    const LPCWSTR table = TableOfCounter(counterColumn);
+    if (!table)
+        return otherwise;
+    DbRecordset recordset(&connection_);
+    WCHAR statement[100];
+    std::swprintf(statement, 100, L"select max(%ls) from %ls", counterColumn, table);
+    if (!recordset.Open(statement, adOpenForwardOnly, adLockReadOnly) || !recordset.MoveFirst())
+        return otherwise;
+    const FieldValue highest = recordset.GetValue(0);
+    return highest.vt == VT_I4 ? std::max(highest.lVal, otherwise) : otherwise;
+}
+
 LONG Database::AllocateId(LPCWSTR counterColumn) {
+    // Read and written back in one transaction: two processes never draw the same id.
+    WriteTransaction transaction(connection_);
     DbRecordset recordset(&connection_);
     WCHAR statement[100];
     std::swprintf(statement, 100, L"select %ls from Uid", counterColumn);
-    if (!recordset.Open(statement, adOpenKeyset, adLockPessimistic))
-        return 0;
+    // A file that cannot be locked for writing even after a long wait (another program keeps
+    // it busy) may be drawn from at the same time: said, like a counter that cannot be read.
+    // A read-only file is not: nothing can be written into it, and its refusal is reported
+    // when the row that was to use the id is written.
+    const bool busy =
+        !transaction.Begun() && adoce::LastErrorDescription().find(L"locked") != std::wstring::npos;
+    if (busy || !recordset.Open(statement, adOpenKeyset, adLockPessimistic)) {
+        // Without its counter an id is still beyond every one in use, and the user is told.
+        WCHAR what[150];
+        std::swprintf(what, 150, L"The id counter \"%ls\"", counterColumn);
+        ReportUnsavedChange(what);
+        const LONG highest = HighestIdInUse(counterColumn, -1);
+        return highest == -1 ? 0 : Next(highest);
+    }
     recordset.MoveFirst();
     const LONG counter = FieldInteger(recordset.GetValue(0));
     FieldValue next;
     VariantInit(&next);
     next.vt = VT_I4;
-    // The full 32-bit counter goes up by one (wrapping, as the platform's integers do).
-    next.lVal = static_cast<LONG>(static_cast<ULONG>(counter) + 1u);
+    next.lVal = Next(HighestIdInUse(counterColumn, counter));
+    // A counter that cannot be written (a read-only file) is not reported here: the row
+    // that was to use the id is refused too, and reported.
     recordset.SetValue(0, next);
     return next.lVal;
 }

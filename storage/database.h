@@ -15,11 +15,15 @@ public:
     DbConnection* Connection() { return &connection_; }
     LPCWSTR Path() const { return path_; }
 
-    // The next id of counter column id_client, id_pay or id_workday of table Uid; 0 when the
-    // counter cannot be read.
+    // The next id of counter column id_client, id_pay or id_workday of table Uid, beyond the
+    // counter and every id in use in its table; drawn in one write transaction. A counter that
+    // cannot be read is reported, and the id is then beyond every id in use (0 in an empty or
+    // unreadable table).
     LONG AllocateId(LPCWSTR counterColumn);
 
 private:
+    LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);
+
     WCHAR* path_ = nullptr;
     DbConnection connection_;
 };

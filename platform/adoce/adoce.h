@@ -71,6 +71,13 @@ void CloseAllConnections();
 // ("database or disk is full", "attempt to write a readonly database", ...).
 std::wstring LastErrorDescription();
 
+// One write transaction on the database file at path, for work that must not interleave with
+// another process's (BEGIN IMMEDIATE: a second writer waits for it, up to a few seconds).
+// Begin answers false when the file cannot be locked for writing; the work then runs without.
+// End commits what began.
+bool BeginWriteTransaction(const std::wstring& path);
+void EndWriteTransaction(const std::wstring& path);
+
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.
 std::vector<std::wstring> TakeNotices();

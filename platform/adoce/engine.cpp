@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::size_t kPoolSize = 64;
 constexpr int kBusyTimeoutMs = 3000;
+constexpr int kWriteTransactionTries = 10;
 
 // The system writes Windows paths; '\' is a folder separator here.
 std::string NativePath(const std::wstring& path) {
@@ -544,8 +545,10 @@ Connection* Connection::Create(const std::wstring& path) {
                            existing.st_size == 0;
     if (emptyFile)
         Connections().erase(native);
-    const int fd =
+    int fd =
         ::open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (emptyFile ? 0 : O_EXCL), 0600);
+    if (fd < 0 && errno == EEXIST && IsRegularFile(native)) // made meanwhile by another copy
+        fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(std::string(std::strerror(errno)) + ": " + native);
         return nullptr;
@@ -695,6 +698,31 @@ bool Connection::BeforeWrite() {
         cursor->Drain();
     UseRollbackJournal(db_);
     return true;
+}
+
+bool Connection::BeginWriteTransaction() {
+    EndCreation();
+    if (inTransaction_ || !BeforeWrite())
+        return false;
+    // Each try waits the busy timeout; a writer that keeps the file busy longer (another
+    // process writing without pause) is waited for a while longer before giving up.
+    int rc = SQLITE_BUSY;
+    for (int tries = 0; tries < kWriteTransactionTries && rc == SQLITE_BUSY; ++tries)
+        rc = sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) & 0xff;
+    inTransaction_ = rc == SQLITE_OK;
+    if (!inTransaction_)
+        SetLastError(ErrorText(db_));
+    return inTransaction_;
+}
+
+void Connection::EndWriteTransaction() {
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
+    if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        SetLastError(ErrorText(db_));
+        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    }
 }
 
 HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {

@@ -94,6 +94,11 @@ public:
 
     ~Connection();
 
+    // BEGIN IMMEDIATE, after what a first write needs (see BeforeWrite); false when the file
+    // cannot be locked for writing.
+    bool BeginWriteTransaction();
+    void EndWriteTransaction();
+
     // Runs a statement that returns no rows.
     HRESULT Execute(const Translation& statement);
     // Runs a select; withRowId makes its rows updatable.
@@ -124,6 +129,7 @@ private:
 
     sqlite3* db_;
     bool creating_ = false;
+    bool inTransaction_ = false;
     // Another process wrote the schema of the file this one set out to create: the schema
     // statements that follow are refused, until the first statement of another kind.
     bool createdElsewhere_ = false;

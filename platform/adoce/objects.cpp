@@ -325,3 +325,13 @@ void adoce::CloseAllConnections() {
 std::vector<std::wstring> adoce::TakeNotices() {
     return Connection::TakeNotices();
 }
+
+bool adoce::BeginWriteTransaction(const std::wstring& path) {
+    Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+    return connection && connection->BeginWriteTransaction();
+}
+
+void adoce::EndWriteTransaction(const std::wstring& path) {
+    if (Connection* connection = path.empty() ? nullptr : Connection::ForPath(path))
+        connection->EndWriteTransaction();
+}

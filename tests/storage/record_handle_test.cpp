@@ -4,14 +4,17 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unprivileged.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -212,8 +215,92 @@ TEST_F(Counters, StartAtZeroAreIndependentAndNeverReused) {
     EXPECT_EQ(database_->AllocateId(L"id_workday"), 40001);
     ExecFile(path_, "update Uid set id_workday = 2147483646");
     EXPECT_EQ(database_->AllocateId(L"id_workday"), 2147483647);
-    EXPECT_EQ(database_->AllocateId(L"no_such_counter"), 0);
     EXPECT_EQ(Query("select id_client from Uid"), "1");
+}
+
+// A counter that cannot be read is said, not hidden behind an id 0 that a case may have.
+TEST_F(Counters, AnUnreadableCounterIsReportedAndItsIdIsStillNew) {
+    const std::string log = folder_.File("boxes.log");
+    ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", log);
+    EXPECT_EQ(database_->AllocateId(L"no_such_counter"), 0);
+    ExecFile(path_, "insert into Client (id_client) values (0); insert into Client (id_client) "
+                    "values (7); alter table Uid rename column id_client to gone");
+    EXPECT_EQ(database_->AllocateId(L"id_client"), 8);
+    std::stringstream shown;
+    shown << std::ifstream(log).rdbuf();
+    EXPECT_NE(shown.str().find("Not saved|The id counter \"no_such_counter\" was not saved"),
+              std::string::npos)
+        << shown.str();
+    EXPECT_NE(shown.str().find("Not saved|The id counter \"id_client\" was not saved"),
+              std::string::npos)
+        << shown.str();
+}
+
+// A file written by another tool may hold ids beyond its counter: the id drawn is beyond them,
+// so the new record is never one that exists.
+TEST_F(Counters, ACounterBehindTheDataNeverHandsOutAnIdInUse) {
+    struct Case {
+        const char* counter;
+        const char* table;
+    };
+    for (const Case& c :
+         {Case{"id_client", "Client"}, Case{"id_pay", "Pay"}, Case{"id_workday", "WorkDay"}}) {
+        SCOPED_TRACE(c.counter);
+        ExecFile(path_, std::string("insert into ") + c.table + " (" + c.counter +
+                            ") values (3), (41), (12); update Uid set " + c.counter + " = 5");
+        EXPECT_EQ(database_->AllocateId(ole::FromUtf8(c.counter).c_str()), 42);
+        EXPECT_EQ(Query(std::string("select ") + c.counter + " from Uid"), "42");
+        EXPECT_EQ(database_->AllocateId(ole::FromUtf8(c.counter).c_str()), 43);
+    }
+}
+
+// Two processes drawing ids from one file at the same time never draw the same id.
+TEST_F(Counters, ConcurrentAllocationNeverRepeatsAnId) {
+    constexpr int kEach = 200;
+    const std::string path = path_;
+    // SQLite connections must not cross a fork: the children open the file themselves.
+    database_.reset();
+    adoce::CloseAllConnections();
+    int start[2];
+    ASSERT_EQ(pipe(start), 0); // both children begin when the parent closes it
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const std::string out = folder_.File("ids" + std::to_string(child));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Database database(ole::FromUtf8(path).c_str());
+            close(start[1]);
+            char go;
+            while (read(start[0], &go, 1) > 0) {
+            }
+            std::ofstream ids(out);
+            for (int i = 0; i < kEach; ++i)
+                ids << database.AllocateId(L"id_pay") << '\n';
+            ids.close();
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    std::vector<LONG> all;
+    for (int child = 0; child < 2; ++child) {
+        std::ifstream in(folder_.File("ids" + std::to_string(child)));
+        for (LONG id; in >> id;)
+            all.push_back(id);
+    }
+    ASSERT_EQ(all.size(), 2u * kEach);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "an id was drawn twice";
+    EXPECT_EQ(all.front(), 0);
+    EXPECT_EQ(all.back(), 2 * kEach - 1);
+    EXPECT_EQ(Query("select id_pay from Uid"), std::to_string(2 * kEach - 1));
 }
 
 // A value written is in the file when the call returns: a separate connection sees it, also
