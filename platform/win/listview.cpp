@@ -218,6 +218,13 @@ protected:
         window_->SyncStates();
     }
 
+    // Typing finds the row whose text begins with what was typed; an owner-data list would
+    // have to ask its dialog for the text of every row to find one, so it finds none.
+    void keyboardSearch(const QString& search) override {
+        if (!window_->OwnerData())
+            QTreeView::keyboardSearch(search);
+    }
+
 private:
     ListViewWindow* window_;
 };

@@ -40,12 +40,12 @@ public:
     QString CellText(int row, int column) const;
     // The row's rectangle in the viewport, across the columns on screen.
     QRect RowRect(int row) const;
+    bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
 
 private:
     class Widget_;
     class Delegate;
     class Model;
-    bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
     UINT CurrentState(int row) const;
     bool IsRow(int row) const;
     int ItemCount() const;

@@ -234,6 +234,17 @@ TEST_F(OwnerDataListTest, TheListAsksForTheTextsOfTheRowsItShows) {
     EXPECT_TRUE(SequenceIs({})); // setting the count notifies nothing
 }
 
+// Typing in an owner-data list searches nothing: the list would have to ask for the texts of
+// every row to find one, and the dialog is not asked to find an item for it.
+TEST_F(OwnerDataListTest, TypingAsksForNoRowsBeyondTheScreen) {
+    SendMessageW(list_, LVM_SETITEMCOUNT, 100000, 0);
+    win::test::ProcessEvents();
+    win::test::TypeText(list_, L"zq");
+    win::test::ProcessEvents();
+    const int perPage = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_LE(static_cast<int>(asked_.size()), 3 * (perPage + 2));
+}
+
 // Taps, item states and activation notify as they do in a list that keeps its rows; the
 // count set anew keeps the states of the rows below it, and deleting all rows clears them.
 TEST_F(OwnerDataListTest, SelectionAndActivationNotifyAsInAListOfItsOwnRows) {
