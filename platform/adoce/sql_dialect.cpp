@@ -456,8 +456,11 @@ bool ShapeOf(std::wstring_view statement, Shape& shape) {
         }
         std::size_t end = i;
         std::int64_t value = 0;
-        while (end < statement.size() && IsDigit(statement[end]))
-            value = value * 10 + (statement[end++] - L'0');
+        while (end < statement.size() && IsDigit(statement[end])) {
+            if (end - i < 18) // a longer number is no shape's: it is not accumulated past 18 digits
+                value = value * 10 + (statement[end] - L'0');
+            ++end;
+        }
         if (end - i > 18 ||
             (end < statement.size() && (statement[end] == L'.' || IsWordChar(statement[end]))))
             return false;

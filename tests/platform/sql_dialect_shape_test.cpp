@@ -69,6 +69,21 @@ TEST(SqlDialectShape, DifferencesBesideTheKeysAreKept) {
     EXPECT_EQ(real.literals[0].real, 2.5);
 }
 
+// Numbers too long for a 64-bit integer are no shape's key; read as reals, they are neither
+// mistaken for each other nor accumulated beyond the integer's range on the way.
+TEST(SqlDialectShape, NumbersBeyondEighteenDigitsAreReals) {
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& digits :
+             {std::wstring(L"1234567890123456789"), std::wstring(L"99999999999999999999"),
+              std::wstring(40, L'9')}) {
+            const Translation t = Translated(L"select x from T where x = " + digits);
+            ASSERT_EQ(t.literals.size(), 1u);
+            EXPECT_EQ(t.literals[0].kind, Literal::Real);
+            EXPECT_EQ(t.literals[0].real, std::stod(digits));
+        }
+    }
+}
+
 TEST(SqlDialectShape, RefusedStatementsStayRefused) {
     Translation t;
     for (int round = 0; round < 2; ++round) {
