@@ -35,9 +35,7 @@ constexpr int kWriteTransactionTries = 10;
 
 // The system writes Windows paths; '\' is a folder separator here.
 std::string NativePath(const std::wstring& path) {
-    std::wstring text = path;
-    std::replace(text.begin(), text.end(), L'\\', L'/');
-    std::string native = ole::ToUtf8(text);
+    std::string native = ole::NativePathFromWide(path);
     if (!native.empty() && native[0] != '/')
         native = "./" + native; // never read as a URI or an in-memory name
     return native;

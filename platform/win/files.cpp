@@ -10,11 +10,7 @@
 namespace win {
 
 std::string NativePath(LPCWSTR path) {
-    std::wstring text = path ? path : L"";
-    for (WCHAR& c : text)
-        if (c == L'\\')
-            c = L'/';
-    return ole::ToUtf8(text);
+    return ole::NativePathFromWide(path ? path : L"");
 }
 
 } // namespace win
@@ -78,7 +74,7 @@ HANDLE FindFirstFileW(LPCWSTR path, WIN32_FIND_DATAW* data) {
         const auto size = static_cast<std::uint64_t>(info.st_size);
         data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(size);
-        const std::wstring wide = ole::FromUtf8(native.substr(native.rfind('/') + 1));
+        const std::wstring wide = ole::WidePathFromNative(native.substr(native.rfind('/') + 1));
         std::wcsncpy(data->cFileName, wide.c_str(), MAX_PATH - 1);
     }
     return new FindHandle{};
@@ -99,7 +95,7 @@ BOOL SHGetSpecialFolderPath(HWND, LPWSTR path, int folder, BOOL create) {
         documents.pop_back();
     if (create && !MakeFolders(documents))
         return FALSE;
-    const std::wstring wide = ole::FromUtf8(documents);
+    const std::wstring wide = ole::WidePathFromNative(documents);
     if (wide.size() >= MAX_PATH)
         return FALSE;
     std::wcscpy(path, wide.c_str());

@@ -7,6 +7,7 @@
 #include "platform/win/test_support.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -183,7 +184,8 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     if (HasScheme(file))
         url = QUrl(win::ToQString(file), QUrl::TolerantMode);
     else
-        url = QUrl::fromLocalFile(QString::fromStdString(win::NativePath(file.c_str())));
+        url = QUrl::fromLocalFile(
+            QFile::decodeName(QByteArray::fromStdString(win::NativePath(file.c_str()))));
     if (!url.isValid())
         return FALSE;
     const std::wstring text = win::FromQString(url.toString());
@@ -204,7 +206,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
         return 0;
     }
     path[length] = 0;
-    std::wstring wide = ole::FromUtf8(path);
+    std::wstring wide = ole::WidePathFromNative(path);
     for (WCHAR& c : wide)
         if (c == L'/')
             c = L'\\';

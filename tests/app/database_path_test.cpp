@@ -3,6 +3,7 @@
 #include "app/database_path.h"
 
 #include "platform/win/windows.h"
+#include "storage/database.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,6 +55,33 @@ TEST(DatabasePath, TheDocumentsFolderIsFoundCreatedAndFollowedByTheFileName) {
         EXPECT_EQ(win::NativePath(path), expected + "/vadex.cdb");
         EXPECT_TRUE(std::filesystem::is_directory(expected)) << "the folder was not created";
         EXPECT_FALSE(std::filesystem::exists(expected + "/vadex.cdb")) << "only the path is made";
+    }
+}
+
+// A home folder whose name holds a backslash, or bytes that are not UTF-8 (both legal on
+// Linux): the file is made in that very folder, not in one the backslash would split off.
+TEST(DatabasePath, AnyHomeFolderNameHoldsTheFile) {
+    for (const std::string name : {"we\\ird", "caf\xC3\xA9 \\\\share",
+                                   "bad\xFF"
+                                   "byte"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const std::string home = folder.File(name);
+        std::filesystem::create_directories(home);
+        ScopedEnvironment homeVariable("HOME", home);
+        ScopedEnvironment configVariable("XDG_CONFIG_HOME", folder.File("no-config"));
+        WCHAR path[MAX_PATH];
+        BuildDatabasePath(path);
+        EXPECT_EQ(win::NativePath(path), home + "/Documents/vadex.cdb");
+        {
+            Database database(path); // ends the test program when the file cannot be made
+        }
+        adoce::CloseAllConnections();
+        EXPECT_TRUE(std::filesystem::is_regular_file(home + "/Documents/vadex.cdb"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "nothing is made beside the home folder";
     }
 }
 

@@ -10,12 +10,14 @@
 #include "ui/pay_entry_dialog.h"
 #include "ui/pays_dialog.h"
 #include "ui/resources.h"
+#include "ui/shell_open.h"
 #include "ui/statistics_dialog.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -89,6 +91,19 @@ TEST_F(ToolsCommandsTest, HelpOpensThePageBesideTheProgramWhateverTheCurrentFold
     EXPECT_NE(std::wstring::npos, opened_[0].find(native.substr(native.find(L"/help/") - 5)))
         << "opened " << std::string(opened_[0].begin(), opened_[0].end());
     EXPECT_EQ(0u, opened_[0].rfind(L"file://", 0));
+}
+
+// A page in a folder whose name holds a backslash is opened there, not in a folder the
+// backslash would split off.
+TEST_F(ToolsCommandsTest, APageInAFolderNamedWithABackslashOpensThere) {
+    const std::string folder = folder_.File("we\\ird");
+    std::filesystem::create_directories(folder + "/help");
+    std::ofstream(folder + "/help/help.htm") << "<html></html>";
+    const std::wstring page = ole::WidePathFromNative(folder) + L"\\help\\help.htm";
+    OpenWithShell(nullptr, page.c_str());
+    ASSERT_EQ(1u, opened_.size());
+    EXPECT_NE(std::wstring::npos, opened_[0].find(L"/we%5Cird/help/help.htm"))
+        << std::string(opened_[0].begin(), opened_[0].end());
 }
 
 TEST_F(ToolsCommandsTest, TheBuiltProgramHasItsHelpPageBesideIt) {

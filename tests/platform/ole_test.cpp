@@ -35,6 +35,32 @@ VARIANT Text(const wchar_t* text) {
 
 } // namespace
 
+// A Linux file name may hold a backslash and bytes that are not UTF-8: such a name comes back
+// byte for byte from its wide form, where '\\' and '/' are folder separators.
+TEST(Paths, EveryNameSurvivesTheWayThereAndBack) {
+    const std::string names[] = {
+        "/home/we\\ird/Documents",
+        "/tmp/caf\xC3\xA9/\xD0\x94\xD0\xB5\xD0\xBB\xD0\xBE",
+        "/tmp/bad\xFF"
+        "byte/x",
+        "/tmp/cut\xE2\x82",
+        "/tmp/lone\x80/over\xC0\xAF",
+        "/tmp/escape\xEF\x81\x9C"
+        "char",
+        "/tmp/surrogate\xED\xB2\x80",
+        "/tmp/emoji\xF0\x9F\x93\x81",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::wstring wide = ole::WidePathFromNative(name);
+        EXPECT_EQ(wide.find(L'\\'), std::wstring::npos) << "a real backslash became a separator";
+        EXPECT_EQ(ole::NativePathFromWide(wide), name);
+        EXPECT_EQ(ole::NativePathFromWide(wide + L"\\vadex.cdb"), name + "/vadex.cdb");
+    }
+    EXPECT_EQ(ole::WidePathFromNative("/home/\xD0\x94"), L"/home/\x0414");
+    EXPECT_EQ(ole::NativePathFromWide(L"help\\help.htm"), "help/help.htm");
+}
+
 TEST(Bstr, KeepsLengthAndEmbeddedText) {
     BSTR text = SysAllocString(L"Иванов \"and\" co");
     EXPECT_EQ(SysStringLen(text), 15u);
