@@ -12,6 +12,18 @@
 
 namespace {
 
+// Told once, when a statement first finds the file damaged; the engine then refuses every
+// write into it, so that the damage spreads no further. Posted: the statement may run while a
+// list is being drawn.
+void ReportDamage(const std::wstring& path, const std::wstring& reason) {
+    const std::wstring text =
+        L"The database file " + path + L" is damaged (" + reason +
+        L"). Lexora saves nothing more into it, so that no more is lost, and some cases, "
+        L"payments or actions may be missing from what it shows.\nClose Lexora and restore the "
+        L"file from your latest backup (Help > Contents, \"Backing up\" and \"Restoring\").";
+    PostMessageBoxW(text.c_str(), L"Damaged file", MB_ICONHAND);
+}
+
 // Told once the file has been opened (also before a fatal message): nothing was lost.
 void ShowNotices() {
     for (const std::wstring& notice : adoce::TakeNotices())
@@ -50,9 +62,14 @@ void CreateSchema(LPCWSTR path, DbRecordset& recordset) {
         recordset.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly);
 }
 
-void CheckVersion(DbRecordset& recordset) {
-    if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly))
+// A file made in this very start that cannot be read back was not written (a full disk, a
+// file-size limit): that is a failed creation, not a file of a wrong format.
+void CheckVersion(DbRecordset& recordset, bool created) {
+    if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly)) {
+        if (created)
+            Fatal(L"create database error", L"Error");
         Fatal(L"Неверный формат БД", L"Ошибка");
+    }
     recordset.MoveFirst();
     if (FieldInteger(recordset.GetValue(0)) != 1)
         Fatal(L"Неверная версия БД", L"Ошибка");
@@ -69,9 +86,10 @@ Database::Database(LPCWSTR path) : connection_(path) {
         // engine writes as one transaction.
         if (!exists)
             CreateSchema(path, recordset);
-        CheckVersion(recordset);
+        CheckVersion(recordset, !exists);
     }
     ShowNotices();
+    adoce::SetDamageHandler(ReportDamage); // the start's own checks have their own messages
     const std::size_t length = std::wcslen(path);
     path_ = new WCHAR[length + 1];
     std::wmemcpy(path_, path, length + 1);

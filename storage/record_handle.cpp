@@ -61,11 +61,33 @@ void RecordHandle::WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LO
     }
 }
 
+namespace {
+
+// What the user can do about a write the engine refused, by its reason.
+LPCWSTR AdviceFor(const std::wstring& reason) {
+    const auto says = [&](LPCWSTR words) { return reason.find(words) != std::wstring::npos; };
+    if (says(L"full") || says(L"may not grow") || says(L"too large"))
+        return L"Free some disk space, then enter it again.";
+    if (says(L"readonly") || says(L"read-only") || says(L"ermission"))
+        return L"Check the permissions of the file and its folder, then enter it again.";
+    if (says(L"locked") || says(L"busy"))
+        return L"Another program is using the file: close it, then enter it again.";
+    if (says(L"moved or deleted"))
+        return L"Close Lexora, put the file back in your documents folder and start Lexora "
+               L"again.";
+    return L"Check the disk and the file, then enter it again.";
+}
+
+} // namespace
+
 void ReportUnsavedChange(LPCWSTR what) {
+    if (adoce::LastFailureWasDamage())
+        return; // the damage has been told, with what to do about it
     const std::wstring reason = adoce::LastErrorDescription();
     std::wstring text = std::wstring(what) + L" was not saved in the database file";
     text += reason.empty() ? L"." : L": " + reason + L".";
-    text += L"\nFree some disk space or check the file's permissions, then enter it again.";
+    text += L"\n";
+    text += AdviceFor(reason);
     MessageBoxW(nullptr, text.c_str(), L"Not saved", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -78,6 +78,13 @@ std::wstring LastErrorDescription();
 bool BeginWriteTransaction(const std::wstring& path);
 void EndWriteTransaction(const std::wstring& path);
 
+// Called once per file, the first time a statement fails because the file is damaged (with
+// the file's path and the engine's words); from then on the file takes no more writes.
+using DamageHandler = void (*)(const std::wstring& path, const std::wstring& reason);
+void SetDamageHandler(DamageHandler handler);
+// Whether the last failed operation failed because the file is damaged.
+bool LastFailureWasDamage();
+
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.
 std::vector<std::wstring> TakeNotices();

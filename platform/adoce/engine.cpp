@@ -23,8 +23,14 @@ std::string& LastError() {
 }
 } // namespace
 
+namespace {
+bool lastFailureWasDamage = false;
+void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
+} // namespace
+
 void SetLastError(std::string text) {
     LastError() = std::move(text);
+    lastFailureWasDamage = false;
 }
 
 namespace {
@@ -405,8 +411,10 @@ bool Cursor::Fetch(Row& row, bool& done) {
         done = true;
         return true;
     }
-    if (rc != SQLITE_ROW)
+    if (rc != SQLITE_ROW) {
+        connection_.NoteResult(sqlite3_extended_errcode(connection_.db_));
         return false;
+    }
     const int columns = sqlite3_column_count(statement_);
     row.assign(columns, Cell{});
     for (int i = 0; i < columns; ++i) {
@@ -500,7 +508,26 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
 
 // ---- Connection --------------------------------------------------------------------------------
 
-Connection::Connection(sqlite3* db) : db_(db) {}
+Connection::Connection(sqlite3* db, std::string native) : db_(db), native_(std::move(native)) {}
+
+void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&)) {
+    damageHandler = handler;
+}
+
+bool Connection::LastFailureWasDamage() {
+    return lastFailureWasDamage;
+}
+
+void Connection::NoteResult(int rc) {
+    if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB)
+        return;
+    lastFailureWasDamage = true;
+    if (damaged_)
+        return;
+    damaged_ = true;
+    if (damageHandler)
+        damageHandler(ole::FromUtf8(native_), ole::FromUtf8(sqlite3_errstr(rc)));
+}
 
 Connection::~Connection() {
     EndCreation();
@@ -531,7 +558,7 @@ Connection* Connection::ForPath(const std::wstring& path) {
         return nullptr;
     }
     auto& slot = connections[native];
-    slot.reset(new Connection(db));
+    slot.reset(new Connection(db, native));
     return slot.get();
 }
 
@@ -559,7 +586,7 @@ Connection* Connection::Create(const std::wstring& path) {
         return nullptr;
     }
     auto& slot = Connections()[native];
-    slot.reset(new Connection(db));
+    slot.reset(new Connection(db, native));
     // Two copies of the program started at once may both find no file and both create it;
     // the schema must be written once. Whoever takes the write lock first writes it; the
     // other finds it written and its schema statements are refused.
@@ -613,6 +640,8 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql, std::shared_ptr<const 
                            SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK ||
         !statement || (tail && *tail)) {
         SetLastError(statement ? "more than one statement" : sqlite3_errmsg(db_));
+        if (!statement)
+            NoteResult(sqlite3_extended_errcode(db_));
         sqlite3_finalize(statement);
         return nullptr;
     }
@@ -677,6 +706,12 @@ bool Connection::SecureMovedFile() {
 }
 
 bool Connection::BeforeWrite() {
+    // A damaged file takes no more writes: each could spread the damage further.
+    if (damaged_) {
+        SetLastError("the database file is damaged; nothing more is saved into it");
+        lastFailureWasDamage = true;
+        return false;
+    }
     // A moved file still takes writes, into a file nobody finds again (a deleted one is gone
     // when the program ends): such writes are refused as not saved.
     if (SecureMovedFile()) {
@@ -727,8 +762,10 @@ HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         SetLastError(ErrorText(db_));
+        NoteResult(sqlite3_extended_errcode(db_));
+    }
     Return(sql, statement);
     return rc == SQLITE_DONE ? S_OK : E_FAIL;
 }

@@ -89,6 +89,8 @@ public:
     // Creates a new, empty database file (owner-only permissions) and returns its connection.
     static Connection* Create(const std::wstring& path);
     static void CloseAll();
+    static void SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&));
+    static bool LastFailureWasDamage();
     // What the user should know about the files opened so far (logs set aside); each once.
     static std::vector<std::wstring> TakeNotices();
 
@@ -106,7 +108,9 @@ public:
 
 private:
     friend class Cursor;
-    explicit Connection(sqlite3* db);
+    Connection(sqlite3* db, std::string native);
+    // Notes a statement's result: a damaged file is told once and takes no more writes.
+    void NoteResult(int rc);
     // A prepared statement for the text, from the pool when one is there (with its columns,
     // when they were looked up before).
     sqlite3_stmt* Acquire(const std::string& sql,
@@ -128,6 +132,8 @@ private:
                       const Cell& cell);
 
     sqlite3* db_;
+    std::string native_;
+    bool damaged_ = false;
     bool creating_ = false;
     bool inTransaction_ = false;
     // Another process wrote the schema of the file this one set out to create: the schema

@@ -335,3 +335,11 @@ void adoce::EndWriteTransaction(const std::wstring& path) {
     if (Connection* connection = path.empty() ? nullptr : Connection::ForPath(path))
         connection->EndWriteTransaction();
 }
+
+void adoce::SetDamageHandler(DamageHandler handler) {
+    Connection::SetDamageHandler(handler);
+}
+
+bool adoce::LastFailureWasDamage() {
+    return Connection::LastFailureWasDamage();
+}

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <clocale>
+#include <csignal>
 #include <string>
 
 namespace win {
@@ -14,6 +15,9 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt takes the C library's locale from the environment; numbers are formatted with "C".
     std::setlocale(LC_NUMERIC, "C");
+    // A file-size limit (ulimit -f) makes a write that would pass it fail, reported as not
+    // saved, instead of ending the program by SIGXFSZ without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     AllowPublishing();
     // Taken before anything else: of copies started together exactly one holds it, and a
     // copy without it finds that one (FindWindowW) instead of running windows of its own.

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -162,6 +163,18 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         seen.answer = IdOf(box.standardButton(box.clickedButton()));
     win::test::RecordMessageBox(seen);
     return seen.answer;
+}
+
+void PostMessageBoxW(LPCWSTR text, LPCWSTR caption, UINT type) {
+    const char* log = std::getenv("LEXORA_TEST_MESSAGEBOX_LOG");
+    if (!win::HaveApplication() || (log && *log)) {
+        MessageBoxW(nullptr, text, caption, type);
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [text = std::wstring(text ? text : L""),
+                        caption = std::wstring(caption ? caption : L""),
+                        type] { MessageBoxW(nullptr, text.c_str(), caption.c_str(), type); });
 }
 
 // ---- Cursors ---------------------------------------------------------------------------------

@@ -399,6 +399,9 @@ constexpr int IDNO = 7;
 // and answers its default button. With LEXORA_TEST_MESSAGEBOX_LOG=<file> set ("-": standard
 // error) it only appends "caption|text" to that file and answers its default button.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The same box with no owner, shown once the event loop is idle again: for a message raised
+// while a window paints or a list fills, where a nested modal loop must not run.
+void PostMessageBoxW(LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- Cursors ---------------------------------------------------------------------------------
 #define IDC_ARROW reinterpret_cast<LPCWSTR>(32512)

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +46,7 @@ std::string ReadFile(const std::string& path) {
 class Program {
 public:
     Program(const std::string& home, const std::string& runtime, const std::string& log,
-            uid_t user = ::getuid()) {
+            uid_t user = ::getuid(), rlim_t fileSizeLimit = RLIM_INFINITY) {
         const char* binary = std::getenv("LEXORA_BINARY");
         if (!binary)
             return;
@@ -54,6 +55,9 @@ public:
             return;
         if (user != ::getuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
             ::_exit(99);
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         ::setenv("HOME", home.c_str(), 1);
         if (runtime.empty()) // the program then keeps its socket and lock in HOME/.cache
             ::unsetenv("XDG_RUNTIME_DIR");
@@ -260,6 +264,16 @@ TEST_F(StartupTest, AFileThatIsNoDatabaseShowsItsMessageAndEndsWithMinusOne) {
     EXPECT_EQ(*code, -1);
     EXPECT_EQ(ReadFile(Log("broken.boxes")), "Ошибка|Неверный формат БД\n");
     EXPECT_FALSE(std::filesystem::exists(Socket())); // no window
+}
+
+// A file-size limit lower than a new file: the start fails with a message and -1, not by the
+// limit's signal.
+TEST_F(StartupTest, AFileSizeLimitIsAFailedWriteNotASignal) {
+    Program program(home_, runtime_, Log("limited"), ::getuid(), 8192);
+    const std::optional<int> code = program.ExitWithin(std::chrono::seconds(20));
+    ASSERT_TRUE(code.has_value()) << "the program kept running";
+    EXPECT_EQ(*code, -1) << "-1000 is a death by signal";
+    EXPECT_EQ(ReadFile(Log("limited.boxes")), "Error|create database error\n");
 }
 
 // WinMain in this process: leaving the case list, by File > Exit or by the window's close
