@@ -1,5 +1,7 @@
 #include "model/lawyer_info_record.h"
 
+#include "storage/schema.h"
+
 namespace {
 enum LawyerInfoColumn : LONG {
     k_lname = 1,
@@ -23,7 +25,15 @@ enum LawyerInfoColumn : LONG {
 } // namespace
 
 LawyerInfoRecord::LawyerInfoRecord(Database* database)
-    : TypedRecord(database, L"LawyerInfo", L"id_lawyer", 1) {}
+    : TypedRecord(database, L"LawyerInfo", L"id_lawyer", 1) {
+    // A file without the row (written by another tool, or its row deleted) would show the
+    // sheet empty and drop all that is typed into it: the row is made as a new file has it.
+    DbRecordset row(database->Connection());
+    if (row.Open(L"select id_lawyer from LawyerInfo where id_lawyer = 1", adOpenForwardOnly,
+                 adLockReadOnly) &&
+        row.IsEOF())
+        row.Open(LawyerInfoInitialRow().c_str(), adOpenForwardOnly, adLockReadOnly);
+}
 
 LPCWSTR LawyerInfoRecord::get_lname() {
     return ReadText(k_lname);

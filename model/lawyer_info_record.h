@@ -5,8 +5,8 @@
 
 class LawyerInfoRecord : public TypedRecord {
 public:
-    // The row with id_lawyer 1, made with the database file; nothing is read before the first
-    // access and nothing is ever inserted.
+    // The row with id_lawyer 1, made with the database file; when a file lacks it, it is made
+    // here as the file's creation makes it.
     explicit LawyerInfoRecord(Database* database);
 
     // The texts are filled by position on the sheet: its first name field goes to lname.

@@ -36,6 +36,13 @@ std::wstring CreateTable(const wchar_t* table, const std::vector<Column>& column
 
 } // namespace
 
+const std::wstring& LawyerInfoInitialRow() {
+    static const std::wstring row =
+        L"insert into LawyerInfo values (1, \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
+        L"\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", 720)";
+    return row;
+}
+
 const std::vector<std::wstring>& SchemaStatements() {
     static const std::vector<std::wstring> statements = {
         CreateTable(L"Client",
@@ -87,8 +94,7 @@ const std::vector<std::wstring>& SchemaStatements() {
                      {L"work_phone", L"VARCHAR(40)"},
                      {L"mrot", L"FLOAT"}},
                     false, L"\t\t\t\t"),
-        L"insert into LawyerInfo values (1, \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", "
-        L"\"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", 720)",
+        LawyerInfoInitialRow(),
         L"create index Lawyer_PK on LawyerInfo (id_lawyer);",
         CreateTable(L"Pay",
                     {{L"id_pay", L"INTEGER"},

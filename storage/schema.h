@@ -6,3 +6,6 @@
 
 // The create table, create index and insert statements that follow "create database".
 const std::vector<std::wstring>& SchemaStatements();
+
+// The initial row of LawyerInfo, as the file's creation inserts it.
+const std::wstring& LawyerInfoInitialRow();

@@ -78,6 +78,9 @@ ClientRecord* g_client = nullptr;
 LawyerInfoRecord* g_lawyer = nullptr;
 // The payment row last selected, in any Pays dialog of this run; never reset.
 int g_payRow = -1;
+// The choices the two combo boxes showed when the dialog opened.
+int g_payTypeShown = -1;
+int g_currencyShown = -1;
 // Set while the rate field is being read: the message box of an unreadable rate takes the
 // focus from the field, and that loss of focus must not ask a second time.
 bool g_readingRate = false;
@@ -168,6 +171,8 @@ BOOL OnInitDialog(HWND dialog) {
         SendDlgItemMessageW(dialog, IDC_PAYS_CURRENCY, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(name));
     SetComboSelection(dialog, IDC_PAYS_CURRENCY, g_client->get_currency());
+    g_payTypeShown = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE);
+    g_currencyShown = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
 
     SetDatePicker(dialog, IDC_PAYS_NOTICE_DATE, g_client->get_date_pay_notice(),
                   g_client->get_pay_notice_pass());
@@ -188,17 +193,29 @@ BOOL OnInitDialog(HWND dialog) {
 }
 
 // OK: the rate is read before anything is written, so an unreadable rate changes nothing.
+//
+// A stored code the combo box has no item for (a file written by another tool) shows as
+// another arrangement or no currency; unless the user chose one, OK keeps the stored code and
+// the agreed fee instead of writing what the stand-in shows.
 void OnOk(HWND dialog) {
     const LONG t = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE) + 1;
     const LONG currency = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
-    if (t < Gratuitous) {
+    const LONG storedType = g_client->get_pay_type();
+    const LONG storedCurrency = g_client->get_currency();
+    const bool keepType =
+        (storedType < MinimumWagePercent || storedType > Gratuitous) && t - 1 == g_payTypeShown;
+    const bool keepCurrency =
+        (storedCurrency < USD || storedCurrency > EURO) && currency == g_currencyShown;
+    if (!keepType && t < Gratuitous) {
         double rate = 0;
         if (!ReadRate(dialog, &rate))
             return;
         g_client->set_pay_agreement(rate);
     }
-    g_client->set_pay_type(t);
-    g_client->set_currency(currency);
+    if (!keepType)
+        g_client->set_pay_type(t);
+    if (!keepCurrency)
+        g_client->set_currency(currency);
 
     WCHAR date[20];
     bool isSet = false;

@@ -299,6 +299,26 @@ TEST_F(RecordsTest, LawyerInfoIsTheOneInitialRow) {
     EXPECT_EQ(1, CountRows(L"select id_lawyer from LawyerInfo"));
 }
 
+// A file without the lawyer's row (another tool deleted it): the record makes the row as a
+// new file has it, so what is typed into the sheet is kept instead of silently dropped.
+TEST_F(RecordsTest, AMissingLawyerInfoRowIsMadeAndKeepsWhatIsTyped) {
+    {
+        DbRecordset remove(db()->Connection());
+        ASSERT_TRUE(remove.Open(L"delete from LawyerInfo where id_lawyer = 1", adOpenForwardOnly,
+                                adLockReadOnly));
+    }
+    ASSERT_EQ(0, CountRows(L"select id_lawyer from LawyerInfo"));
+    {
+        LawyerInfoRecord lawyer(db());
+        EXPECT_STREQ(L"", lawyer.get_city());
+        EXPECT_DOUBLE_EQ(720.0, lawyer.get_mrot());
+        lawyer.set_city(L"Typed");
+    }
+    LawyerInfoRecord again(db());
+    EXPECT_STREQ(L"Typed", again.get_city());
+    EXPECT_EQ(1, CountRows(L"select id_lawyer from LawyerInfo"));
+}
+
 TEST_F(RecordsTest, EveryLawyerInfoColumnIsItsOwn) {
     using Get = LPCWSTR (LawyerInfoRecord::*)();
     using Set = void (LawyerInfoRecord::*)(LPCWSTR);

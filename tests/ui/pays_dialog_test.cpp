@@ -260,6 +260,43 @@ TEST_F(PaysDialogTest, GratuitousOkKeepsTheRateAndStoresTheTypeCurrencyAndDates)
     EXPECT_EQ(50.0, ClientReal(id, L"pay_agreement"));
 }
 
+// Codes the combo boxes have no item for (a file written by another tool) stay as stored,
+// with the agreed fee, unless the user chooses another arrangement or currency.
+TEST_F(PaysDialogTest, UnknownCodesAndTheirFeeStayUnlessTheUserChoosesOthers) {
+    struct Case {
+        const char* name;
+        int chooseType;     // combo item, or -1 for none
+        int chooseCurrency; // combo item, or -1 for none
+        const wchar_t* type;
+        const wchar_t* currency;
+        double agreement;
+    };
+    const Case cases[] = {
+        {"untouched", -1, -1, L"7", L"5", 500},
+        {"arrangement chosen", 2, -1, L"3", L"5", 500},
+        {"currency chosen", -1, 1, L"7", L"1", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG id = AddCase(Daily, 500);
+        {
+            ClientRecord client(db(), id);
+            client.set_pay_type(7);
+            client.set_currency(5);
+        }
+        RunOn(id, [&](HWND dialog) {
+            if (c.chooseType >= 0)
+                win::test::ChooseComboItem(Item(dialog, IDC_PAYS_PAY_TYPE), c.chooseType);
+            if (c.chooseCurrency >= 0)
+                win::test::ChooseComboItem(Item(dialog, IDC_PAYS_CURRENCY), c.chooseCurrency);
+            win::test::ClickDone(dialog);
+        });
+        EXPECT_EQ(c.type, ClientColumn(id, L"pay_type"));
+        EXPECT_EQ(c.currency, ClientColumn(id, L"currency"));
+        EXPECT_EQ(c.agreement, ClientReal(id, L"pay_agreement"));
+    }
+}
+
 TEST_F(PaysDialogTest, AccountDatesAndTheirMarksAreStoredByOk) {
     const LONG id = AddCase(Fixed, 100);
     {
