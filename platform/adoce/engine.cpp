@@ -68,8 +68,11 @@ bool Configure(sqlite3* db) {
     // jumps about the file; a page cache of 16 MiB (bounded, whatever the file's size) keeps
     // those reads off the disk.
     sqlite3_exec(db, "pragma cache_size = -16384", nullptr, nullptr, nullptr);
-    // Every write is on disk when its statement returns.
-    return sqlite3_exec(db, "pragma synchronous = FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+    // Every write is on disk when its statement returns, also across a power cut: with a
+    // rollback journal the commit is the journal's deletion, which lasts only once its folder
+    // is synced too (EXTRA; FULL leaves it to the system, and a cut may bring the journal back
+    // and undo the last saves).
+    return sqlite3_exec(db, "pragma synchronous = EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
                SQLITE_OK;
 }

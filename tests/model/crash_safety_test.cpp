@@ -1,13 +1,16 @@
-// Killing the program in the middle of editing loses nothing that was done: a child process
-// edits cases, payments, actions and the lawyer's particulars through the records and reports
-// each finished write; it is killed with SIGKILL at a random moment, and the file must then be
-// sound and hold every reported value.
+// Killing the program, or cutting the power, in the middle of editing loses nothing that was
+// done: a child process edits cases, payments, actions and the lawyer's particulars through the
+// records and reports each finished write; it is killed with SIGKILL at a random moment, or
+// loses power (every write and deletion not yet synced reaches the disk or not, in any order),
+// and the file must then be sound and hold every reported value.
 //
-// LEXORA_CRASH_KILLS sets the number of kills (the full check runs 200 or more).
+// LEXORA_CRASH_KILLS sets the number of kills and of power cuts (the full check runs 200 or
+// more of each).
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
 #include "storage/database.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/power_cut_vfs.h"
 
 #include <algorithm>
 #include <csignal>
@@ -62,50 +65,62 @@ std::pair<int, int> CityTag(const std::string& city) {
     return {round, index};
 }
 
-} // namespace
+enum class Cut { Kill, PowerLoss };
 
-TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
+// Rounds of editing children, each ended by the cut at a random moment; then every reported
+// value of every round must be in the file.
+void EditAndCut(Cut cut, int rounds) {
     TempFolder folder;
     const std::string path = folder.File("vadex.cdb");
     const std::wstring widePath = ole::FromUtf8(path);
     std::mt19937 random(20261216);
-    // The kill comes after a random number of reported writes and a random moment more, so
-    // that it lands anywhere in a write, however fast the machine is.
+    // A kill comes after a random number of reported writes and a random moment more, so
+    // that it lands anywhere in a write, however fast the machine is; a power cut after a
+    // random number of the file system's writes, syncs and deletions.
     std::uniform_int_distribution<int> writesBeforeKill(0, 30);
     std::uniform_int_distribution<int> delayMicros(0, 8000);
-    const int kills = KillCount();
+    std::uniform_int_distribution<std::uint64_t> operationsBeforeCut(1, 600);
     std::map<std::string, std::string> expected; // "lname 5" -> value
     std::string lastCity;
     int reportedWrites = 0;
 
-    for (int round = 0; round < kills; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
+        const std::uint64_t cutAfter = operationsBeforeCut(random);
+        const std::uint32_t seed = random();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(pipeFds[0]);
+            if (cut == Cut::PowerLoss)
+                InstallPowerCutVfs(cutAfter, seed);
             EditForever(widePath, pipeFds[1], round);
         }
         close(pipeFds[1]);
         std::string reports;
         char buffer[4096];
-        const long wanted = writesBeforeKill(random);
-        while (std::count(reports.begin(), reports.end(), '\n') < wanted) {
-            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reports.append(buffer, static_cast<std::size_t>(n));
+        if (cut == Cut::Kill) {
+            const long wanted = writesBeforeKill(random);
+            while (std::count(reports.begin(), reports.end(), '\n') < wanted) {
+                const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                reports.append(buffer, static_cast<std::size_t>(n));
+            }
+            usleep(static_cast<useconds_t>(delayMicros(random)));
+            kill(child, SIGKILL);
         }
-        usleep(static_cast<useconds_t>(delayMicros(random)));
-        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own in round " << round;
+        if (cut == Cut::Kill)
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own in round " << round;
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9)
+                << "the child did not reach its power cut in round " << round;
         for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
             reports.append(buffer, static_cast<std::size_t>(n));
         close(pipeFds[0]);
-
         std::istringstream lines(reports);
         std::string line;
         while (std::getline(lines, line)) {
@@ -154,7 +169,7 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
             want = value; // already printed with the same decimals
         EXPECT_EQ(QueryFile(path, sql), want) << key;
     }
-    EXPECT_GT(reportedWrites, kills) << "the children did too little to test anything";
+    EXPECT_GT(reportedWrites, rounds) << "the children did too little to test anything";
 
     // The program itself opens the file without a message.
     setenv("LEXORA_TEST_MESSAGEBOX_LOG", "-", 1);
@@ -165,6 +180,16 @@ TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
         },
         ::testing::ExitedWithCode(0), "");
     unsetenv("LEXORA_TEST_MESSAGEBOX_LOG");
-    std::printf("[ crash ] %d kills, %d reported writes, %zu values checked\n", kills,
-                reportedWrites, expected.size());
+    std::printf("[ crash ] %d %s, %d reported writes, %zu values checked\n", rounds,
+                cut == Cut::Kill ? "kills" : "power cuts", reportedWrites, expected.size());
+}
+
+} // namespace
+
+TEST(CrashSafety, KilledWhileEditingLosesNothingReported) {
+    EditAndCut(Cut::Kill, KillCount());
+}
+
+TEST(CrashSafety, PowerCutWhileEditingLosesNothingReported) {
+    EditAndCut(Cut::PowerLoss, KillCount());
 }

@@ -1,0 +1,13 @@
+// A file system that loses power: an SQLite VFS over the default one that holds every write in
+// memory until the file is synced, as a disk's cache does, and keeps a deletion undoable until
+// its folder is synced. At the cut (after a given number of writes, syncs and deletions) each
+// write not yet synced reaches the disk or not, at random and in any order, each file made or
+// deleted since its folder was last synced is kept or undone, and the process ends at once, as
+// at a power loss.
+#pragma once
+
+#include <cstdint>
+
+// Becomes the default VFS of this process: every connection opened afterwards goes through it.
+// The cut comes at operation cutAfter (never when 0); seed chooses what survives it.
+void InstallPowerCutVfs(std::uint64_t cutAfter, std::uint32_t seed);
