@@ -3,8 +3,10 @@
 #include "platform/ole/ole.h"
 #include "storage/database.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,14 +18,42 @@ std::wstring AsText(const std::uint8_t* data, std::size_t size) {
     return ole::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
-std::string ScratchFolder() {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/lexora-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern;
-    }();
+std::string MakeScratchFolder() {
+    std::string pattern = "/tmp/lexora-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+const std::string& ScratchFolder();
+
+// Only the process that made the folder removes it, when it ends.
+pid_t scratchMaker = 0;
+void RemoveScratchFolder() {
+    if (getpid() == scratchMaker)
+        std::filesystem::remove_all(ScratchFolder());
+}
+
+const std::string& ScratchFolder() {
+    static const std::string folder = MakeScratchFolder();
+    // Registered once the folder's name is made, so it runs before the name is destroyed.
+    static const bool removedAtExit =
+        (scratchMaker = getpid(), std::atexit(RemoveScratchFolder) == 0);
+    (void)removedAtExit;
     return folder;
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void RemoveBeside(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder()))
+        if (entry.path().filename().string().find(".set-aside-") != std::string::npos)
+            std::filesystem::remove(entry.path());
 }
 
 // One database with a row in every table, made once per process.
@@ -106,12 +136,7 @@ void FuzzText(const std::uint8_t* data, std::size_t size) {
     VariantClear(&source);
 }
 
-void FuzzFile(const std::uint8_t* data, std::size_t size) {
-    const std::string path = ScratchFolder() + "/file.cdb";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+static void OpenAndQuery(const std::string& path) {
     {
         DbConnection connection(ole::FromUtf8(path).c_str());
         DbRecordset recordset(&connection);
@@ -134,6 +159,25 @@ void FuzzFile(const std::uint8_t* data, std::size_t size) {
         }
     }
     adoce::CloseAllConnections();
-    ::unlink(path.c_str());
-    ::unlink((path + "-journal").c_str());
+    adoce::TakeNotices();
+}
+
+void FuzzFile(const std::uint8_t* data, std::size_t size) {
+    const std::string path = ScratchFolder() + "/file.cdb";
+    WriteFile(path, data, size);
+    OpenAndQuery(path);
+    RemoveBeside(path);
+}
+
+void FuzzLogs(const std::uint8_t* data, std::size_t size) {
+    if (size < 3)
+        return;
+    const bool journal = data[0] % 2 == 0;
+    const std::size_t split = std::min<std::size_t>(size - 3, data[1] * 256u + data[2]) * 16;
+    const std::size_t fileSize = std::min(split, size - 3);
+    const std::string path = ScratchFolder() + "/logs.cdb";
+    WriteFile(path, data + 3, fileSize);
+    WriteFile(path + (journal ? "-journal" : "-wal"), data + 3 + fileSize, size - 3 - fileSize);
+    OpenAndQuery(path);
+    RemoveBeside(path);
 }

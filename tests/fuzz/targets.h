@@ -12,3 +12,6 @@ void FuzzStatement(const std::uint8_t* data, std::size_t size);
 void FuzzText(const std::uint8_t* data, std::size_t size);
 // Any bytes as the database file, opened and queried with the system's statements.
 void FuzzFile(const std::uint8_t* data, std::size_t size);
+// Any bytes as a database file with a rollback journal or a write-ahead log beside it: the
+// first byte chooses which, the next two where the file ends and the log begins.
+void FuzzLogs(const std::uint8_t* data, std::size_t size);

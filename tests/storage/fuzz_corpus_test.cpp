@@ -36,3 +36,6 @@ TEST(FuzzCorpus, TextsReplayWithoutHarm) {
 TEST(FuzzCorpus, FilesReplayWithoutHarm) {
     EXPECT_GT(ReplayFolder("file", FuzzFile), 3);
 }
+TEST(FuzzCorpus, FilesWithLogsReplayWithoutHarm) {
+    EXPECT_GE(ReplayFolder("logs", FuzzLogs), 4);
+}
