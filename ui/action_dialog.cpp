@@ -74,7 +74,8 @@ void InitActionDialog(HWND dialog) {
 // not read keeps the dialog open with the other four already stored.
 void SaveAction(HWND dialog) {
     WCHAR text[kNoteSize];
-    g_action->set_workday_date(GetDatePicker(dialog, IDC_DATE, text, kDateSize, nullptr));
+    if (DatePickerShowsItsValue(dialog, IDC_DATE))
+        g_action->set_workday_date(GetDatePicker(dialog, IDC_DATE, text, kDateSize, nullptr));
     g_action->set_action(GetEditText(dialog, IDC_ACTION, text, kActionSize));
     g_action->set_note(GetEditText(dialog, IDC_NOTE, text, kNoteSize));
     g_action->set_count(GetCheckBox(dialog, IDC_BILLABLE));

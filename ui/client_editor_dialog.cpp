@@ -121,22 +121,27 @@ void RefreshPaymentFields(HWND editor) {
     SetEditText(editor, IDC_COUNTS, counts, 0);
 }
 
-// Writes every field to the case, each at once through its setter. Nothing is validated.
+// Writes every field to the case, each at once through its setter. Nothing is validated; a
+// stored date the picker could not show is kept unless the user set one.
 void SaveClientFields(HWND editor) {
     WCHAR text[kTextBufferSize];
     WCHAR date[kDateSize];
     bool isSet = false;
     g_client->set_status(GetCheckBox(editor, IDC_STATUS));
-    g_client->set_date_case(GetDatePicker(editor, IDC_DATE_CASE, date, kDateSize, nullptr));
+    if (DatePickerShowsItsValue(editor, IDC_DATE_CASE))
+        g_client->set_date_case(GetDatePicker(editor, IDC_DATE_CASE, date, kDateSize, nullptr));
     g_client->set_lname(GetEditText(editor, IDC_LNAME, text, kNameSize));
     g_client->set_fname(GetEditText(editor, IDC_FNAME, text, kNameSize));
     g_client->set_mname(GetEditText(editor, IDC_MNAME, text, kNameSize));
     g_client->set_act(GetEditText(editor, IDC_ACT, text, kLongTextSize));
     g_client->set_juvenile(GetCheckBox(editor, IDC_COMPANY));
-    g_client->set_date_arrested(GetDatePicker(editor, IDC_DATE_ARRESTED, date, kDateSize, &isSet));
+    GetDatePicker(editor, IDC_DATE_ARRESTED, date, kDateSize, &isSet);
+    if (DatePickerShowsItsValue(editor, IDC_DATE_ARRESTED))
+        g_client->set_date_arrested(date);
     g_client->set_arrested(isSet);
-    g_client->set_date_discharged(
-        GetDatePicker(editor, IDC_DATE_DISCHARGED, date, kDateSize, &isSet));
+    GetDatePicker(editor, IDC_DATE_DISCHARGED, date, kDateSize, &isSet);
+    if (DatePickerShowsItsValue(editor, IDC_DATE_DISCHARGED))
+        g_client->set_date_discharged(date);
     g_client->set_discharged(isSet);
     g_client->set_investigator(GetEditText(editor, IDC_INVESTIGATOR, text, kLongTextSize));
     g_client->set_judge(GetEditText(editor, IDC_JUDGE, text, kLongTextSize));

@@ -1,5 +1,8 @@
 #include "ui/dialog_helpers.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -204,19 +207,63 @@ LPWSTR GetDatePicker(HWND dialog, int id, LPWSTR buffer, int size, bool* isSet) 
     return buffer;
 }
 
+namespace {
+
+// What a picker showed in place of a stored text that is no date.
+struct StandInDate {
+    HWND dialog;
+    int id;
+    LRESULT state;
+    SYSTEMTIME shown;
+};
+std::vector<StandInDate> g_standIns;
+
+std::vector<StandInDate>::iterator FindStandIn(HWND dialog, int id) {
+    return std::find_if(g_standIns.begin(), g_standIns.end(), [&](const StandInDate& standIn) {
+        return standIn.dialog == dialog && standIn.id == id;
+    });
+}
+
+LRESULT PickerState(HWND dialog, int id, SYSTEMTIME& time) {
+    time = SYSTEMTIME{};
+    return SendDlgItemMessageW(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+}
+
+} // namespace
+
 void SetDatePicker(HWND dialog, int id, LPCWSTR date, bool isSet) {
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
     value.bstrVal = SysAllocString(date);
     SYSTEMTIME time{};
-    if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_DATE)) &&
-        VariantTimeToSystemTime(value.date, &time))
+    const bool shown = SUCCEEDED(VariantChangeType(&value, &value, 0, VT_DATE)) &&
+                       VariantTimeToSystemTime(value.date, &time);
+    if (shown)
         SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID,
                             reinterpret_cast<LPARAM>(&time));
     if (!isSet)
         SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_NONE, 0);
     VariantClear(&value);
+
+    if (auto found = FindStandIn(dialog, id); found != g_standIns.end())
+        g_standIns.erase(found);
+    if (!shown) {
+        StandInDate standIn{dialog, id, 0, {}};
+        standIn.state = PickerState(dialog, id, standIn.shown);
+        g_standIns.push_back(standIn);
+    }
+}
+
+bool DatePickerShowsItsValue(HWND dialog, int id) {
+    const auto found = FindStandIn(dialog, id);
+    if (found == g_standIns.end())
+        return true;
+    SYSTEMTIME now;
+    const LRESULT state = PickerState(dialog, id, now);
+    const SYSTEMTIME& was = found->shown;
+    return state != found->state || now.wYear != was.wYear || now.wMonth != was.wMonth ||
+           now.wDay != was.wDay;
 }
 
 bool ReadInteger(HWND dialog, int id, LONG* destination, LPCWSTR) {

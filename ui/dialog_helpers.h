@@ -51,6 +51,11 @@ LPWSTR GetDatePicker(HWND dialog, int id, LPWSTR buffer, int size, bool* isSet);
 // Shows the date of the short-date text; with isSet false, then clears the picker's check box.
 // A text that is no date leaves the picker at the date it showed.
 void SetDatePicker(HWND dialog, int id, LPCWSTR date, bool isSet);
+// False while the picker still shows the stand-in date that SetDatePicker left for a stored text
+// that is no date (unreadable, or empty): OK then keeps the stored text instead of writing the
+// stand-in (today) over it. True once the user has changed the picker, and for every date the
+// picker could show.
+bool DatePickerShowsItsValue(HWND dialog, int id);
 
 // ---- Numbers typed by the user -----------------------------------------------------------------
 // Reads the control's text (at most 49 characters) as a decimal integer with an optional sign

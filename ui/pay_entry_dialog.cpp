@@ -45,7 +45,8 @@ void OnOk(HWND dialog) {
     g_pay->set_n(number);
     g_pay->set_amount(amount);
     WCHAR date[20];
-    g_pay->set_pay_date(GetDatePicker(dialog, IDC_PAY_ENTRY_DATE, date, 20, nullptr));
+    if (DatePickerShowsItsValue(dialog, IDC_PAY_ENTRY_DATE))
+        g_pay->set_pay_date(GetDatePicker(dialog, IDC_PAY_ENTRY_DATE, date, 20, nullptr));
     g_pay->set_written_off(GetCheckBox(dialog, IDC_PAY_ENTRY_WRITTEN_OFF));
     EndDialog(dialog, 1);
 }

@@ -220,13 +220,16 @@ void OnOk(HWND dialog) {
     WCHAR date[20];
     bool isSet = false;
     GetDatePicker(dialog, IDC_PAYS_NOTICE_DATE, date, 20, &isSet);
-    g_client->set_date_pay_notice(date);
+    if (DatePickerShowsItsValue(dialog, IDC_PAYS_NOTICE_DATE))
+        g_client->set_date_pay_notice(date);
     g_client->set_pay_notice_pass(isSet);
     GetDatePicker(dialog, IDC_PAYS_DECREE_DATE, date, 20, &isSet);
-    g_client->set_date_pay_decree(date);
+    if (DatePickerShowsItsValue(dialog, IDC_PAYS_DECREE_DATE))
+        g_client->set_date_pay_decree(date);
     g_client->set_pay_decree_pass(isSet);
     GetDatePicker(dialog, IDC_PAYS_FINAL_DATE, date, 20, &isSet);
-    g_client->set_date_pay_college(date);
+    if (DatePickerShowsItsValue(dialog, IDC_PAYS_FINAL_DATE))
+        g_client->set_date_pay_college(date);
     g_client->set_pay_college(isSet);
     EndDialog(dialog, 1);
 }

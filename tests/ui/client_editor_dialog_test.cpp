@@ -3,6 +3,7 @@
 // the saving before one.
 #include "model/lawyer_info_record.h"
 #include "model/pay_record.h"
+#include "tests/storage/storage_fixture.h"
 #include "tests/ui/case_dialogs_fixture.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/pays_dialog.h"
@@ -217,6 +218,34 @@ TEST_F(ClientEditorTest, BegunAndEndedCheckBoxesStoreTheirFlagsAndADate) {
     EXPECT_FALSE(std::wstring(client.get_date_arrested()).empty());
     EXPECT_TRUE(client.get_discharged());
     EXPECT_EQ(Today(), client.get_date_discharged());
+}
+
+// Dates stored by another tool that are no date (unreadable, or empty) show as a stand-in;
+// OK keeps them unless the user sets the date.
+TEST_F(ClientEditorTest, StoredDatesThatAreNoDateStayUnlessTheUserSetsThem) {
+    const LONG id = AddCase();
+    const std::string path = folder_.File("vadex.cdb");
+    const auto store = [&] {
+        ExecFile(path, "update Client set date_case = 'when?', date_arrested = '', "
+                       "date_discharged = '2005-13-45' where id_client = " +
+                           std::to_string(id));
+    };
+    const auto stored = [&](const char* column) {
+        return QueryFile(path, std::string("select quote(") + column +
+                                   ") from Client where id_client = " + std::to_string(id));
+    };
+    store();
+    RunOn(id, [](HWND editor) { win::test::ClickDone(editor); });
+    EXPECT_EQ(stored("date_case"), "'when?'");
+    EXPECT_EQ(stored("date_arrested"), "''");
+    EXPECT_EQ(stored("date_discharged"), "'2005-13-45'");
+
+    RunOn(id, [](HWND editor) {
+        win::test::PickDate(GetDlgItem(editor, IDC_DATE_CASE), 2006, 3, 4);
+        win::test::ClickDone(editor);
+    });
+    EXPECT_EQ(stored("date_case"), "'2006-03-04'");
+    EXPECT_EQ(stored("date_arrested"), "''");
 }
 
 TEST_F(ClientEditorTest, NamesAreCutToTheirColumns) {
