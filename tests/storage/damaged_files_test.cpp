@@ -31,6 +31,21 @@ std::string GoodFile(const TempFolder& folder) {
     return ReadAll(path);
 }
 
+// The write-ahead log of another file of this program, holding a saved change.
+std::string StrayWriteAheadLog(const TempFolder& folder) {
+    const std::string path = folder.File("log-source.cdb");
+    WriteAll(path, GoodFile(folder));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "pragma journal_mode = WAL; pragma wal_autocheckpoint = 0; update LawyerInfo "
+                 "set city = 'from the log'",
+                 nullptr, nullptr, nullptr);
+    const std::string log = ReadAll(path + "-wal");
+    sqlite3_close(db); // (removes its log, read above)
+    return log;
+}
+
 std::string Flipped(std::string content, std::initializer_list<std::size_t> offsets) {
     for (std::size_t offset : offsets)
         if (offset < content.size())
@@ -95,6 +110,7 @@ TEST_F(DamagedFiles, EachGetsItsMessageAndStaysAsItWas) {
         const char* message;
     };
     const std::vector<Case> cases = {
+        {"whole", [&] { return good; }, kWorks},
         {"text", [] { return std::string("Dear client,\nyour case...\n"); }, kFormat},
         {"cut at 16", [&] { return good.substr(0, 16); }, kFormat},
         {"cut at 99", [&] { return good.substr(0, 99); }, kFormat},
@@ -121,13 +137,23 @@ TEST_F(DamagedFiles, EachGetsItsMessageAndStaysAsItWas) {
          },
          kFormat},
     };
+    // A write-ahead log left by an earlier file at the same name (a killed program's): applied
+    // to the damaged file, it would change its bytes.
+    const std::string log = StrayWriteAheadLog(folder_);
+    ASSERT_GT(log.size(), 4096u) << "the log holds no page";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder_.File(c.name + ".cdb");
-        WriteAll(path, c.content());
-        const std::string before = ReadAll(path);
-        ExpectOpen(path, c.message);
-        EXPECT_EQ(ReadAll(path), before) << "the file was changed";
+        for (const bool strayLog : {false, true}) {
+            SCOPED_TRACE(c.name + (strayLog ? " with a stray log" : ""));
+            const std::string path = folder_.File(c.name + (strayLog ? "-log" : "") + ".cdb");
+            if (strayLog) {
+                WriteAll(path + "-wal", log);
+                usleep(10000); // the damaged file is put in place after the log was written
+            }
+            WriteAll(path, c.content());
+            const std::string before = ReadAll(path);
+            ExpectOpen(path, c.message);
+            EXPECT_TRUE(ReadAll(path) == before) << "the file was changed";
+        }
     }
 }
 
