@@ -1,4 +1,5 @@
 #include "platform/ole/ole.h"
+#include "platform/ole/utf8.h"
 
 #include <QLocale>
 #include <QString>
@@ -248,18 +249,46 @@ bool CivilFromDate(DATE date, int& year, int& month, int& day) {
     return true;
 }
 
+// A byte of a stored text that is not UTF-8 (a file written by another tool) travels as
+// U+F700 + the byte, in the private use area, so that a text nobody changed is written back
+// byte for byte; a real character of that range travels as the escapes of its own bytes.
+constexpr char32_t kRawByteFirst = 0xF780;
+constexpr char32_t kRawByteLast = 0xF7FF;
+
 // Statements, names and most texts are plain ASCII: they are copied as they are, and only
 // other text goes through the full conversion.
 std::string ToUtf8(std::wstring_view text) {
     if (std::all_of(text.begin(), text.end(), [](WCHAR c) { return c >= 0 && c < 0x80; }))
         return std::string(text.begin(), text.end());
-    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const WCHAR c : text) {
+        const auto point = static_cast<char32_t>(c);
+        if (point >= kRawByteFirst && point <= kRawByteLast)
+            out += static_cast<char>(point - 0xF700);
+        else if (point <= 0x10FFFF)
+            EncodeUtf8(point, out);
+    }
+    return out;
 }
 
 std::wstring FromUtf8(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; }))
         return std::wstring(text.begin(), text.end());
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdWString();
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t point = 0;
+        const std::size_t length = DecodeUtf8(text, i, point, kRawByteFirst, kRawByteLast);
+        if (length == 0) {
+            out += static_cast<WCHAR>(0xF700 + static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out += static_cast<WCHAR>(point);
+            i += length;
+        }
+    }
+    return out;
 }
 
 } // namespace ole

@@ -248,6 +248,23 @@ TEST_F(ClientEditorTest, StoredDatesThatAreNoDateStayUnlessTheUserSetsThem) {
     EXPECT_EQ(stored("date_arrested"), "''");
 }
 
+// Texts stored by another tool with bytes that are not UTF-8 come back byte for byte from an
+// OK that did not touch them (they were written back with U+FFFD in place of those bytes).
+TEST_F(ClientEditorTest, TextsWithBytesThatAreNotUtf8StayByteForByte) {
+    const LONG id = AddCase();
+    const std::string path = folder_.File("vadex.cdb");
+    ExecFile(path, "update Client set lname = cast(x'4aff6f' as text), judge = cast(x'c3a9e282' "
+                   "|| x'ef9e80' as text) where id_client = " +
+                       std::to_string(id));
+    const auto bytes = [&](const char* column) {
+        return QueryFile(path, std::string("select hex(") + column +
+                                   ") from Client where id_client = " + std::to_string(id));
+    };
+    RunOn(id, [](HWND editor) { win::test::ClickDone(editor); });
+    EXPECT_EQ(bytes("lname"), "4AFF6F");
+    EXPECT_EQ(bytes("judge"), "C3A9E282EF9E80");
+}
+
 TEST_F(ClientEditorTest, NamesAreCutToTheirColumns) {
     const LONG id = AddCase();
     RunOn(id, [](HWND editor) {
