@@ -275,20 +275,7 @@ std::string ToUtf8(std::wstring_view text) {
 std::wstring FromUtf8(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; }))
         return std::wstring(text.begin(), text.end());
-    std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t point = 0;
-        const std::size_t length = DecodeUtf8(text, i, point, kRawByteFirst, kRawByteLast);
-        if (length == 0) {
-            out += static_cast<WCHAR>(0xF700 + static_cast<unsigned char>(text[i]));
-            ++i;
-        } else {
-            out += static_cast<WCHAR>(point);
-            i += length;
-        }
-    }
-    return out;
+    return DecodeKeepingBytes(text, 0xF700, kRawByteFirst, kRawByteLast, [](WCHAR c) { return c; });
 }
 
 } // namespace ole

@@ -51,4 +51,25 @@ inline void EncodeUtf8(char32_t point, std::string& out) {
     }
 }
 
+// Decodes text, each byte b that is not part of valid UTF-8 (nor of a reserved code point)
+// becoming the character escapeBase + b, and each other character passed through mapped.
+template <class Map>
+std::wstring DecodeKeepingBytes(std::string_view text, wchar_t escapeBase, char32_t reservedFirst,
+                                char32_t reservedLast, Map map) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t point = 0;
+        const std::size_t length = DecodeUtf8(text, i, point, reservedFirst, reservedLast);
+        if (length == 0) {
+            out += static_cast<wchar_t>(escapeBase + static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out += map(static_cast<wchar_t>(point));
+            i += length;
+        }
+    }
+    return out;
+}
+
 } // namespace ole
