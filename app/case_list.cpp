@@ -1,5 +1,6 @@
 #include "app/case_list.h"
 
+#include "app/backup_commands.h"
 #include "app/startup.h"
 #include "app/tools_commands.h"
 #include "model/client_record.h"
@@ -40,8 +41,13 @@ const DialogTemplate kCaseListTemplate = {
 const ResourceRegistration kCaseListResource{RT_DIALOG, IDD_CASE_LIST, kCaseListTemplate};
 
 const MenuItemTemplate kFileItems[] = {
-    {L"Add", IDC_ADD, MF_STRING},       {L"Edit", IDC_EDIT, MF_STRING},
-    {L"Delete", IDC_DELETE, MF_STRING}, {nullptr, 0, MF_SEPARATOR},
+    {L"Add", IDC_ADD, MF_STRING},
+    {L"Edit", IDC_EDIT, MF_STRING},
+    {L"Delete", IDC_DELETE, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
+    {L"Back up...", IDM_BACK_UP, MF_STRING},
+    {L"Restore...", IDM_RESTORE, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };
 const MenuItemTemplate kToolsItems[] = {
@@ -256,6 +262,13 @@ void OnCaseListCommand(HWND window, WORD command) {
         break;
     case IDM_EXIT:
         PostMessageW(window, WM_CLOSE, 0, 0);
+        break;
+    case IDM_BACK_UP:
+        BackUpCommand(window, *g_database);
+        break;
+    case IDM_RESTORE:
+        if (RestoreCommand(window, *g_database))
+            RefreshCases(window);
         break;
     default:
         RunToolsCommand(window, command, g_database);

@@ -43,6 +43,10 @@ constexpr int IDM_HELP_CONTENTS = 40014;
 constexpr int IDM_EXIT = 40016;
 constexpr int IDM_LAWYER_INFO = 40018;
 constexpr int IDM_STATISTICS = 40019;
+// Commands added after the handheld's: File > "Back up...", "Restore...", "Export...".
+constexpr int IDM_BACK_UP = 40101;
+constexpr int IDM_RESTORE = 40102;
+constexpr int IDM_EXPORT = 40103;
 
 // ---- Buttons shared by the list windows (case list, Pays, Case management) ---------------------
 constexpr int IDC_ADD = 1002;

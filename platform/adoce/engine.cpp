@@ -824,6 +824,30 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
     return S_OK;
 }
 
+bool Connection::ReplaceWith(sqlite3* source) {
+    EndCreation();
+    if (inTransaction_ || !BeforeWrite())
+        return false;
+    // The backup takes the file's write lock, which waits for no read of this connection.
+    for (Cursor* cursor : std::vector<Cursor*>(pending_))
+        cursor->Drain();
+    for (Pooled& pooled : pool_)
+        sqlite3_finalize(pooled.statement);
+    pool_.clear();
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+    if (!backup) {
+        SetLastError(ErrorText(db_));
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        SetLastError(ErrorText(db_));
+        return false;
+    }
+    return true;
+}
+
 HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,
                               std::int64_t rowId, const Cell& cell) {
     if (!BeforeWrite())

@@ -106,6 +106,12 @@ public:
     // Runs a select; withRowId makes its rows updatable.
     HRESULT Query(const Translation& statement, bool withRowId, std::unique_ptr<Cursor>& cursor);
 
+    // The engine's connection, for copying the file through the online backup interface.
+    sqlite3* Handle() { return db_; }
+    // Replaces the whole file with the database of source, in one transaction. Reads under
+    // way are finished first, and the prepared statements are made again afterwards.
+    bool ReplaceWith(sqlite3* source);
+
 private:
     friend class Cursor;
     Connection(sqlite3* db, std::string native);

@@ -1,0 +1,99 @@
+// The common file dialogs over QFileDialog.
+#include "platform/win/commdlg.h"
+#include "platform/win/program_window.h"
+#include "platform/win/window.h"
+#include "platform/win/windows.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cwchar>
+
+namespace {
+
+std::function<std::wstring(const win::test::FileDialogSeen&)>& Answer() {
+    static std::function<std::wstring(const win::test::FileDialogSeen&)> answer;
+    return answer;
+}
+
+QString FromSystemPath(LPCWSTR path) {
+    return QFile::decodeName(QByteArray::fromStdString(win::NativePath(path)));
+}
+
+// "Backups (*.cdb)\0*.cdb\0All files\0*\0\0" as Qt's "Backups (*.cdb);;All files (*)".
+QString QtFilter(LPCWSTR filter) {
+    QStringList filters;
+    for (LPCWSTR name = filter; name && *name;) {
+        LPCWSTR patterns = name + std::wcslen(name) + 1;
+        QString entry = win::ToQString(name);
+        if (!entry.contains(QLatin1Char('(')))
+            entry += QStringLiteral(" (%1)").arg(win::ToQString(patterns).replace(';', ' '));
+        filters << entry;
+        if (!*patterns)
+            break;
+        name = patterns + std::wcslen(patterns) + 1;
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+BOOL Ask(OPENFILENAMEW* dialog, bool save) {
+    if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0)
+        return FALSE;
+    QString proposed = FromSystemPath(dialog->lpstrFile);
+    if (dialog->lpstrInitialDir && *dialog->lpstrInitialDir &&
+        !proposed.startsWith(QLatin1Char('/')))
+        proposed = FromSystemPath(dialog->lpstrInitialDir) + QLatin1Char('/') + proposed;
+    const QString title = dialog->lpstrTitle ? win::ToQString(dialog->lpstrTitle) : QString();
+
+    QString chosen;
+    if (Answer()) {
+        chosen =
+            win::ToQString(Answer()({save, win::FromQString(title), win::FromQString(proposed)}));
+    } else if (win::HaveApplication() &&
+               QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        win::ProgramWindow* window = win::ProgramWindow::Existing();
+        QFileDialog picker(window && window->isVisible() ? window : nullptr, title);
+        picker.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        picker.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!(dialog->Flags & OFN_OVERWRITEPROMPT))
+            picker.setOption(QFileDialog::DontConfirmOverwrite);
+        if (const QString filter = QtFilter(dialog->lpstrFilter); !filter.isEmpty())
+            picker.setNameFilter(filter);
+        if (dialog->lpstrDefExt)
+            picker.setDefaultSuffix(win::ToQString(dialog->lpstrDefExt));
+        picker.selectFile(proposed);
+        if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+            chosen = picker.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return FALSE;
+    const std::wstring path = ole::WidePathFromNative(QFile::encodeName(chosen).toStdString());
+    if (path.size() + 1 > dialog->nMaxFile)
+        return FALSE;
+    std::wmemcpy(dialog->lpstrFile, path.c_str(), path.size() + 1);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
+    return Ask(dialog, true);
+}
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* dialog) {
+    return Ask(dialog, false);
+}
+
+namespace win::test {
+
+void AnswerFileDialogs(std::function<std::wstring(const FileDialogSeen&)> answer) {
+    Answer() = std::move(answer);
+}
+
+void StopAnsweringFileDialogs() {
+    Answer() = nullptr;
+}
+
+} // namespace win::test

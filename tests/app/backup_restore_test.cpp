@@ -1,0 +1,303 @@
+// File > "Back up..." and File > "Restore..." driven through the case list: the copy holds
+// every edit made before it and nothing half-written is ever left; a restore refuses what is
+// not a sound backup of this program's data and changes nothing then, and a good one shows the
+// restored cases after the current data has been kept.
+#include "app/backup_commands.h"
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "model/client_record.h"
+#include "platform/adoce/engine.h"
+#include "platform/win/commctrl.h"
+#include "platform/win/commdlg.h"
+#include "platform/win/test_hook.h"
+#include "storage/data_backup.h"
+#include "storage/database.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialog_helpers.h"
+#include "ui/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int IDC_CASE_LIST = 1001;
+constexpr int IDC_EDITOR_LNAME = 1005;
+
+const char kNames[] = "select coalesce(group_concat(lname, ','), '') from "
+                      "(select lname from Client order by id_client)";
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned Mode(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::test::Reset();
+        fs::create_directory(data_);
+        database_ = std::make_unique<Database>(Wide(dataFile_).c_str());
+        g_database = database_.get();
+    }
+    void TearDown() override {
+        EXPECT_EQ(0u, win::test::PendingDialogActions())
+            << "a dialog the test waited for never opened";
+        win::test::StopAnsweringFileDialogs();
+        win::test::Reset();
+        g_database = nullptr;
+        database_.reset();
+        adoce::Connection::CloseAll();
+    }
+
+    static std::wstring Wide(const std::string& path) { return ole::WidePathFromNative(path); }
+
+    void AddCase(LPCWSTR lname) {
+        ClientRecord client(g_database);
+        client.set_lname(lname);
+    }
+
+    // Runs the case list with the actions, which end with Exit.
+    void RunCaseList(std::function<void(HWND)> actions) {
+        win::test::OnNextDialog([actions](HWND window) {
+            actions(window);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
+
+    // The next file dialog answers path (empty: Cancel), remembering what it proposed.
+    void ChooseFile(const std::string& path) {
+        win::test::AnswerFileDialogs([this, path](const win::test::FileDialogSeen& seen) {
+            dialogs_.push_back(seen);
+            return Wide(path);
+        });
+    }
+    // Answers a question with answer and a message with OK, keeping what they said.
+    void AnswerBoxes(int answer) {
+        win::test::ClearMessageBoxesSeen();
+        win::test::AnswerMessageBoxes([answer](const win::test::MessageBoxSeen& box) {
+            return (box.type & MB_TYPEMASK) == MB_YESNO ? answer : IDOK;
+        });
+    }
+    static std::vector<std::wstring> BoxTexts() {
+        std::vector<std::wstring> texts;
+        for (const auto& box : win::test::MessageBoxesSeen())
+            texts.push_back(box.caption + L": " + box.text);
+        return texts;
+    }
+    static std::vector<std::wstring> ClientColumn(HWND window) {
+        std::vector<std::wstring> names;
+        for (const auto& row : win::test::ListRows(GetDlgItem(window, IDC_CASE_LIST), 2))
+            names.push_back(row[1]);
+        return names;
+    }
+
+    TempFolder folder_;
+    std::string home_ = folder_.File("home");
+    std::string data_ = folder_.File("data");
+    std::string dataFile_ = data_ + "/vadex.cdb";
+    std::unique_ptr<Database> database_;
+    std::vector<win::test::FileDialogSeen> dialogs_;
+};
+
+// The dialog proposes vadex-<today>.cdb in the documents folder; the copy is owner-only, holds
+// every edit made before it (with a read still under way on the data), none made after, and
+// nothing else is left in its folder.
+TEST_F(BackupRestoreTest, BackupHoldsEveryEditBeforeItAndIsOwnerOnly) {
+    ScopedEnvironment home("HOME", home_);
+    ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
+    const std::string target = folder_.File("copies/mine.cdb");
+    fs::create_directory(folder_.File("copies"));
+    AddCase(L"Ivanov");
+    RunCaseList([&](HWND window) {
+        win::test::OnNextDialog([](HWND editor) {
+            win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Петров");
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_ADD));
+        // A walk over the cases is still under way while the copy is taken.
+        DbRecordset reading(g_database->Connection());
+        ASSERT_TRUE(reading.Open(L"select * from Client", adOpenForwardOnly, adLockReadOnly));
+        ChooseFile(target);
+        AnswerBoxes(IDNO);
+        win::test::ClickMenuItem(window, IDM_BACK_UP);
+        AddCase(L"After");
+    });
+    ASSERT_EQ(1u, dialogs_.size());
+    EXPECT_TRUE(dialogs_[0].save);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char today[32];
+    std::snprintf(today, sizeof today, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    EXPECT_EQ(Wide(home_ + "/Documents/vadex-" + today + ".cdb"), dialogs_[0].proposed);
+
+    EXPECT_EQ("Ivanov,Петров", QueryFile(target, kNames));
+    EXPECT_EQ("Ivanov,Петров,After", QueryFile(dataFile_, kNames));
+    EXPECT_EQ("ok", QueryFile(target, "pragma integrity_check"));
+    EXPECT_EQ("delete", QueryFile(target, "pragma journal_mode"));
+    EXPECT_EQ(0600u, Mode(target));
+    EXPECT_EQ(std::vector<std::string>{"mine.cdb"}, FilesIn(folder_.File("copies")));
+    ASSERT_EQ(1u, BoxTexts().size());
+    EXPECT_EQ(L"Back up: The data was backed up to\n" + Wide(target), BoxTexts()[0]);
+}
+
+// A folder that cannot take the file: a clear message, and no file, whole or half.
+TEST_F(BackupRestoreTest, BackupThatCannotBeWrittenSaysSoAndLeavesNothing) {
+    const std::string plainFile = folder_.File("plain");
+    WriteAll(plainFile, "not a folder");
+    const std::string targets[] = {folder_.File("missing/copy.cdb"), plainFile + "/copy.cdb",
+                                   dataFile_};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        AddCase(L"Kept");
+        const std::string before = ReadAll(dataFile_);
+        RunCaseList([&](HWND window) {
+            ChooseFile(target);
+            AnswerBoxes(IDNO);
+            win::test::ClickMenuItem(window, IDM_BACK_UP);
+        });
+        ASSERT_EQ(1u, BoxTexts().size());
+        EXPECT_EQ(0u,
+                  BoxTexts()[0].rfind(
+                      L"Back up: The backup could not be written to\n" + Wide(target) + L"\n\n", 0))
+            << ole::ToUtf8(BoxTexts()[0]);
+        EXPECT_NE(std::wstring::npos, BoxTexts()[0].find(L"No file was left behind."));
+        EXPECT_TRUE(before == ReadAll(dataFile_)) << "the data file changed";
+    }
+    EXPECT_EQ((std::vector<std::string>{"data", "plain"}), FilesIn(folder_.Path()));
+    EXPECT_EQ(std::vector<std::string>{"vadex.cdb"}, FilesIn(data_));
+}
+
+// What a restore refuses, each with its reason, before anything is written or backed up.
+TEST_F(BackupRestoreTest, RestoreOfABadFileChangesNothing) {
+    AddCase(L"Current");
+    const std::string good = folder_.File("good.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(good).c_str()));
+
+    const std::string damaged = folder_.File("damaged.cdb");
+    std::string bytes = ReadAll(good);
+    ASSERT_GT(bytes.size(), 4u * 4096);
+    for (std::size_t i = 2 * 4096; i < 4 * 4096; ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    WriteAll(damaged, bytes);
+    const std::string newer = folder_.File("newer.cdb");
+    WriteAll(newer, ReadAll(good));
+    ExecFile(newer, "update Uid set db_version = 2");
+    const std::string older = folder_.File("older.cdb");
+    WriteAll(older, ReadAll(good));
+    ExecFile(older, "update Uid set db_version = 0");
+    const std::string foreign = folder_.File("foreign.cdb");
+    ExecFile(foreign, "create table Uid (db_version INTEGER); insert into Uid values (1)");
+    const std::string text = folder_.File("notes.cdb");
+    WriteAll(text, "id,name\n1,Ivanov\n");
+    const std::string truncated = folder_.File("truncated.cdb");
+    WriteAll(truncated, ReadAll(good).substr(0, 4096 + 100));
+
+    const struct {
+        std::string path;
+        std::wstring reason;
+    } cases[] = {
+        {folder_.File("none.cdb"), L"There is no such file."},
+        {damaged, L"The file is damaged: its integrity check failed."},
+        {truncated, L"The file is damaged: its integrity check failed."},
+        {newer, L"The file was written by a newer version of Lexora, whose data this version "
+                L"cannot read."},
+        {older, L"The file holds data of an older version that this version cannot read."},
+        {foreign, L"The file is not a Lexora backup: it does not hold Lexora's tables."},
+        {text, L"The file is not a Lexora backup: it is not a database."},
+        {data_, L"The file cannot be read."},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.path);
+        const std::string before = ReadAll(dataFile_);
+        RunCaseList([&](HWND window) {
+            ChooseFile(bad.path);
+            AnswerBoxes(IDYES);
+            win::test::ClickMenuItem(window, IDM_RESTORE);
+            EXPECT_EQ(std::vector<std::wstring>{L"Current "}, ClientColumn(window));
+        });
+        ASSERT_EQ(1u, BoxTexts().size());
+        EXPECT_EQ(L"Restore: Nothing was restored from\n" + Wide(bad.path) + L"\n\n" + bad.reason +
+                      L"\n\nThe data is unchanged.",
+                  BoxTexts()[0]);
+        EXPECT_TRUE(before == ReadAll(dataFile_)) << "the data file changed";
+        EXPECT_FALSE(fs::exists(data_ + "/backups"));
+    }
+    EXPECT_FALSE(dialogs_.empty());
+    EXPECT_FALSE(dialogs_[0].save);
+}
+
+// A good backup replaces the data once the user agrees: the list shows its cases at once, the
+// data as it was is kept in the backups folder (owner-only), and editing goes on as before.
+TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedData) {
+    AddCase(L"Alpha");
+    AddCase(L"Beta");
+    const std::string backup = folder_.File("backup.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(backup).c_str()));
+    {
+        ClientRecord beta(g_database, 1);
+        beta.set_lname(L"Beta changed");
+    }
+    AddCase(L"Gamma");
+
+    RunCaseList([&](HWND window) {
+        EXPECT_EQ((std::vector<std::wstring>{L"Alpha ", L"Beta changed ", L"Gamma "}),
+                  ClientColumn(window));
+        // Declined: nothing happens.
+        ChooseFile(backup);
+        AnswerBoxes(IDNO);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+        EXPECT_EQ(3u, ClientColumn(window).size());
+        EXPECT_FALSE(fs::exists(data_ + "/backups"));
+
+        AnswerBoxes(IDYES);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+        EXPECT_EQ((std::vector<std::wstring>{L"Alpha ", L"Beta "}), ClientColumn(window));
+        ASSERT_EQ(1u, BoxTexts().size());
+        EXPECT_EQ(0u, BoxTexts()[0].find(L"Restore: Replace all cases"));
+
+        // Editing goes on on the restored data.
+        win::test::OnNextDialog([](HWND editor) {
+            win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Delta");
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_ADD));
+        EXPECT_EQ(3u, ClientColumn(window).size());
+    });
+    EXPECT_EQ("Alpha,Beta,Delta", QueryFile(dataFile_, kNames));
+    EXPECT_EQ("3", QueryFile(dataFile_, "select count(distinct id_client) from Client"));
+    EXPECT_EQ("ok", QueryFile(dataFile_, "pragma integrity_check"));
+
+    const std::string kept = data_ + "/backups";
+    EXPECT_EQ(0700u, Mode(kept));
+    const std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(1u, copies.size());
+    EXPECT_EQ(0u, copies[0].rfind("vadex-before-restore-", 0));
+    EXPECT_EQ("Alpha,Beta changed,Gamma", QueryFile(kept + "/" + copies[0], kNames));
+    EXPECT_EQ(0600u, Mode(kept + "/" + copies[0]));
+}
+
+} // namespace
