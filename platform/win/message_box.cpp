@@ -121,7 +121,8 @@ bool NoOneToAsk() {
 } // namespace
 
 // Without a user to ask (a test log, no application, the offscreen platform without a test's
-// answer) the box is answered with its default button and recorded.
+// answer) the box is answered with its default button and recorded. A test program on a real
+// display shows the box and presses its default button.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     win::test::MessageBoxSeen seen{owner, caption ? caption : L"", text ? text : L"", type, 0};
     const int defaultAnswer = IdOf(DefaultButton(type));
@@ -152,9 +153,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     box.setDefaultButton(DefaultButton(type));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    if (win::test::AnsweringMessageBoxes())
-        QTimer::singleShot(0, &box, [&box, &seen] {
-            const int answer = win::test::AnswerFor(seen);
+    // A test answers the box shown; where it set no answer, nobody is there to ask and the
+    // default button is pressed.
+    const bool answering = win::test::AnsweringMessageBoxes();
+    if (answering || win::test::Unattended())
+        QTimer::singleShot(0, &box, [&box, &seen, answering, defaultAnswer] {
+            const int answer = answering ? win::test::AnswerFor(seen) : defaultAnswer;
             if (QAbstractButton* button = box.button(ButtonOf(answer)))
                 button->click();
         });

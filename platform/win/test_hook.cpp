@@ -9,14 +9,19 @@
 #include "platform/win/property_sheet.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cstdio>
 #include <deque>
@@ -34,6 +39,8 @@ std::function<int(const MessageBoxSeen&)>& Answer() {
     static std::function<int(const MessageBoxSeen&)> answer;
     return answer;
 }
+
+bool unattended = false;
 
 std::vector<MessageBoxSeen>& Seen() {
     static std::vector<MessageBoxSeen> seen;
@@ -54,6 +61,55 @@ void Activate() {
     QDeadlineTimer deadline(500);
     while (!window->isActiveWindow() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool RealDisplay() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Notes when the program's window last changed its size or place.
+class GeometryWatch : public QObject {
+public:
+    explicit GeometryWatch(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+        sinceChange.start();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            sinceChange.restart();
+        return false;
+    }
+    QElapsedTimer sinceChange;
+};
+
+// On a real display the window manager answers a change of the window's size or place a
+// moment later, at times in steps: waits until the window has been still for a while since
+// its last change (at once when it changed long ago).
+void AwaitStillWindow(int stillMs = 100) {
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window || !window->isVisible() || !RealDisplay())
+        return;
+    auto* watch = window->findChild<GeometryWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new GeometryWatch(window);
+    QDeadlineTimer deadline(2000);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (watch->sinceChange.elapsed() < stillMs && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The window manager places, frames and activates the window a moment after it is shown: a
+// user acts on the window as it then is.
+void Settle() {
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window || !window->isVisible() || !RealDisplay())
+        return;
+    QDeadlineTimer deadline(2000);
+    while (!(window->windowHandle() && window->windowHandle()->isExposed()) &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Activate();
+    AwaitStillWindow();
 }
 
 QWidget* FocusTarget(HWND control) {
@@ -150,6 +206,7 @@ void ScheduleDialogAction(HWND dialog) {
     std::function<void(HWND)> action = std::move(Actions().front());
     Actions().pop_front();
     QTimer::singleShot(0, dialog->Widget(), [dialog, action] {
+        Settle();
         if (IsLive(dialog))
             action(dialog);
     });
@@ -157,6 +214,10 @@ void ScheduleDialogAction(HWND dialog) {
 
 bool AnsweringMessageBoxes() {
     return static_cast<bool>(Answer());
+}
+
+bool Unattended() {
+    return unattended;
 }
 
 int AnswerFor(const MessageBoxSeen& box) {
@@ -343,6 +404,30 @@ void DoubleClickListRow(HWND list, int row) {
         MouseClick(view->Tree()->viewport(), RowPoint(view, row), true);
 }
 
+void TurnWheel(HWND control, int notches) {
+    if (!IsLive(control))
+        return;
+    Activate();
+    // The widget under the pointer; the parts of a combo box or a date edit (their line edits)
+    // leave the wheel to it.
+    QWidget* widget = control->Widget();
+    const QPoint middle = widget->rect().center();
+    QWidget* target = widget->childAt(middle) ? widget->childAt(middle) : widget;
+    for (QWidget* up = target; up && up != widget->parentWidget(); up = up->parentWidget())
+        if (qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up)) {
+            target = up;
+            break;
+        }
+    // Sent as the window system sends it: the widget passes it on to its parents while none
+    // accepts it.
+    const QPointF at(target->mapFrom(widget, middle));
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(target, &wheel);
+    ProcessEvents();
+}
+
 void ChooseComboItem(HWND combo, int index) {
     if (!IsLive(combo) || combo->className != WC_COMBOBOXW)
         return;
@@ -396,9 +481,17 @@ void CloseProgramWindow() {
 }
 
 void ResizeProgramWindow(int widthChange, int heightChange) {
-    if (ProgramWindow* window = ProgramWindow::Existing())
-        window->resize(window->width() + widthChange, window->height() + heightChange);
-    ProcessEvents();
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window)
+        return;
+    const QSize wanted(window->width() + widthChange, window->height() + heightChange);
+    AwaitStillWindow();
+    window->resize(wanted);
+    QDeadlineTimer deadline(2000);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (window->size() != wanted && !deadline.hasExpired());
+    AwaitStillWindow();
 }
 
 void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer) {
@@ -407,6 +500,10 @@ void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer) {
 
 void StopAnsweringMessageBoxes() {
     Answer() = nullptr;
+}
+
+void RunUnattended() {
+    unattended = true;
 }
 
 std::vector<MessageBoxSeen> MessageBoxesSeen() {
@@ -582,6 +679,26 @@ std::wstring AccessibleDescription(HWND control) {
 std::wstring ProgramWindowTitle() {
     ProgramWindow* window = ProgramWindow::Existing();
     return window ? FromQString(window->windowTitle()) : std::wstring();
+}
+
+RECT MenuBarButtonRect(HWND dialog, UINT command) {
+    AwaitStillWindow();
+    MenuBarWindow* bar = MenuBarOf(dialog);
+    QToolButton* button = bar ? bar->ButtonFor(command) : nullptr;
+    if (!button)
+        return RECT{};
+    const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    return RECT{origin.x(), origin.y(), origin.x() + button->width(),
+                origin.y() + button->height()};
+}
+
+RECT ProgramWindowFrame() {
+    AwaitStillWindow();
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window)
+        return RECT{};
+    const QRect frame = window->frameGeometry();
+    return RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
 }
 
 std::wstring WindowText(HWND window) {

@@ -61,6 +61,9 @@ void ClickMenuItem(HWND dialog, UINT command);
 // A tap on a list row (-1: on the empty space below the rows), a double tap.
 void ClickListRow(HWND list, int row);
 void DoubleClickListRow(HWND list, int row);
+// Turns the mouse wheel by so many notches (positive: away from the user) with the pointer at
+// the control's middle; the widget under the pointer receives it, as from the window system.
+void TurnWheel(HWND control, int notches);
 // Picks an item from a combo box's drop-down list.
 void ChooseComboItem(HWND combo, int index);
 // Sets the date as the user would with the picker's calendar; ticks or clears its check box.
@@ -85,6 +88,10 @@ struct MessageBoxSeen {
 // the function returns (IDOK, IDYES, IDNO ...).
 void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer);
 void StopAnsweringMessageBoxes();
+// Called by a test program's main(): nobody sits at the display. A message box for which no
+// answer is set is answered with its default button, also on a real display, where it is
+// shown and its button pressed (offscreen it is answered without being shown).
+void RunUnattended();
 std::vector<MessageBoxSeen> MessageBoxesSeen();
 void ClearMessageBoxesSeen();
 
@@ -108,6 +115,10 @@ std::wstring AccessibleName(HWND control);
 std::wstring AccessibleDescription(HWND control);
 // The program's window title.
 std::wstring ProgramWindowTitle();
+// Where a button of the dialog's menu bar lies on the screen, by its command; and the program
+// window's frame (with the window manager's decoration).
+RECT MenuBarButtonRect(HWND dialog, UINT command);
+RECT ProgramWindowFrame();
 // A window's text, and the text of a report-view list's cell, as the program could read them.
 std::wstring WindowText(HWND window);
 std::wstring ListCellText(HWND list, int row, int column);

@@ -14,6 +14,8 @@ void ScheduleDialogAction(HWND dialog);
 
 // Message boxes: whether a test answers them, and the answer.
 bool AnsweringMessageBoxes();
+// Whether a test program runs (RunUnattended): nobody is there to answer a message box.
+bool Unattended();
 int AnswerFor(const MessageBoxSeen& box);
 void RecordMessageBox(const MessageBoxSeen& box);
 

@@ -1,17 +1,25 @@
 // main() of every test program: GoogleTest inside a QApplication, so that widget tests and
 // plain tests share one program. Death tests fork, which a running Qt tolerates best with
 // the "threadsafe" style.
+#include "platform/win/test_hook.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "xcb" && qgetenv("DISPLAY").isEmpty()) {
+        std::fprintf(stderr, "No X display: the tests on a real display are skipped.\n");
+        return 77; // ctest's skip code for these runs
+    }
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? "offscreen" : platform);
     QApplication application(argc, argv);
+    win::test::RunUnattended();
     std::setlocale(LC_NUMERIC, "C"); // the C library formats numbers with a point
     return RUN_ALL_TESTS();
 }
