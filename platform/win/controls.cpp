@@ -1,6 +1,7 @@
 // The controls of dialog templates over Qt widgets (see controls.h for the mapping).
 #include "platform/win/controls.h"
 
+#include "platform/win/desktop.h"
 #include "platform/win/listview.h"
 #include "platform/win/painting.h"
 
@@ -525,6 +526,7 @@ ComboWindow::ComboWindow(const DialogItem& item, DialogWindow* dialog)
     QObject::connect(combo_, &QComboBox::activated, combo_,
                      [this] { NotifyCommand(CBN_SELCHANGE); });
     WatchFocus(this, combo_, CBN_SETFOCUS, CBN_KILLFOCUS);
+    WheelOnlyWithFocus(combo_);
     AttachTo(combo_);
 }
 
@@ -702,6 +704,7 @@ DatePickerWindow::DatePickerWindow(const DialogItem& item, DialogWindow* dialog)
     edit_->setMaximumDate(QDate(9999, 12, 31));
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edit_->setDate(QDate::currentDate());
+    WheelOnlyWithFocus(edit_);
     QObject::connect(edit_, &QDateEdit::dateChanged, frame_, [this] {
         if (!settingByMessage_)
             NotifyChange();

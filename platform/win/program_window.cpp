@@ -40,6 +40,7 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         below->RememberFocus();
     const bool shown = isVisible();
     const QSize before = size();
+    const QPoint place = pos();
     dialogs_.push_back(dialog);
     stack_->addWidget(dialog->Page());
     stack_->setCurrentWidget(dialog->Page());
@@ -53,7 +54,7 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         if (width() < wanted.width() || height() < wanted.height())
             resize(size().expandedTo(wanted));
         if (size() != before)
-            growths_.push_back({dialog, before, size()});
+            growths_.push_back({dialog, before, place, size()});
     }
     UpdateTitle();
     PublishWindows();
@@ -64,10 +65,13 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
     if (found == dialogs_.end())
         return;
     const bool wasTop = found + 1 == dialogs_.end();
+    // The size the window took for the dialog: what it asked for, or more where the page came
+    // to need more once initialised (its menu bar is made then).
+    const QSize grownTo = minimumSizeHint();
     dialogs_.erase(found);
     stack_->removeWidget(dialog->Page());
     dialog->Page()->hide();
-    ShrinkBackFrom(dialog);
+    ShrinkBackFrom(dialog, grownTo);
     if (dialogs_.empty())
         return; // the window stays until the program ends (or the next dialog)
     if (wasTop) {
@@ -79,15 +83,24 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
 
 // The window grew for a larger dialog: once that dialog has gone, it takes its former size
 // again, so that the dialog below keeps its buttons where they were; unless the user has
-// resized the window meanwhile, in which case the user's size stays.
-void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog) {
+// resized the window meanwhile, in which case the user's size stays. The growth may have come
+// in two steps (the size asked for, then the least size of the initialised page), and on a
+// real display the window manager answers each a moment later: any size up to the larger of
+// the two is ours. A window manager that kept the grown window on the screen moved it: it
+// goes back to its place too.
+void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
     const auto growth = std::find_if(growths_.begin(), growths_.end(),
                                      [dialog](const Growth& g) { return g.dialog == dialog; });
     if (growth == growths_.end())
         return;
-    if (size() == growth->after) {
+    const QSize ours = growth->after.expandedTo(grownTo);
+    if (size() == growth->after || size() == ours) {
         stack_->activate(); // the window's least size without the dialog's page
         resize(growth->before);
+        const QScreen* screen = this->screen();
+        const QRect grownFrame(growth->place, ours + (frameGeometry().size() - size()));
+        if (screen && !screen->availableGeometry().contains(grownFrame))
+            move(growth->place);
     }
     growths_.erase(growth);
 }

@@ -35,13 +35,14 @@ protected:
 
 private:
     ProgramWindow();
-    void ShrinkBackFrom(DialogWindow* dialog);
+    void ShrinkBackFrom(DialogWindow* dialog, QSize grownTo);
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
-    // The window's size before and after it grew to fit a dialog.
+    // The window's size and place before it grew to fit a dialog, and the size it asked for.
     struct Growth {
         DialogWindow* dialog;
         QSize before;
+        QPoint place;
         QSize after;
     };
     std::vector<Growth> growths_;

@@ -4,6 +4,7 @@
 // without setting it agrees.
 #include "platform/win/property_sheet.h"
 
+#include "platform/win/desktop.h"
 #include "platform/win/dialog.h"
 #include "platform/win/resource_table.h"
 
@@ -187,6 +188,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     sheet.tabs = new QTabWidget(client);
     sheet.tabs->setFont(window->Font());
     sheet.tabs->setDocumentMode(true);
+    WheelOnlyWithFocus(sheet.tabs->tabBar());
     layout->addWidget(sheet.tabs);
     const DialogUnits& units = window->Units();
     for (SheetPage& page : sheet.pages) {

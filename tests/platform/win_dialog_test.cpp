@@ -6,6 +6,8 @@
 #include "platform/win/program_window.h"
 
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -317,6 +319,76 @@ TEST_F(DialogTest, TheWindowShrinksBackWhenATallerDialogEnds) {
 
     window.resize(before);
     DestroyWindow(outer);
+}
+
+// A rectangle as a readable text, so that a difference shows both in full.
+std::string Text(const RECT& r) {
+    std::ostringstream out;
+    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+    return out.str();
+}
+
+// The case list's situation: a window with a menu bar runs a taller modal dialog with a menu
+// bar of its own, which makes the program's window grow. Once it has ended, the window, its
+// buttons and its menu bar are where they were, to the pixel, also with a window manager that
+// answers the growth later or keeps the window within the screen; a size the user chose while
+// the dialog was open is kept.
+TEST_F(DialogTest, AddAndFileAreWhereTheyWereAfterATallerDialogEnds) {
+    struct Case {
+        const char* name;
+        short innerHeight;
+        bool userResizes;
+    };
+    const Case cases[] = {
+        {"a taller dialog", 220, false},
+        {"a dialog taller than the screen", 900, false},
+        {"the user resizes meanwhile", 220, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DialogTemplate tall = {L"Tall", WS_POPUP | WS_CAPTION, 0, 0,         0,
+                                     160,     c.innerHeight,         8, L"Tahoma", kItems};
+        wintest::Behaviour() = [&](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (message != WM_INITDIALOG && message != WM_COMMAND)
+                return FALSE;
+            const bool outer = win::test::WindowText(dialog) == L"Outer";
+            if (message == WM_INITDIALOG)
+                InitShell(dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, outer ? 7002 : 7001);
+            if (message == WM_COMMAND && outer && LOWORD(wParam) == 1010)
+                RunModal(tall);
+            if (message == WM_COMMAND && !outer && LOWORD(wParam) == IDOK)
+                EndDialog(dialog, IDOK);
+            return TRUE;
+        };
+        RECT frame{}, add{}, file{}, chosen{};
+        win::test::OnNextDialog([&](HWND outer) {
+            frame = win::test::ProgramWindowFrame();
+            GetWindowRect(GetDlgItem(outer, 1010), &add);
+            file = win::test::MenuBarButtonRect(outer, 40004);
+            win::test::OnNextDialog([&](HWND inner) {
+                EXPECT_GT(win::test::ProgramWindowFrame().bottom, frame.bottom);
+                if (c.userResizes) {
+                    win::test::ResizeProgramWindow(40, 30);
+                    chosen = win::test::ProgramWindowFrame();
+                }
+                win::test::ClickMenuBarButton(inner, IDOK);
+            });
+            win::test::Click(GetDlgItem(outer, 1010));
+            win::test::ProcessEvents();
+            RECT addAfter{};
+            GetWindowRect(GetDlgItem(outer, 1010), &addAfter);
+            if (c.userResizes) {
+                EXPECT_EQ(Text(win::test::ProgramWindowFrame()), Text(chosen));
+            } else {
+                EXPECT_EQ(Text(win::test::ProgramWindowFrame()), Text(frame));
+                EXPECT_EQ(Text(addAfter), Text(add));
+                EXPECT_EQ(Text(win::test::MenuBarButtonRect(outer, 40004)), Text(file));
+            }
+            EndDialog(outer, IDOK);
+        });
+        RunModal(kOuter);
+        EXPECT_EQ(win::test::PendingDialogActions(), 0u);
+    }
 }
 
 } // namespace
