@@ -52,7 +52,7 @@ HWND LabelFor(const std::vector<HWND>& controls, std::size_t index) {
 
 } // namespace
 
-// Keys that no control took: Enter is OK (or the focused push button), Escape is Cancel.
+// Keys that no control took: Enter is OK (or the focused push button), and so is Escape.
 class DialogKeys : public QObject {
 public:
     DialogKeys(DialogWindow* dialog, QWidget* page) : QObject(page), dialog_(dialog) {
@@ -451,14 +451,26 @@ void DialogWindow::HandleKey(int key) {
     if (!Listening())
         return;
     if (key == VK_RETURN) {
-        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        QWidget* focused = QApplication::focusWidget();
+        if (auto* button = qobject_cast<QPushButton*>(focused);
             button && page_->isAncestorOf(button)) {
             button->click();
             return;
         }
+        // A menu bar button: its drop-down menu, or its command.
+        if (auto* button = qobject_cast<QToolButton*>(focused);
+            button && page_->isAncestorOf(button)) {
+            if (button->menu())
+                button->showMenu();
+            else
+                button->click();
+            return;
+        }
         SendCommand(IDOK, BN_CLICKED, GetDlgItem(this, IDOK));
     } else if (key == VK_ESCAPE) {
-        SendCommand(IDCANCEL, BN_CLICKED, GetDlgItem(this, IDCANCEL));
+        // These dialogs apply at once and OK is their only way out: Escape leaves as OK does,
+        // with its checks, and discards nothing.
+        SendCommand(IDOK, BN_CLICKED, GetDlgItem(this, IDOK));
     }
 }
 

@@ -42,7 +42,8 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
         WCHAR text[100] = L"";
         LoadStringW(nullptr, entry.stringId, text, 100);
         button->setText(ToQString(text));
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab as the last stops of the page, so that a keyboard user gets there too.
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setMinimumWidth(units.X(24));
         button->setEnabled((entry.state & TBSTATE_ENABLED) != 0);

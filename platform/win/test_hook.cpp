@@ -154,6 +154,10 @@ int QtKey(int virtualKey) {
         return Qt::Key_Down;
     case VK_DELETE:
         return Qt::Key_Delete;
+    case VK_INSERT:
+        return Qt::Key_Insert;
+    case VK_F10:
+        return Qt::Key_F10;
     default:
         return virtualKey;
     }
@@ -302,12 +306,19 @@ void ReplaceText(HWND control, std::wstring_view text) {
     }
 }
 
-void PressKey(int virtualKey, HWND control) {
+void PressKey(int virtualKey, HWND control, bool shift, bool ctrl) {
     QWidget* target = control ? FocusTarget(control) : QApplication::focusWidget();
     if (!target)
         return;
     Activate();
-    const int key = QtKey(virtualKey);
+    int key = QtKey(virtualKey);
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (shift)
+        modifiers |= Qt::ShiftModifier;
+    if (ctrl)
+        modifiers |= Qt::ControlModifier;
+    if (key == Qt::Key_Tab && shift)
+        key = Qt::Key_Backtab;
     QString text;
     if (key == Qt::Key_Return)
         text = QStringLiteral("\r");
@@ -317,7 +328,9 @@ void PressKey(int virtualKey, HWND control) {
         text = QString(QChar(0x1b));
     else if (key == Qt::Key_Tab)
         text = QStringLiteral("\t");
-    SendKey(target, key, Qt::NoModifier, text);
+    else if (ctrl)
+        text.clear();
+    SendKey(target, key, modifiers, text);
 }
 
 void Click(HWND control) {

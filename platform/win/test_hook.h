@@ -47,8 +47,8 @@ void TypeText(HWND control, std::wstring_view text);
 // Focuses the control, selects all its text and types text over it.
 void ReplaceText(HWND control, std::wstring_view text);
 // Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB ...) in the control that has the focus,
-// or in control when given.
-void PressKey(int virtualKey, HWND control = nullptr);
+// or in control when given; with Shift or Ctrl held when asked.
+void PressKey(int virtualKey, HWND control = nullptr, bool shift = false, bool ctrl = false);
 // A tap on a button, check box, static or link (press and release at its middle).
 void Click(HWND control);
 void DoubleClick(HWND control);

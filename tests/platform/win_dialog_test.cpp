@@ -132,14 +132,16 @@ TEST_F(DialogTest, AnUntitledDialogKeepsTheTitleOfTheOneBelow) {
     EXPECT_EQ(win::test::TopDialog(), outer);
 }
 
-TEST_F(DialogTest, CloseAndEscapeBecomeCancelAndEnterBecomesOk) {
+// The close button is Cancel, which these dialogs do not have; Escape and Enter are OK, their
+// only way out.
+TEST_F(DialogTest, CloseBecomesCancelAndEscapeAndEnterBecomeOk) {
     HWND dialog = Open(kOuter);
     win::test::Focus(GetDlgItem(dialog, 1005));
     wintest::Received().clear();
     win::test::CloseProgramWindow();
     win::test::PressKey(VK_ESCAPE);
     win::test::PressKey(VK_RETURN);
-    EXPECT_TRUE(SequenceIs({"WM_CLOSE", "WM_COMMAND 2", "WM_COMMAND 2", "WM_COMMAND 1"}));
+    EXPECT_TRUE(SequenceIs({"WM_CLOSE", "WM_COMMAND 2", "WM_COMMAND 1", "WM_COMMAND 1"}));
     EXPECT_TRUE(IsWindow(dialog)); // nothing ended it: no Cancel here
 }
 

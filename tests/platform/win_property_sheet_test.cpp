@@ -121,12 +121,15 @@ TEST_F(PropertySheetTest, APageThatRefusesKeepsTheSheetOpenOnIt) {
     EXPECT_EQ(PropertySheetW(&header_), 1);
 }
 
-TEST_F(PropertySheetTest, CloseAndCancelLeaveTheSheetOpen) {
+TEST_F(PropertySheetTest, CloseLeavesTheSheetOpenAndEscapeIsItsOk) {
     win::test::OnNextDialog([](HWND sheet) {
         win::test::CloseProgramWindow();
+        EXPECT_TRUE(IsWindow(sheet));
+        g_applyAnswer = PSNRET_INVALID; // a page refuses: Escape keeps the sheet open too
         win::test::PressKey(VK_ESCAPE);
         EXPECT_TRUE(IsWindow(sheet));
-        win::test::ClickDone(sheet);
+        g_applyAnswer = PSNRET_NOERROR;
+        win::test::PressKey(VK_ESCAPE);
     });
     EXPECT_EQ(PropertySheetW(&header_), 1);
 }

@@ -62,4 +62,32 @@ TEST_F(NotesTest, NoteStopsAt199Characters) {
     EXPECT_EQ(std::wstring(199, L'x'), ClientRecord(db(), id).get_note());
 }
 
+// The note from the keyboard alone: Return makes a new line, Tab and Shift+Tab leave the
+// field (typing no tab), and Escape leaves the dialog as its OK, writing the note.
+TEST_F(NotesTest, TheNoteIsTypedAndLeftWithTheKeyboardAlone) {
+    const LONG id = AddCase();
+    ClientRecord client(db(), id);
+    LawyerInfoRecord lawyer(db());
+    win::test::OnNextDialog([](HWND editor) {
+        win::test::OnNextDialog([](HWND notes) {
+            HWND note = GetDlgItem(notes, IDC_NOTE);
+            win::test::TypeText(note, L"first");
+            win::test::PressKey(VK_RETURN);
+            win::test::TypeText(note, L"second");
+            win::test::PressKey(VK_TAB);
+            EXPECT_NE(note, GetFocus());
+            win::test::Focus(note);
+            win::test::PressKey(VK_TAB, nullptr, true);
+            EXPECT_NE(note, GetFocus());
+            EXPECT_EQ(L"first\r\nsecond", Text(notes, IDC_NOTE));
+            win::test::PressKey(VK_ESCAPE, note);
+            EndDialog(notes, 0); // left open by Escape, it would end here without writing
+        });
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_NOTES));
+        win::test::ClickDone(editor);
+    });
+    ShowClientEditor(nullptr, &client, &lawyer);
+    EXPECT_STREQ(L"first\r\nsecond", ClientRecord(db(), id).get_note());
+}
+
 } // namespace

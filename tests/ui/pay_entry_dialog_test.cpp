@@ -146,4 +146,23 @@ TEST_F(PayEntryDialogTest, RefusedOkThenCorrectedEntryIsStored) {
     EXPECT_EQ(60.0, PayAmount(id));
 }
 
+// Escape leaves the dialog as OK does, with OK's checks: an unreadable amount keeps it open
+// and changes nothing; once readable, Escape stores it.
+TEST_F(PayEntryDialogTest, EscapeIsOkWithItsChecks) {
+    const LONG id = PayRecord(db(), client_).Id();
+    const INT_PTR ended = RunOn(id, [&](HWND dialog) {
+        win::test::ReplaceText(GetDlgItem(dialog, IDC_PAY_ENTRY_AMOUNT), L"abc");
+        win::test::PressKey(VK_ESCAPE);
+        win::test::ProcessEvents();
+        EXPECT_EQ(std::vector<std::wstring>{L"Ошибка|Ожидается вещественное число"},
+                  MessagesSeen());
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_EQ(0.0, PayAmount(id));
+        win::test::ReplaceText(GetDlgItem(dialog, IDC_PAY_ENTRY_AMOUNT), L"60");
+        win::test::PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(1, ended);
+    EXPECT_EQ(60.0, PayAmount(id));
+}
+
 } // namespace
