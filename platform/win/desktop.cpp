@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace win {
@@ -30,6 +32,28 @@ private:
 
 void WheelOnlyWithFocus(QWidget* valueControl) {
     new WheelGuard(valueControl);
+}
+
+bool ListKeyPressesButton(QWidget* list, const QKeyEvent* key) {
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    QString wanted;
+    if (key->key() == Qt::Key_Delete && modifiers == Qt::NoModifier)
+        wanted = QStringLiteral("Delete");
+    else if ((key->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) ||
+             (key->key() == Qt::Key_N && modifiers == Qt::ControlModifier))
+        wanted = QStringLiteral("Add");
+    if (wanted.isEmpty() || !list->parentWidget())
+        return false;
+    for (QPushButton* button :
+         list->parentWidget()->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->text().remove(QLatin1Char('&')) == wanted && button->isVisible() &&
+            button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace win

@@ -1,5 +1,7 @@
 #include "platform/win/listview.h"
 
+#include "platform/win/desktop.h"
+
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -209,6 +211,10 @@ protected:
             const QModelIndex current = currentIndex();
             if (current.isValid() && selectionModel()->isSelected(current.siblingAtColumn(0)))
                 window_->Activate(current.row());
+            event->accept();
+            return;
+        }
+        if (ListKeyPressesButton(this, event)) {
             event->accept();
             return;
         }

@@ -425,4 +425,33 @@ TEST_F(CaseListTest, ActivationPostsEditAndTheRefillShowsTheWaitCursor) {
     EXPECT_NE(std::string::npos, kept[2].find("LVN_ITEMCHANGED")) << kept[2];
 }
 
+// The list's keys: Delete asks as the Delete button does, Insert and Ctrl+N add a case as Add
+// does, each opening the editor of the new case.
+TEST_F(CaseListTest, DeleteInsertAndCtrlNInTheListDeleteAndAddCases) {
+    AddCase(ShortDate(2005, 2, 1).c_str(), L"First");
+    AddCase(ShortDate(2005, 2, 2).c_str(), L"Second");
+    RunCaseList([this](HWND window) {
+        win::test::ClickListRow(List(window), 0);
+        AnswerDelete(IDNO);
+        win::test::PressKey(VK_DELETE, List(window));
+        win::test::ProcessEvents();
+        EXPECT_EQ(1u, win::test::MessageBoxesSeen().size());
+        EXPECT_EQ(2, CaseCount());
+        AnswerDelete(IDYES);
+        win::test::PressKey(VK_DELETE, List(window));
+        win::test::ProcessEvents();
+        EXPECT_EQ(1, CaseCount());
+        for (bool ctrlN : {false, true}) {
+            win::test::OnNextDialog([](HWND editor) {
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Keyed");
+                win::test::ClickDone(editor);
+            });
+            win::test::PressKey(ctrlN ? 'N' : VK_INSERT, List(window), false, ctrlN);
+            win::test::ProcessEvents();
+        }
+        EXPECT_EQ(3, CaseCount());
+        EXPECT_EQ(3u, Rows(window).size());
+    });
+}
+
 } // namespace
