@@ -6,11 +6,16 @@
 #include "platform/win/resource_table.h"
 #include "platform/win/test_support.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -19,6 +24,52 @@
 #include <string>
 
 namespace win {
+namespace {
+
+// The text with a mnemonic (an underlined letter for Alt+letter): its first letter that none
+// of the texts before it in the same row or menu has taken.
+QString WithMnemonic(const QString& text, QString& taken) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar letter = text[i].toLower();
+        if (!letter.isLetter() || taken.contains(letter))
+            continue;
+        taken += letter;
+        return text.left(i) + QLatin1Char('&') + text.mid(i);
+    }
+    return text;
+}
+
+// A menu bar button. A drop-down one opens its menu on its mnemonic (Alt+letter) too, while
+// its dialog is the one on top; then the arrows move, Return chooses and Escape closes it
+// without choosing.
+class BarButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    void OpenMenu() {
+        if (!menu() || !isEnabled())
+            return;
+        returnFocus_ = QApplication::focusWidget();
+        menu()->popup(mapToGlobal(QPoint(0, height())));
+    }
+    // The focus goes back where it was when the menu closes (where nothing else took it).
+    void MenuClosed() {
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::focusWidget() && returnFocus_ && returnFocus_->isVisible())
+                returnFocus_->setFocus(Qt::PopupFocusReason);
+            returnFocus_ = nullptr;
+        });
+    }
+    void OpenOn(const QKeySequence& keys, QWidget* page) {
+        auto* shortcut =
+            new QShortcut(keys, page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this] { OpenMenu(); });
+    }
+
+private:
+    QPointer<QWidget> returnFocus_;
+};
+
+} // namespace
 
 MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
     : HWND__(L"menu_worker", dialog, 0, WS_CHILD | WS_VISIBLE, 0),
@@ -33,33 +84,36 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
     layout->setSpacing(2);
     const MenuTemplate* menu = FindMenuTemplate(static_cast<int>(bar.menuId));
     const DialogUnits& units = dialog->Units();
+    QString takenOnBar;
+    BarButton* firstMenu = nullptr;
     for (const MenuBarButton& entry : bar.buttons) {
         if (entry.style & TBSTYLE_SEP) {
             layout->addSpacing(units.X(4));
             continue;
         }
-        auto* button = new QToolButton(frame_);
+        auto* button = new BarButton(frame_);
         WCHAR text[100] = L"";
         LoadStringW(nullptr, entry.stringId, text, 100);
-        button->setText(ToQString(text));
+        button->setText(WithMnemonic(ToQString(text), takenOnBar));
         // Reached by Tab as the last stops of the page, so that a keyboard user gets there too.
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setMinimumWidth(units.X(24));
         button->setEnabled((entry.state & TBSTATE_ENABLED) != 0);
-        button->setAccessibleName(button->text());
+        button->setAccessibleName(ToQString(text));
         button->setAccessibleDescription(QStringLiteral("id %1").arg(entry.command));
         button->setProperty("lexoraCommand", entry.command);
         const bool dropDown = (entry.style & TBSTYLE_DROPDOWN) != 0;
         if (dropDown && menu && entry.subMenu >= 0 &&
             static_cast<std::size_t>(entry.subMenu) < menu->entries.size()) {
             auto* popup = new QMenu(button);
+            QString takenInMenu;
             for (const MenuItemTemplate& item : menu->entries[entry.subMenu].items) {
                 if (item.flags & MF_SEPARATOR) {
                     popup->addSeparator();
                     continue;
                 }
-                QAction* action = popup->addAction(ToQString(item.text));
+                QAction* action = popup->addAction(WithMnemonic(ToQString(item.text), takenInMenu));
                 action->setData(item.command);
                 action->setEnabled(!(item.flags & MF_GRAYED));
                 const UINT command = item.command;
@@ -71,6 +125,12 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
             }
             button->setMenu(popup);
             button->setPopupMode(QToolButton::InstantPopup);
+            button->setShortcut(QKeySequence()); // its mnemonic opens the menu instead
+            QObject::connect(popup, &QMenu::aboutToHide, button,
+                             [button] { button->MenuClosed(); });
+            button->OpenOn(QKeySequence::mnemonic(button->text()), dialog->Page());
+            if (!firstMenu)
+                firstMenu = button;
         } else {
             const UINT command = entry.command;
             QObject::connect(button, &QToolButton::clicked, frame_, [this, command] {
@@ -81,6 +141,9 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
         layout->addWidget(button);
     }
     layout->addStretch(1);
+    // F10 opens the first menu, as on a desktop menu bar.
+    if (firstMenu)
+        firstMenu->OpenOn(QKeySequence(Qt::Key_F10), dialog->Page());
     AttachTo(frame_);
 }
 

@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -24,6 +25,11 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <cstdio>
+
+// Qt's own delivery of a key's shortcut, as its test library uses it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep = false, ushort count = 1);
 #include <deque>
 #include <sstream>
 
@@ -89,7 +95,10 @@ void AwaitStillWindow(int stillMs = 100) {
     ProgramWindow* window = ProgramWindow::Existing();
     if (!window || !window->isVisible() || !RealDisplay())
         return;
-    auto* watch = window->findChild<GeometryWatch*>(QString(), Qt::FindDirectChildrenOnly);
+    GeometryWatch* watch = nullptr;
+    for (QObject* child : window->children())
+        if ((watch = dynamic_cast<GeometryWatch*>(child)))
+            break;
     if (!watch)
         watch = new GeometryWatch(window);
     QDeadlineTimer deadline(2000);
@@ -121,6 +130,9 @@ QWidget* FocusTarget(HWND control) {
 
 void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     if (!target)
+        return;
+    // As the window system delivers a key: a shortcut first.
+    if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, text))
         return;
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(target, &press);
@@ -306,17 +318,22 @@ void ReplaceText(HWND control, std::wstring_view text) {
     }
 }
 
-void PressKey(int virtualKey, HWND control, bool shift, bool ctrl) {
-    QWidget* target = control ? FocusTarget(control) : QApplication::focusWidget();
+void PressKey(int virtualKey, HWND control, bool shift, bool ctrl, bool alt) {
+    QWidget* target = control ? FocusTarget(control) : QApplication::activePopupWidget();
+    if (!QApplication::activePopupWidget())
+        Activate();
+    if (!target)
+        target = QApplication::focusWidget();
     if (!target)
         return;
-    Activate();
     int key = QtKey(virtualKey);
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     if (shift)
         modifiers |= Qt::ShiftModifier;
     if (ctrl)
         modifiers |= Qt::ControlModifier;
+    if (alt)
+        modifiers |= Qt::AltModifier;
     if (key == Qt::Key_Tab && shift)
         key = Qt::Key_Backtab;
     QString text;
@@ -328,9 +345,20 @@ void PressKey(int virtualKey, HWND control, bool shift, bool ctrl) {
         text = QString(QChar(0x1b));
     else if (key == Qt::Key_Tab)
         text = QStringLiteral("\t");
-    else if (ctrl)
+    else if (ctrl || alt)
         text.clear();
+    else if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = shift ? QString(QChar(key)) : QString(QChar(key)).toLower();
     SendKey(target, key, modifiers, text);
+}
+
+std::vector<std::wstring> OpenMenuItems() {
+    std::vector<std::wstring> items;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                items.push_back(FromQString(action->text()));
+    return items;
 }
 
 void Click(HWND control) {

@@ -46,9 +46,13 @@ void Focus(HWND control);
 void TypeText(HWND control, std::wstring_view text);
 // Focuses the control, selects all its text and types text over it.
 void ReplaceText(HWND control, std::wstring_view text);
-// Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB ...) in the control that has the focus,
-// or in control when given; with Shift or Ctrl held when asked.
-void PressKey(int virtualKey, HWND control = nullptr, bool shift = false, bool ctrl = false);
+// Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB, 'F' ...) in the control that has the
+// focus (an open menu has it), or in control when given; with Shift, Ctrl or Alt held when
+// asked. A key that is a shortcut (Alt+F, F10) acts as the shortcut.
+void PressKey(int virtualKey, HWND control = nullptr, bool shift = false, bool ctrl = false,
+              bool alt = false);
+// The menu open on the screen: its item texts (mnemonics marked with '&'), or nothing.
+std::vector<std::wstring> OpenMenuItems();
 // A tap on a button, check box, static or link (press and release at its middle).
 void Click(HWND control);
 void DoubleClick(HWND control);

@@ -185,6 +185,44 @@ TEST_F(CaseListMenusTest, ToolsAndHelpMenusRunTheirCommands) {
     EXPECT_NE(std::wstring::npos, opened_[0].find(L"/help/help.htm"));
 }
 
+// The menus from the keyboard alone: Alt+F, Alt+T and Alt+H open File, Tools and Help with
+// their items' mnemonics; a mnemonic or Return chooses, Escape closes without choosing.
+TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
+    RunCaseList([](HWND) {
+        const auto pressAlt = [](int letter) {
+            win::test::PressKey(letter, nullptr, false, false, true);
+        };
+        pressAlt('F');
+        EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"E&xit"}),
+                  win::test::OpenMenuItems());
+        win::test::PressKey(VK_ESCAPE);
+        pressAlt('T');
+        EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics..."}),
+                  win::test::OpenMenuItems());
+        OnNextDialog([](HWND) {
+            EXPECT_EQ(L"Statistics", win::test::ProgramWindowTitle());
+            win::test::PressKey(VK_ESCAPE);
+        });
+        win::test::PressKey('S');
+        win::test::ProcessEvents();
+        pressAlt('H');
+        EXPECT_EQ((std::vector<std::wstring>{L"&Help contents...", L"&About..."}),
+                  win::test::OpenMenuItems());
+        OnNextDialog([](HWND) {
+            EXPECT_EQ(L"About lexora", win::test::ProgramWindowTitle());
+            win::test::PressKey(VK_ESCAPE);
+        });
+        win::test::PressKey(VK_DOWN);
+        win::test::PressKey(VK_DOWN);
+        win::test::PressKey(VK_RETURN);
+        win::test::ProcessEvents();
+        EXPECT_EQ(0u, win::test::PendingDialogActions());
+        pressAlt('F');
+        win::test::PressKey('X'); // Exit
+        win::test::ProcessEvents();
+    });
+}
+
 TEST_F(CaseListMenusTest, PaymentEnteredThroughTheWindowsReachesTheFileAndTheList) {
     RunCaseList([this](HWND window) {
         OnNextDialog([](HWND editor) {

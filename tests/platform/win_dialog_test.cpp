@@ -191,6 +191,30 @@ TEST_F(DialogTest, MenuItemsArePostedAsCommandsOnceTheMenuHasClosed) {
     EXPECT_FALSE(win::DialogOf(dialog)->DoneButton()->isVisible()); // flags 12: no caption OK
 }
 
+// The menus from the keyboard: Alt+letter or F10 opens one (its items show their mnemonics),
+// the arrows move, Return chooses, and Escape closes it without choosing (nor ending the
+// dialog, as Escape outside a menu would).
+TEST_F(DialogTest, MenusOpenWithAltLetterAndF10AndCloseWithEscape) {
+    HWND dialog = Open(kOuter);
+    InitShell(dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, 7002);
+    win::test::Focus(GetDlgItem(dialog, 1005));
+    wintest::Received().clear();
+    win::test::PressKey('F', nullptr, false, false, true);
+    EXPECT_EQ(win::test::OpenMenuItems(), (std::vector<std::wstring>{L"&Add", L"&Exit"}));
+    win::test::PressKey(VK_ESCAPE);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(win::test::OpenMenuItems().empty());
+    EXPECT_TRUE(IsWindow(dialog));
+    win::test::PressKey(VK_F10);
+    EXPECT_EQ(win::test::OpenMenuItems().size(), 2u);
+    win::test::PressKey(VK_DOWN);
+    win::test::PressKey(VK_DOWN);
+    win::test::PressKey(VK_RETURN);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(win::test::OpenMenuItems().empty());
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 40016"})); // a menu does not leave the field
+}
+
 TEST_F(DialogTest, PostedMessagesArriveInOrderAfterTheSender) {
     HWND dialog = Open(kOuter);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(3001, 0), 0);
