@@ -274,6 +274,7 @@ HWND TopDialog() {
 void ProcessEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    AwaitStillWindow(); // and, on a real display, the window manager's answers
 }
 
 void Focus(HWND control) {
