@@ -1,7 +1,7 @@
 #include "app/backup_commands.h"
 
+#include "app/file_choice.h"
 #include "platform/adoce/adoce.h"
-#include "platform/win/commdlg.h"
 #include "storage/data_backup.h"
 #include "ui/dialog_helpers.h"
 
@@ -12,16 +12,7 @@
 
 namespace {
 
-constexpr DWORD kPathChars = 4 * MAX_PATH;
 constexpr WCHAR kBackupFilter[] = L"Lexora backups (*.cdb)\0*.cdb\0All files (*)\0*\0";
-
-std::wstring Today() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    WCHAR text[16];
-    std::swprintf(text, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
-    return text;
-}
 
 std::wstring NowForName() {
     SYSTEMTIME now{};
@@ -30,24 +21,6 @@ std::wstring NowForName() {
     std::swprintf(text, 32, L"%04u-%02u-%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
                   now.wHour, now.wMinute, now.wSecond);
     return text;
-}
-
-// Asks for a file to write (save) or to read, offering the documents folder; file holds the
-// proposed name and receives the chosen path.
-bool AskForFile(HWND window, bool save, LPCWSTR title, WCHAR (&file)[kPathChars]) {
-    WCHAR documents[MAX_PATH] = L"";
-    SHGetSpecialFolderPath(window, documents, CSIDL_PERSONAL, TRUE);
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = window;
-    dialog.lpstrFilter = kBackupFilter;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = kPathChars;
-    dialog.lpstrInitialDir = documents;
-    dialog.lpstrTitle = title;
-    dialog.Flags = OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    dialog.lpstrDefExt = save ? L"cdb" : nullptr;
-    return save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
 }
 
 void Tell(HWND window, const std::wstring& text, LPCWSTR caption, UINT icon) {
@@ -90,9 +63,9 @@ std::wstring BackupsFolder(const Database& database) {
 }
 
 void BackUpCommand(HWND window, Database& database) {
-    WCHAR file[kPathChars];
-    std::swprintf(file, kPathChars, L"vadex-%ls.cdb", Today().c_str());
-    if (!AskForFile(window, true, L"Back up", file))
+    WCHAR file[kChosenPathChars];
+    DatedFileName(L"vadex", L"cdb", file);
+    if (!AskForFile(window, true, L"Back up", kBackupFilter, L"cdb", file))
         return;
     bool written;
     {
@@ -110,8 +83,8 @@ void BackUpCommand(HWND window, Database& database) {
 }
 
 bool RestoreCommand(HWND window, Database& database) {
-    WCHAR file[kPathChars] = L"";
-    if (!AskForFile(window, false, L"Restore", file))
+    WCHAR file[kChosenPathChars] = L"";
+    if (!AskForFile(window, false, L"Restore", kBackupFilter, nullptr, file))
         return false;
 
     std::wstring refusal;

@@ -1,6 +1,7 @@
 #include "app/case_list.h"
 
 #include "app/backup_commands.h"
+#include "app/export_command.h"
 #include "app/startup.h"
 #include "app/tools_commands.h"
 #include "model/client_record.h"
@@ -47,6 +48,7 @@ const MenuItemTemplate kFileItems[] = {
     {nullptr, 0, MF_SEPARATOR},
     {L"Back up...", IDM_BACK_UP, MF_STRING},
     {L"Restore...", IDM_RESTORE, MF_STRING},
+    {L"Export...", IDM_EXPORT, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };
@@ -265,6 +267,9 @@ void OnCaseListCommand(HWND window, WORD command) {
         break;
     case IDM_BACK_UP:
         BackUpCommand(window, *g_database);
+        break;
+    case IDM_EXPORT:
+        ExportCommand(window, *g_database);
         break;
     case IDM_RESTORE:
         if (RestoreCommand(window, *g_database))

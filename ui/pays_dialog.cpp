@@ -1,5 +1,6 @@
 #include "ui/pays_dialog.h"
 
+#include "model/amount_due.h"
 #include "ui/case_management_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
@@ -121,19 +122,7 @@ void ShowMinimumWageText(HWND dialog) {
 
 // The amount due under arrangement t, from the case's billable actions only.
 double AmountDue(LONG t) {
-    switch (t) {
-    case MinimumWagePercent: {
-        const double mrot = g_lawyer->get_mrot();
-        const double days = static_cast<double>(g_client->CountBillableDays());
-        return g_client->get_mrot_percent() * days * mrot;
-    }
-    case Fixed:
-        return g_client->get_pay_agreement();
-    case Hourly:
-        return g_client->get_pay_agreement() * static_cast<double>(g_client->SumBillableHours());
-    default: // daily, and gratuitous showing the daily product greyed
-        return g_client->get_pay_agreement() * static_cast<double>(g_client->CountBillableDays());
-    }
+    return PaysAmountDue(*g_client, *g_lawyer, t);
 }
 
 void InsertPayColumns(HWND list, bool& inserted) {

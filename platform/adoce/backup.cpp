@@ -1,6 +1,7 @@
 #include "platform/adoce/backup.h"
 
 #include "platform/adoce/engine.h"
+#include "platform/win/atomic_file.h"
 
 #include <sqlite3.h>
 
@@ -17,17 +18,6 @@ namespace {
 
 // Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
 constexpr std::size_t kFormatVersionOffset = 18;
-
-std::string SystemError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // An empty in-memory database that a foreign file's schema cannot turn against us.
 sqlite3* OpenMemory() {
@@ -52,82 +42,6 @@ void MarkRollbackJournal(unsigned char* image, sqlite3_int64 size) {
         image[kFormatVersionOffset] = 1;
         image[kFormatVersionOffset + 1] = 1;
     }
-}
-
-bool WriteAll(int fd, const unsigned char* data, sqlite3_int64 size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// Writes the bytes to target: an unnamed file of the folder (named when the file system
-// cannot make one) gets the target's name only once it is complete on the disk.
-bool WriteFileAtomically(const std::string& target, const unsigned char* data, sqlite3_int64 size) {
-    const std::string folder = FolderOf(target);
-    std::string named;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOENT && errno != ENOSPC) {
-        named = target + ".partial-XXXXXX";
-        fd = ::mkostemp(named.data(), O_CLOEXEC);
-        if (fd < 0)
-            named.clear();
-    }
-    if (fd < 0) {
-        SetLastError(SystemError("cannot write in", folder));
-        return false;
-    }
-    std::string temporary = named.empty() ? target + ".partial-XXXXXX" : named;
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    std::string error = ok ? "" : SystemError("cannot write", target);
-    if (ok && named.empty()) {
-        // The unnamed file gets a unique temporary name, then the target's, in one rename.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary =
-                target + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
-                0)
-                break;
-            if (errno != EEXIST || attempt == 99) {
-                ok = false;
-                error = SystemError("cannot name", temporary);
-                temporary.clear();
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = SystemError("cannot name", target);
-    }
-    if (!ok) {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
-        SetLastError(error);
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -169,8 +83,11 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
         return false;
     }
     MarkRollbackJournal(image, size);
-    const bool written = WriteFileAtomically(native, image, size);
+    std::string error;
+    const bool written = win::WriteWholeFile(native, image, static_cast<std::size_t>(size), error);
     sqlite3_free(image);
+    if (!written)
+        SetLastError(error);
     return written;
 }
 

@@ -1,0 +1,104 @@
+#include "platform/win/atomic_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+
+namespace {
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::int64_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t length,
+                    std::string& failure) {
+    const auto* data = static_cast<const unsigned char*>(bytes);
+    const auto size = static_cast<std::int64_t>(length);
+    const std::string folder = FolderOf(target);
+    std::string named;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOENT && errno != ENOSPC) {
+        named = target + ".partial-XXXXXX";
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+        if (fd < 0)
+            named.clear();
+    }
+    if (fd < 0) {
+        failure = SystemError("cannot write in", folder);
+        return false;
+    }
+    std::string temporary = named; // the unnamed file has no name to remove
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    std::string error = ok ? "" : SystemError("cannot write", target);
+    if (ok && named.empty()) {
+        // The unnamed file gets a unique temporary name, then the target's, in one rename.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary =
+                target + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
+                0)
+                break;
+            if (errno != EEXIST || attempt == 99) {
+                ok = false;
+                error = SystemError("cannot name", temporary);
+                temporary.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = SystemError("cannot name", target);
+    }
+    if (!ok) {
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        failure = error;
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+} // namespace win

@@ -1,0 +1,213 @@
+// File > "Export..." driven through the case list, and the file read back with Python's csv
+// module: every case with its figures, hostile texts intact and never taken for formulas.
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "model/client_record.h"
+#include "model/lawyer_info_record.h"
+#include "model/pay_record.h"
+#include "model/work_day_record.h"
+#include "platform/adoce/engine.h"
+#include "platform/win/commdlg.h"
+#include "platform/win/test_hook.h"
+#include "storage/database.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialog_helpers.h"
+#include "ui/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Python's csv module reads the file; each field comes back as the hex of its UTF-8 bytes,
+// fields separated by '|', so that no text can be mistaken for a separator on the way.
+constexpr char kReader[] =
+    "import csv, sys\n"
+    "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+    "    for row in csv.reader(f, strict=True):\n"
+    "        print('|'.join(field.encode('utf-8').hex() for field in row))\n";
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The rows as a real CSV parser reads them; empty when python3 failed.
+std::vector<Row> ParseWithPython(const std::string& folder, const std::string& csv) {
+    const std::string script = folder + "/read_csv.py";
+    WriteAll(script, kReader);
+    std::vector<Row> rows;
+    FILE* out = ::popen(("python3 '" + script + "' '" + csv + "'").c_str(), "r");
+    if (!out)
+        return rows;
+    std::string text;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, out))
+        text.append(buffer, got);
+    if (::pclose(out) != 0)
+        return {};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        Row row;
+        std::size_t field = 0;
+        for (;;) {
+            const std::size_t bar = line.find('|', field);
+            row.push_back(FromHex(line.substr(field, bar - field)));
+            if (bar == std::string::npos)
+                break;
+            field = bar + 1;
+        }
+        rows.push_back(row);
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return rows;
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::test::Reset();
+        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
+        g_database = database_.get();
+    }
+    void TearDown() override {
+        win::test::StopAnsweringFileDialogs();
+        win::test::Reset();
+        g_database = nullptr;
+        database_.reset();
+        adoce::Connection::CloseAll();
+    }
+
+    LONG AddCase(int day, LPCWSTR lname, LPCWSTR fname, LPCWSTR mname, LPCWSTR act, LONG payType,
+                 double rate) {
+        ClientRecord client(g_database);
+        client.set_date_case(ole::FormatShortDate(2024, 3, day).c_str());
+        client.set_lname(lname);
+        client.set_fname(fname);
+        client.set_mname(mname);
+        client.set_act(act);
+        client.set_pay_type(payType);
+        client.set_pay_agreement(rate);
+        return client.Id();
+    }
+    void AddAction(LONG client, bool billable, LONG hours) {
+        WorkDayRecord action(g_database, client);
+        action.set_count(billable);
+        action.set_hours(hours);
+    }
+    void AddPayment(LONG client, double amount) {
+        PayRecord payment(g_database, client);
+        payment.set_amount(amount);
+    }
+
+    // Runs File > Export... answering the file dialog with path; answers the message shown.
+    std::wstring Export(const std::string& path) {
+        std::wstring message;
+        win::test::AnswerFileDialogs([path](const win::test::FileDialogSeen& seen) {
+            EXPECT_TRUE(seen.save);
+            EXPECT_NE(std::wstring::npos, seen.proposed.find(L"/vadex-"));
+            EXPECT_EQ(L".csv", seen.proposed.substr(seen.proposed.size() - 4));
+            return ole::WidePathFromNative(path);
+        });
+        win::test::ClearMessageBoxesSeen();
+        win::test::OnNextDialog([](HWND window) {
+            win::test::ClickMenuItem(window, IDM_EXPORT);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+        const auto boxes = win::test::MessageBoxesSeen();
+        return boxes.empty() ? L"" : boxes.back().text;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<Database> database_;
+};
+
+// Every case in date order with its figures; texts with quotes, commas, line breaks and
+// formula starts come back as they are stored, the formula starts behind an apostrophe.
+TEST_F(ExportTest, ARealCsvParserReadsBackEveryCaseAndEveryHostileText) {
+    const LONG hourly = AddCase(1, L"He said \"hi\", then left", L"=SUM(A1:A2)", L"+1",
+                                L"line 1\nline 2\r\nline 3", Hourly, 12.5);
+    AddAction(hourly, true, 3);
+    AddAction(hourly, true, 4);
+    AddAction(hourly, false, 10);
+    AddPayment(hourly, 10.25);
+    AddPayment(hourly, 20);
+    const LONG fixed =
+        AddCase(2, L"Рога и Копыта", L"@cmd", L"-2+3", L"\tTab, then text", Fixed, 1000.1);
+    AddPayment(fixed, 1000.1);
+    const LONG daily = AddCase(3, L"Smith", L"", L"", L"", Daily, 100);
+    AddAction(daily, true, 0);
+    AddAction(daily, true, 0);
+    AddPayment(daily, 250);
+    AddCase(4, L"Free", L"\rCR", L"", L"pro bono", Gratuitous, 50);
+    const LONG wage = AddCase(5, L"Wage", L"", L"", L"", MinimumWagePercent, 0);
+    {
+        ClientRecord client(g_database, wage);
+        client.set_mrot_percent(0.25);
+        client.set_currency(EURO);
+    }
+    AddAction(wage, true, 0);
+
+    const std::string csv = folder_.File("cases.csv");
+    EXPECT_EQ(L"The cases were exported to\n" + ole::WidePathFromNative(csv), Export(csv));
+
+    const std::vector<Row> expected = {
+        {"Date", "Last name", "First name", "Middle name", "Company", "Case", "In work",
+         "Fee arrangement", "Currency", "Rate", "Minimum wage share", "Billable days",
+         "Billable hours", "Amount due", "Received", "Still to pay", "Payment status"},
+        {"2024-03-01", "He said \"hi\", then left", "'=SUM(A1:A2)", "'+1", "no",
+         "line 1\nline 2\r\nline 3", "yes", "hourly", "USD", "12.50", "0.25", "2", "7", "87.50",
+         "30.25", "57.25", "partiable paid"},
+        {"2024-03-02", "Рога и Копыта", "'@cmd", "'-2+3", "no", "'\tTab, then text", "yes", "fixed",
+         "USD", "1000.10", "0.25", "0", "0", "1000.10", "1000.10", "0.00", "paid"},
+        {"2024-03-03", "Smith", "", "", "no", "", "yes", "daily", "USD", "100.00", "0.25", "2", "0",
+         "200.00", "250.00", "-50.00", "overpaid"},
+        {"2024-03-04", "Free", "'\rCR", "", "no", "pro bono", "yes", "gratuitous", "USD", "50.00",
+         "0.25", "0", "0", "0.00", "0.00", "0.00", "gratuitous"},
+        {"2024-03-05", "Wage", "", "", "no", "", "yes", "minimum wage share", "EURO", "0.00",
+         "0.25", "1", "0", "180.00", "0.00", "180.00", ""},
+    };
+    const std::vector<Row> rows = ParseWithPython(folder_.Path(), csv);
+    ASSERT_EQ(expected.size(), rows.size()) << "python3 could not read the file";
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], rows[i]) << "row " << i;
+
+    // What the RFC and the spreadsheets expect of the bytes themselves.
+    const std::string bytes = ReadAll(csv);
+    EXPECT_EQ(0u, bytes.rfind("\xEF\xBB\xBF\"Date\",", 0));
+    EXPECT_NE(std::string::npos, bytes.find("\"Payment status\"\r\n\"2024-03-01\""));
+    EXPECT_NE(std::string::npos, bytes.find(",87.50,30.25,57.25,"));
+}
+
+// A file that cannot be written: a clear message, nothing left behind.
+TEST_F(ExportTest, AFolderThatCannotTakeTheFileSaysSoAndLeavesNothing) {
+    AddCase(1, L"Kept", L"", L"", L"", Fixed, 10);
+    const std::string target = folder_.File("missing/cases.csv");
+    const std::wstring message = Export(target);
+    EXPECT_EQ(0u, message.rfind(L"The cases could not be exported to\n" +
+                                    ole::WidePathFromNative(target) + L"\n\n",
+                                0))
+        << ole::ToUtf8(message);
+    EXPECT_NE(std::wstring::npos, message.find(L"No file was left behind."));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"vadex.cdb"}, names);
+}
+
+} // namespace
