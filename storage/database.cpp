@@ -64,10 +64,20 @@ void CreateSchema(LPCWSTR path, DbRecordset& recordset) {
 
 // A file made in this very start that cannot be read back was not written (a full disk, a
 // file-size limit): that is a failed creation, not a file of a wrong format.
-void CheckVersion(DbRecordset& recordset, bool created) {
+// A sound file that the system keeps from being opened (a read-only folder where the engine
+// must write beside the file, a full disk) is told as that, not as a file of a wrong format.
+void CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
     if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly)) {
         if (created)
             Fatal(L"create database error", L"Error");
+        if (adoce::LastFailureCameFromTheSystem()) {
+            const std::wstring text =
+                std::wstring(L"Lexora cannot open the database file ") + path + L": " +
+                adoce::LastErrorDescription() +
+                L".\nThe file itself may be sound: check that you may write in its folder, that "
+                L"the disk has free space and that no other program holds the file.";
+            Fatal(text.c_str(), L"Error");
+        }
         Fatal(L"Неверный формат БД", L"Ошибка");
     }
     recordset.MoveFirst();
@@ -86,7 +96,7 @@ Database::Database(LPCWSTR path) : connection_(path) {
         // engine writes as one transaction.
         if (!exists)
             CreateSchema(path, recordset);
-        CheckVersion(recordset, !exists);
+        CheckVersion(recordset, !exists, path);
     }
     ShowNotices();
     adoce::SetDamageHandler(ReportDamage); // the start's own checks have their own messages

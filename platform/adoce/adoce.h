@@ -84,6 +84,9 @@ using DamageHandler = void (*)(const std::wstring& path, const std::wstring& rea
 void SetDamageHandler(DamageHandler handler);
 // Whether the last failed operation failed because the file is damaged.
 bool LastFailureWasDamage();
+// Whether the last failure to open a file came from the system (its folder, the disk,
+// permissions, another program) and not from what the file holds: a sound file may be there.
+bool LastFailureCameFromTheSystem();
 
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.

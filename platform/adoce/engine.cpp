@@ -25,12 +25,14 @@ std::string& LastError() {
 
 namespace {
 bool lastFailureWasDamage = false;
+bool lastFailureCameFromTheSystem = false;
 void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
 } // namespace
 
 void SetLastError(std::string text) {
     LastError() = std::move(text);
     lastFailureWasDamage = false;
+    lastFailureCameFromTheSystem = false;
 }
 
 namespace {
@@ -77,13 +79,56 @@ bool Configure(sqlite3* db) {
                SQLITE_OK;
 }
 
+// The engine's message, with the system's reason for a failed read or write.
+std::string ErrorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    if (const int error = sqlite3_system_errno(db); error != 0)
+        text += std::string(" (") + std::strerror(error) + ")";
+    else if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+        text += " (the disk is full or the file may not grow)";
+    return text;
+}
+
+// Why the last OpenFile failed: the engine's code and words.
+int lastOpenCode = SQLITE_OK;
+std::string lastOpenText;
+
 sqlite3* OpenFile(const std::string& native, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
+        lastOpenCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        lastOpenText = db ? ErrorText(db) : "out of memory";
         sqlite3_close_v2(db);
         return nullptr;
     }
     return db;
+}
+
+// A failure that says nothing about the file's content: the folder, the disk, permissions or
+// another program stand in the way of a file that may well be sound.
+bool IsFailureOfTheSystem(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HasDatabaseHeader(const std::string& native) {
+    char header[16] = {};
+    FILE* file = std::fopen(native.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return read && std::memcmp(header, "SQLite format 3", 16) == 0;
 }
 
 // Every save is one small transaction typed by a person, so a rollback journal costs little,
@@ -126,16 +171,6 @@ bool IsEmptyDatabase(sqlite3* db) {
 bool IsRegularFile(const std::string& native) {
     struct stat info;
     return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The engine's message, with the system's reason for a failed read or write.
-std::string ErrorText(sqlite3* db) {
-    std::string text = sqlite3_errmsg(db);
-    if (const int error = sqlite3_system_errno(db); error != 0)
-        text += std::string(" (") + std::strerror(error) + ")";
-    else if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
-        text += " (the disk is full or the file may not grow)";
-    return text;
 }
 
 std::string IsoDate(int year, int month, int day) {
@@ -521,6 +556,10 @@ bool Connection::LastFailureWasDamage() {
     return lastFailureWasDamage;
 }
 
+bool Connection::LastFailureCameFromTheSystem() {
+    return lastFailureCameFromTheSystem;
+}
+
 void Connection::NoteResult(int rc) {
     if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB)
         return;
@@ -557,7 +596,9 @@ Connection* Connection::ForPath(const std::wstring& path) {
     if (!db) // a file we may only read can still be shown
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!db) {
-        SetLastError("not a database file: " + native);
+        const bool system = IsFailureOfTheSystem(lastOpenCode) && HasDatabaseHeader(native);
+        SetLastError(system ? lastOpenText : "not a database file: " + native);
+        lastFailureCameFromTheSystem = system;
         return nullptr;
     }
     auto& slot = connections[native];

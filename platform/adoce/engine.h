@@ -91,6 +91,7 @@ public:
     static void CloseAll();
     static void SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&));
     static bool LastFailureWasDamage();
+    static bool LastFailureCameFromTheSystem();
     // What the user should know about the files opened so far (logs set aside); each once.
     static std::vector<std::wstring> TakeNotices();
 

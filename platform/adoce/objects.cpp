@@ -343,3 +343,7 @@ void adoce::SetDamageHandler(DamageHandler handler) {
 bool adoce::LastFailureWasDamage() {
     return Connection::LastFailureWasDamage();
 }
+
+bool adoce::LastFailureCameFromTheSystem() {
+    return Connection::LastFailureCameFromTheSystem();
+}

@@ -215,6 +215,26 @@ TEST_F(DamagedFiles, ReadOnlyAndUnreadableFiles) {
     EXPECT_EQ(ReadAll(unreadable), good);
 }
 
+// A sound file in the write-ahead log form of an earlier version, in a folder that may only be
+// read: the engine cannot make the log's index beside it. The start says so, not that the
+// file has a wrong format, and leaves it as it is.
+TEST_F(DamagedFiles, ASoundFileTheSystemKeepsFromOpeningIsToldAsThat) {
+    chmod(folder_.Path().c_str(), 0711); // the unprivileged user passes through to its folder
+    const std::string folder = folder_.File("read-only");
+    mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/vadex.cdb";
+    WriteAll(path, GoodFile(folder_));
+    ExecFile(path, "pragma journal_mode = WAL");
+    const std::string before = ReadAll(path);
+    HandToUnprivilegedUser(path);
+    HandToUnprivilegedUser(folder);
+    chmod(folder.c_str(), 0555);
+    ExpectOpen(path, "Error\\|Lexora cannot open the database file .*vadex.cdb: .*may be sound",
+               true);
+    chmod(folder.c_str(), 0700);
+    EXPECT_TRUE(ReadAll(path) == before);
+}
+
 // Another connection holds the file in a write transaction: the start still reads it (the
 // write-ahead log lets readers through) and the other writer's change is not seen.
 TEST_F(DamagedFiles, FileLockedByAnotherWriter) {
