@@ -193,7 +193,8 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
             win::test::PressKey(letter, nullptr, false, false, true);
         };
         pressAlt('F');
-        EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"E&xit"}),
+        EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"&Back up...",
+                                             L"&Restore...", L"E&xport...", L"Ex&it"}),
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
