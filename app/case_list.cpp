@@ -48,7 +48,7 @@ const MenuItemTemplate kFileItems[] = {
     {nullptr, 0, MF_SEPARATOR},
     {L"Back up...", IDM_BACK_UP, MF_STRING},
     {L"Restore...", IDM_RESTORE, MF_STRING},
-    {L"Export...", IDM_EXPORT, MF_STRING},
+    {L"Ex&port...", IDM_EXPORT, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };

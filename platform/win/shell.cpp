@@ -27,8 +27,14 @@ namespace win {
 namespace {
 
 // The text with a mnemonic (an underlined letter for Alt+letter): its first letter that none
-// of the texts before it in the same row or menu has taken.
+// of the texts before it in the same row or menu has taken, unless the text names its own with
+// '&' (so that an item added later need not take the letter a familiar item has).
 QString WithMnemonic(const QString& text, QString& taken) {
+    if (const qsizetype own = text.indexOf(QLatin1Char('&'));
+        own >= 0 && own + 1 < text.size() && text[own + 1].isLetter()) {
+        taken += text[own + 1].toLower();
+        return text;
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar letter = text[i].toLower();
         if (!letter.isLetter() || taken.contains(letter))

@@ -194,7 +194,7 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
         };
         pressAlt('F');
         EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"&Back up...",
-                                             L"&Restore...", L"E&xport...", L"Ex&it"}),
+                                             L"&Restore...", L"Ex&port...", L"E&xit"}),
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
