@@ -5,10 +5,14 @@
 #include "storage/data_backup.h"
 #include "ui/dialog_helpers.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -120,4 +124,35 @@ bool RestoreCommand(HWND window, Database& database) {
              L"\n\nThe data is unchanged.",
          L"Restore", MB_ICONHAND);
     return false;
+}
+
+void AutomaticBackup(Database& database) {
+    namespace fs = std::filesystem;
+    constexpr std::size_t kKept = 10;
+    const std::wstring folder = BackupsFolder(database);
+    const fs::path native = win::NativePath(folder.c_str());
+    std::vector<fs::path> backups;
+    std::error_code error;
+    for (fs::directory_iterator it(native, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("vadex-auto-", 0) == 0 && it->path().extension() == ".cdb")
+            backups.push_back(it->path());
+    }
+    std::sort(backups.begin(), backups.end()); // the names carry the time
+    if (!backups.empty()) {
+        const auto written = fs::last_write_time(backups.back(), error);
+        if (!error && fs::file_time_type::clock::now() - written < std::chrono::hours(24))
+            return;
+    }
+    const std::wstring target = folder + L"\\vadex-auto-" + NowForName() + L".cdb";
+    if (!BackUpData(database, target.c_str())) {
+        Tell(nullptr,
+             L"The automatic backup could not be written to\n" + target + L"\n\n" +
+                 adoce::LastErrorDescription() + L"\n\nLexora goes on; your data is unchanged.",
+             L"Lexora", MB_ICONEXCLAMATION);
+        return;
+    }
+    backups.push_back(win::NativePath(target.c_str()));
+    for (std::size_t i = 0; i + kKept < backups.size(); ++i)
+        fs::remove(backups[i], error);
 }

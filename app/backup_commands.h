@@ -18,3 +18,7 @@ bool RestoreCommand(HWND window, Database& database);
 // The folder beside the data file that holds the automatic backups and the copies taken before
 // a restore, made owner-only when missing. Native path as the system writes it.
 std::wstring BackupsFolder(const Database& database);
+
+// At start: when the newest automatic backup in the backups folder is older than a day (or
+// there is none), writes one, and keeps the newest ten. A failure is told, never fatal.
+void AutomaticBackup(Database& database);

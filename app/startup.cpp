@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/backup_commands.h"
 #include "app/case_list.h"
 #include "app/database_path.h"
 #include "ui/dialog_helpers.h"
@@ -35,8 +36,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     InitCommonControlsEx(&classes);
     g_hInst = instance;
 
-    if (!BringRunningCopyForward())
+    if (!BringRunningCopyForward()) {
+        AutomaticBackup(*database);
         RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
 
     g_database = nullptr;
     database.reset();

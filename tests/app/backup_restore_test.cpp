@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -298,6 +299,42 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
     EXPECT_EQ(0u, copies[0].rfind("vadex-before-restore-", 0));
     EXPECT_EQ("Alpha,Beta changed,Gamma", QueryFile(kept + "/" + copies[0], kNames));
     EXPECT_EQ(0600u, Mode(kept + "/" + copies[0]));
+}
+
+// At start: one backup a day into backups/ (0700, each 0600), the newest ten kept; a folder
+// that cannot take it is told and the start goes on.
+TEST_F(BackupRestoreTest, AutomaticBackupsAreDailyAndTheNewestTenAreKept) {
+    AddCase(L"Daily");
+    const std::string kept = data_ + "/backups";
+    AutomaticBackup(*database_);
+    std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(1u, copies.size());
+    EXPECT_EQ(0700u, Mode(kept));
+    EXPECT_EQ(0600u, Mode(kept + "/" + copies[0]));
+    EXPECT_EQ("Daily", QueryFile(kept + "/" + copies[0], kNames));
+    AutomaticBackup(*database_); // the same day: nothing new
+    EXPECT_EQ(copies, FilesIn(kept));
+
+    // Twelve older backups, the newest two days old: a new one is written, ten are kept.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::remove(kept + "/" + copies[0]);
+    for (int i = 10; i < 22; ++i) {
+        const std::string name = kept + "/vadex-auto-2020-01-" + std::to_string(i) + "-120000.cdb";
+        WriteAll(name, "old");
+        fs::last_write_time(name, old);
+    }
+    AutomaticBackup(*database_);
+    copies = FilesIn(kept);
+    ASSERT_EQ(10u, copies.size());
+    EXPECT_EQ("vadex-auto-2020-01-13-120000.cdb", copies[0]);
+    EXPECT_EQ("Daily", QueryFile(kept + "/" + copies.back(), kNames));
+
+    fs::remove_all(kept);
+    WriteAll(kept, "a file where the folder should be");
+    AnswerBoxes(IDOK);
+    AutomaticBackup(*database_);
+    ASSERT_EQ(1u, BoxTexts().size());
+    EXPECT_EQ(0u, BoxTexts()[0].rfind(L"Lexora: The automatic backup could not be written", 0));
 }
 
 } // namespace
