@@ -161,8 +161,8 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 
 // File names between the system's Windows-style paths and the file system's. In a wide path
-// '\\' is a folder separator, as '/' is; a real backslash of a Linux name travels as U+F05C, and a byte
-// that is not part of valid UTF-8 as U+DC80 + the byte, so every name comes back as it was.
+// '\\' is a folder separator, as '/' is; a real backslash of a Linux name travels as U+F05C, and a
+// byte that is not part of valid UTF-8 as U+DC00 + the byte, so every name comes back as it was.
 std::wstring WidePathFromNative(std::string_view native);
 std::string NativePathFromWide(std::wstring_view wide);
 
