@@ -2,12 +2,14 @@
 // plain tests share one program. Death tests fork, which a running Qt tolerates best with
 // the "threadsafe" style.
 #include "platform/win/test_hook.h"
+#include "tests/support/temp_folder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -18,6 +20,10 @@ int main(int argc, char** argv) {
         return 77; // ctest's skip code for these runs
     }
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? "offscreen" : platform);
+    // Preferences the tests make (zoom, geometry, sort) never reach the user's own, and every
+    // run starts as a first start; a test that needs its own folder sets its own.
+    const TempFolder configHome;
+    ::setenv("XDG_CONFIG_HOME", configHome.Path().c_str(), 1);
     QApplication application(argc, argv);
     win::test::RunUnattended();
     std::setlocale(LC_NUMERIC, "C"); // the C library formats numbers with a point

@@ -1,0 +1,20 @@
+// The user's preferences kept between runs (window geometry, zoom, column widths, sort): one
+// INI file, $XDG_CONFIG_HOME/lexora/lexora.conf (~/.config/lexora/ when the variable is unset or
+// not absolute), written at once on every change. Keys are "group/name". A value that is
+// missing or unreadable gives the fallback; a file that cannot be written loses only the
+// preference, never the program's data.
+#pragma once
+
+#include <string>
+
+namespace win {
+
+int ReadSettingInt(const std::wstring& key, int fallback);
+void WriteSettingInt(const std::wstring& key, int value);
+std::wstring ReadSettingText(const std::wstring& key, const std::wstring& fallback);
+void WriteSettingText(const std::wstring& key, const std::wstring& value);
+
+// The file the preferences live in, for messages and tests.
+std::string SettingsFilePath();
+
+} // namespace win
