@@ -3,6 +3,7 @@
 #include "app/file_choice.h"
 #include "platform/adoce/adoce.h"
 #include "storage/data_backup.h"
+#include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ bool RestoreCommand(HWND window, Database& database) {
 
 void AutomaticBackup(Database& database) {
     namespace fs = std::filesystem;
-    constexpr std::size_t kKept = 10;
+    const std::size_t kept = static_cast<std::size_t>(KeptBackups());
     const std::wstring folder = BackupsFolder(database);
     const fs::path native = win::NativePath(folder.c_str());
     std::vector<fs::path> backups;
@@ -153,6 +154,6 @@ void AutomaticBackup(Database& database) {
         return;
     }
     backups.push_back(win::NativePath(target.c_str()));
-    for (std::size_t i = 0; i + kKept < backups.size(); ++i)
+    for (std::size_t i = 0; i + kept < backups.size(); ++i)
         fs::remove(backups[i], error);
 }

@@ -20,5 +20,6 @@ bool RestoreCommand(HWND window, Database& database);
 std::wstring BackupsFolder(const Database& database);
 
 // At start: when the newest automatic backup in the backups folder is older than a day (or
-// there is none), writes one, and keeps the newest ten. A failure is told, never fatal.
+// there is none), writes one, and keeps the newest ones, as many as Tools > "Backups..." says
+// (ten unless the user set another number). A failure is told, never fatal.
 void AutomaticBackup(Database& database);

@@ -55,6 +55,8 @@ const MenuItemTemplate kFileItems[] = {
 const MenuItemTemplate kToolsItems[] = {
     {L"Info about the lawyer...", IDM_LAWYER_INFO, MF_STRING},
     {L"Statistics...", IDM_STATISTICS, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
+    {L"Backups...", IDM_BACKUPS, MF_STRING},
 };
 const MenuItemTemplate kHelpItems[] = {
     {L"Help contents...", IDM_HELP_CONTENTS, MF_STRING},

@@ -3,6 +3,7 @@
 #include "model/case_statistics.h"
 #include "model/lawyer_info_record.h"
 #include "ui/about_dialog.h"
+#include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/lawyer_info_sheet.h"
 #include "ui/shell_open.h"
@@ -24,6 +25,9 @@ bool RunToolsCommand(HWND window, WORD command, Database* database) {
         return true;
     case IDM_ABOUT:
         ShowAboutDialog(window);
+        return true;
+    case IDM_BACKUPS:
+        ShowBackupsDialog(window);
         return true;
     default:
         return false;

@@ -5,8 +5,8 @@
 #include "platform/win/windows.h"
 #include "storage/database.h"
 
-// Runs the command if it is one of the four (40018, 40019, 40014, 40003) and answers whether
-// it was; window is the case list.
+// Runs the command if it is one of the four (40018, 40019, 40014, 40003) or Tools >
+// "Backups..." and answers whether it was; window is the case list.
 bool RunToolsCommand(HWND window, WORD command, Database* database);
 
 // 40018: the lawyer information sheet on a record of its own.

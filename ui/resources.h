@@ -23,6 +23,8 @@ constexpr int IDD_LAWYER_NAME = 118;
 constexpr int IDD_LAWYER_ADDRESS = 119;
 constexpr int IDD_LAWYER_PHONES = 120;
 constexpr int IDD_STATISTICS = 121;
+// Added after the handheld's.
+constexpr int IDD_BACKUPS = 131;
 
 // ---- Menus and menu bars ---------------------------------------------------------------------
 constexpr int IDR_MAIN_MENU = 102;  // menu 102 and menu bar 102 of the case list
@@ -43,10 +45,13 @@ constexpr int IDM_HELP_CONTENTS = 40014;
 constexpr int IDM_EXIT = 40016;
 constexpr int IDM_LAWYER_INFO = 40018;
 constexpr int IDM_STATISTICS = 40019;
-// Commands added after the handheld's: File > "Back up...", "Restore...", "Export...".
+// Commands added after the handheld's: File > "Back up...", "Restore...", "Export...",
+// Tools > "Account...", "Backups...". "Account..." also stands on the Pays dialog's menu bar.
 constexpr int IDM_BACK_UP = 40101;
 constexpr int IDM_RESTORE = 40102;
 constexpr int IDM_EXPORT = 40103;
+constexpr int IDM_ACCOUNT = 40104;
+constexpr int IDM_BACKUPS = 40105;
 
 // ---- Buttons shared by the list windows (case list, Pays, Case management) ---------------------
 constexpr int IDC_ADD = 1002;

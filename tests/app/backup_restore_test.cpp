@@ -9,6 +9,7 @@
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/commdlg.h"
+#include "platform/win/settings.h"
 #include "platform/win/test_hook.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
@@ -16,6 +17,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
+#include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
 
@@ -335,6 +337,74 @@ TEST_F(BackupRestoreTest, AutomaticBackupsAreDailyAndTheNewestTenAreKept) {
     AutomaticBackup(*database_);
     ASSERT_EQ(1u, BoxTexts().size());
     EXPECT_EQ(0u, BoxTexts()[0].rfind(L"Lexora: The automatic backup could not be written", 0));
+}
+
+// Tools > "Backups...": the number of automatic backups kept is the user's, kept between runs
+// in the preferences, and only a number from 1 to 999 is taken.
+TEST_F(BackupRestoreTest, TheUserSetsHowManyAutomaticBackupsAreKept) {
+    const ScopedEnvironment config("XDG_CONFIG_HOME", folder_.File("config"));
+    AddCase(L"Kept");
+    const std::string kept = data_ + "/backups";
+    fs::create_directory(kept);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (int i = 10; i < 16; ++i) {
+        const std::string name = kept + "/vadex-auto-2020-01-" + std::to_string(i) + "-120000.cdb";
+        WriteAll(name, "old");
+        fs::last_write_time(name, old);
+    }
+
+    struct Typed {
+        std::wstring text;
+        std::wstring message; // empty: taken, and the dialog closes
+    };
+    const std::wstring range = L"Backups: Enter a number of backups from 1 to 999.";
+    const Typed typed[] = {
+        {L"abc", L"Ошибка: Ожидается целое число"},
+        {L"0", range},
+        {L"-4", range},
+        {L"1000", range},
+        {L"3", L""},
+    };
+    std::vector<std::wstring> shown;
+    AnswerBoxes(IDOK);
+    RunCaseList([&](HWND window) {
+        win::test::OnNextDialog([&](HWND dialog) {
+            HWND field = GetDlgItem(dialog, IDC_BACKUPS_KEPT);
+            shown.push_back(win::test::WindowText(field));
+            for (const Typed& entry : typed) {
+                SCOPED_TRACE(ole::ToUtf8(entry.text));
+                win::test::ClearMessageBoxesSeen();
+                win::test::ReplaceText(field, entry.text);
+                win::test::ClickDone(dialog);
+                if (entry.message.empty()) {
+                    EXPECT_TRUE(BoxTexts().empty());
+                } else {
+                    EXPECT_EQ(std::vector<std::wstring>{entry.message}, BoxTexts());
+                    EXPECT_EQ(dialog, win::test::TopDialog()) << "the dialog closed";
+                }
+            }
+        });
+        win::test::ClickMenuItem(window, IDM_BACKUPS);
+        win::test::ProcessEvents();
+        win::test::OnNextDialog([&](HWND dialog) {
+            shown.push_back(win::test::WindowText(GetDlgItem(dialog, IDC_BACKUPS_KEPT)));
+            win::test::ClickDone(dialog);
+        });
+        win::test::ClickMenuItem(window, IDM_BACKUPS);
+        win::test::ProcessEvents();
+    });
+    EXPECT_EQ((std::vector<std::wstring>{L"10", L"3"}), shown);
+    EXPECT_EQ(3, KeptBackups());
+
+    AutomaticBackup(*database_);
+    const std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(3u, copies.size());
+    EXPECT_EQ("vadex-auto-2020-01-14-120000.cdb", copies[0]);
+    EXPECT_EQ("Kept", QueryFile(kept + "/" + copies.back(), kNames));
+
+    // A value edited by hand outside the range counts as the default.
+    win::WriteSettingInt(L"backups/kept", 0);
+    EXPECT_EQ(10, KeptBackups());
 }
 
 } // namespace

@@ -198,7 +198,8 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
-        EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics..."}),
+        EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics...",
+                                             L"&Backups..."}),
                   win::test::OpenMenuItems());
         OnNextDialog([](HWND) {
             EXPECT_EQ(L"Statistics", win::test::ProgramWindowTitle());
