@@ -69,10 +69,14 @@ bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t le
     std::string temporary = named; // the unnamed file has no name to remove
     bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
     std::string error = ok ? "" : SystemError("cannot write", target);
+    bool placed = false; // the file has the target's name already
     if (ok && named.empty()) {
-        // The unnamed file gets a unique temporary name, then the target's, in one rename.
+        // A new file is given the target's name at once, so that a kill leaves no other name.
+        // One that replaces a file gets a unique temporary name, then the target's, in one
+        // rename (a name cannot be linked over another).
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        for (int attempt = 0; !placed && attempt < 100; ++attempt) {
             temporary =
                 target + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
@@ -87,7 +91,7 @@ bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t le
         }
     }
     ::close(fd);
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (ok && !placed && ::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         error = SystemError("cannot name", target);
     }
