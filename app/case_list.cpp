@@ -1,6 +1,7 @@
 #include "app/case_list.h"
 
 #include "app/backup_commands.h"
+#include "app/case_order.h"
 #include "app/export_command.h"
 #include "app/startup.h"
 #include "app/tools_commands.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +51,7 @@ const MenuItemTemplate kFileItems[] = {
     {L"Back up...", IDM_BACK_UP, MF_STRING},
     {L"Restore...", IDM_RESTORE, MF_STRING},
     {L"Ex&port...", IDM_EXPORT, MF_STRING},
+    {L"Find...\tCtrl+F", IDM_FIND, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };
@@ -134,15 +137,50 @@ constexpr std::size_t kKeptRows = 512;
 std::vector<LONG> g_listedCases;
 std::unordered_map<int, CaseRowTexts> g_shownRows;
 
+// The user's order and find; the rows show the listed cases in it. A case that a find hides
+// while it is the remembered one is followed until it shows again.
+CaseOrder g_order;
+std::optional<LONG> g_hiddenCase;
+
+// The case shown on a row, if any.
+std::optional<LONG> CaseOnRow(int row) {
+    const int place = g_order.CaseAt(row);
+    if (place < 0)
+        return std::nullopt;
+    return g_listedCases[static_cast<std::size_t>(place)];
+}
+
+int RowOfCase(std::optional<LONG> id) {
+    if (!id)
+        return -1;
+    const auto found = std::find(g_listedCases.begin(), g_listedCases.end(), *id);
+    return found == g_listedCases.end()
+               ? -1
+               : g_order.RowOf(static_cast<int>(found - g_listedCases.begin()));
+}
+
+// The place in a walk over the cases of the case on the remembered row; the row itself while
+// the rows are the cases as listed.
+int RememberedPlace() {
+    return g_order.Listed() ? g_rememberedRow : g_order.CaseAt(g_rememberedRow);
+}
+
+// The case the selection stays with when the rows change.
+std::optional<LONG> FollowedCase() {
+    const std::optional<LONG> shown = CaseOnRow(g_rememberedRow);
+    return shown ? shown : g_hiddenCase;
+}
+
 const CaseRowTexts* ShownRow(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= g_listedCases.size())
+    const std::optional<LONG> id = CaseOnRow(row);
+    if (!id)
         return nullptr;
     const auto found = g_shownRows.find(row);
     if (found != g_shownRows.end())
         return &found->second;
     if (g_shownRows.size() >= kKeptRows)
         g_shownRows.clear();
-    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(row)]);
+    ClientRecord client(g_database, *id);
     CaseRowTexts& texts = g_shownRows[row];
     ReadCaseRow(client, texts);
     return &texts;
@@ -165,6 +203,75 @@ void GiveCellText(NMLVDISPINFOW* info) {
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
     text.copy(item.pszText, length);
     item.pszText[length] = L'\0';
+}
+
+// Reads what the order and the find need of every listed case: one case row each, and its
+// payment status only for an order by payment.
+void ReadCaseKeys() {
+    if (!g_order.NeedsTexts() && !g_order.NeedsPayRanks())
+        return;
+    WaitCursor wait;
+    const bool ranks = g_order.Column() == kPayColumn;
+    std::vector<CaseKeys> keys(g_listedCases.size());
+    for (std::size_t i = 0; i < g_listedCases.size(); ++i) {
+        ClientRecord client(g_database, g_listedCases[i]);
+        CaseKeys& key = keys[i];
+        const std::wstring shown = ClientText(client);
+        const std::wstring act = client.get_act();
+        key.client = FoldCase(shown);
+        key.act = FoldCase(act);
+        key.inWork = client.get_status();
+        std::wstring found = shown + L'\n' + act;
+        for (LPCWSTR (ClientRecord::*name)() :
+             {&ClientRecord::get_lname, &ClientRecord::get_fname, &ClientRecord::get_mname}) {
+            found += L'\n';
+            found += (client.*name)();
+        }
+        key.found = FoldCase(std::move(found));
+        if (ranks)
+            key.payRank = CasePaymentRank(client);
+    }
+    g_order.SetKeys(std::move(keys), ranks);
+}
+
+// The header's arrow on the sorted column.
+void ShowSortArrow(HWND list) {
+    for (int i = 0; i < static_cast<int>(std::size(kCaseColumns)); ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT;
+        column.fmt = kCaseColumns[i].format;
+        if (i == g_order.Column())
+            column.fmt |= g_order.Down() ? HDF_SORTDOWN : HDF_SORTUP;
+        SendMessageW(list, LVM_SETCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+// Changes the order or the find and shows the rows in it, the remembered case selected where
+// it went; a case the find hides is selected again when it shows again.
+template <class Change> void RearrangeCases(HWND window, Change change) {
+    HWND list = GetDlgItem(window, IDC_CASE_LIST);
+    const std::optional<LONG> followed = FollowedCase();
+    change();
+    ReadCaseKeys();
+    g_order.Arrange();
+    g_shownRows.clear();
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
+    g_rememberedRow = RowOfCase(followed);
+    g_hiddenCase = g_rememberedRow < 0 ? followed : std::nullopt;
+    SelectListRow(list, g_rememberedRow, true);
+    ShowSortArrow(list);
+    UpdateCaseButtons(window);
+}
+
+// A tap on a header sorts by its column, a second one the other way round.
+void SortByColumn(HWND window, int column) {
+    const bool down = column == g_order.Column() && !g_order.Down();
+    RearrangeCases(window, [&] { g_order.SortBy(column, down); });
+}
+
+void FindCases(HWND window, LPCWSTR text) {
+    RearrangeCases(window, [&] { g_order.Find(text ? text : L""); });
 }
 
 bool InsertCaseColumns(HWND list) {
@@ -200,8 +307,12 @@ BOOL InitCaseList(HWND window) {
                  LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     if (!InsertCaseColumns(list))
         return FALSE;
+    g_order.SortBy(kDateColumn, false);
+    g_order.Find(L"");
+    g_hiddenCase.reset();
     FillCaseList(list);
     UpdateCaseButtons(window);
+    ShowSortArrow(list);
     return TRUE;
 }
 
@@ -221,10 +332,11 @@ void AddCase(HWND window) {
 
 // Runs the editor on the case at the remembered row; nothing when there is no such row.
 void EditRememberedCase(HWND window) {
+    const int place = RememberedPlace();
     ClientList cases(g_database);
     cases.Open();
     for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
-        if (row == g_rememberedRow) {
+        if (row == place) {
             LawyerInfoRecord lawyer(g_database);
             ShowClientEditor(window, cases.Current(), &lawyer);
             FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
@@ -240,10 +352,11 @@ void EditRememberedCase(HWND window) {
 void DeleteRememberedCase(HWND window) {
     if (!ConfirmDelete(window))
         return;
+    const int place = RememberedPlace();
     ClientList cases(g_database);
     cases.Open();
     for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
-        if (row == g_rememberedRow) {
+        if (row == place) {
             cases.DeleteClient(cases.Current()->Id());
             cases.Close();
             RefreshCases(window);
@@ -277,6 +390,10 @@ void OnCaseListCommand(HWND window, WORD command) {
         if (RestoreCommand(window, *g_database))
             RefreshCases(window);
         break;
+    case IDM_FIND:
+        SendDlgItemMessageW(window, IDC_CASE_LIST, LVM_SHOWFINDFIELD, TRUE,
+                            reinterpret_cast<LPARAM>(L"Find"));
+        break;
     default:
         RunToolsCommand(window, command, g_database);
         break;
@@ -286,13 +403,19 @@ void OnCaseListCommand(HWND window, WORD command) {
 void OnCaseListNotify(HWND window, const NMHDR* header) {
     if (header->code == LVN_ITEMCHANGED) {
         const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-        if (change->uNewState & LVIS_SELECTED)
+        if (change->uNewState & LVIS_SELECTED) {
             g_rememberedRow = change->iItem;
+            g_hiddenCase.reset();
+        }
         UpdateCaseButtons(window);
     } else if (header->code == LVN_ITEMACTIVATE) {
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
     } else if (header->code == LVN_GETDISPINFOW) {
         GiveCellText(reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(header)));
+    } else if (header->code == LVN_COLUMNCLICK) {
+        SortByColumn(window, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+    } else if (header->code == LVN_FINDCHANGED) {
+        FindCases(window, reinterpret_cast<const NMLVFINDCHANGEW*>(header)->pszText);
     }
 }
 
@@ -306,9 +429,12 @@ void ReadCaseRow(ClientRecord& client, CaseRowTexts& row) {
     row.payment = CasePaymentText(client);
 }
 
-// The walk reads the ids alone; each row's texts follow when the list shows the row.
+// The walk reads the ids alone; each row's texts follow when the list shows the row. In an
+// order or a find of the user's, the remembered case keeps its selection wherever it goes; one
+// that is gone leaves the selection on its row, as in the listed order.
 void FillCaseList(HWND list) {
     WaitCursor wait;
+    const std::optional<LONG> followed = g_order.Listed() ? std::nullopt : FollowedCase();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     g_listedCases.clear();
     g_shownRows.clear();
@@ -317,7 +443,16 @@ void FillCaseList(HWND list) {
     for (; !cases.IsEOF(); cases.MoveNext())
         g_listedCases.push_back(cases.Current()->Id());
     cases.Close();
-    SendMessageW(list, LVM_SETITEMCOUNT, g_listedCases.size(), 0);
+    g_order.Reset(g_listedCases.size());
+    if (!g_order.Listed()) {
+        ReadCaseKeys();
+        g_order.Arrange();
+        if (const int row = RowOfCase(followed); row >= 0) {
+            g_rememberedRow = row;
+            g_hiddenCase.reset();
+        }
+    }
+    SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
 }
@@ -352,6 +487,7 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
         g_listedCases = {};
         g_shownRows = {};
+        g_order.Reset(0);
         DestroyWindow(g_menuBar);
         g_menuBar = nullptr;
         EndDialog(window, LOWORD(wParam));

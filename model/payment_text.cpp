@@ -23,3 +23,23 @@ LPCWSTR CasePaymentText(ClientRecord& client) {
         return PaymentStatusText(client.GetPaymentStatus());
     }
 }
+
+int CasePaymentRank(ClientRecord& client) {
+    switch (client.get_pay_type()) {
+    case MinimumWagePercent:
+        return 5;
+    case Gratuitous:
+        return 4;
+    default:
+        switch (client.GetPaymentStatus()) {
+        case NotPaid:
+            return 0;
+        case PartiallyPaid:
+            return 1;
+        case Paid:
+            return 2;
+        default:
+            return 3;
+        }
+    }
+}

@@ -9,3 +9,7 @@ LPCWSTR PaymentStatusText(int status);
 // Empty for the minimum-wage arrangement and "gratuitous" for a free case, neither of which
 // computes a status; otherwise the text of the case's payment status.
 LPCWSTR CasePaymentText(ClientRecord& client);
+
+// The place of a case's payment text in an order by what it means: not paid, partly paid, paid,
+// overpaid, free of charge, then the arrangement without a status.
+int CasePaymentRank(ClientRecord& client);

@@ -52,6 +52,8 @@ constexpr int IDM_RESTORE = 40102;
 constexpr int IDM_EXPORT = 40103;
 constexpr int IDM_ACCOUNT = 40104;
 constexpr int IDM_BACKUPS = 40105;
+// File > "Find..." (Ctrl+F): the case list's find field.
+constexpr int IDM_FIND = 40110;
 
 // ---- Buttons shared by the list windows (case list, Pays, Case management) ---------------------
 constexpr int IDC_ADD = 1002;

@@ -62,6 +62,12 @@ constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
 constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+// This platform's own: the list's find field, a line below the rows where the user types what
+// to find. wParam TRUE shows it and gives it the focus (lParam: its name, an LPCWSTR, shown
+// while it is empty and told to assistive technology); FALSE empties and hides it. Every change
+// of its text by the user reaches the dialog as LVN_FINDCHANGED; Escape in it empties it (a
+// change) and hides it, and the focus goes back to the rows.
+constexpr UINT LVM_SHOWFINDFIELD = LVM_FIRST + 0x200;
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
@@ -91,6 +97,10 @@ constexpr UINT LVCF_SUBITEM = 0x0008;
 constexpr int LVCFMT_LEFT = 0x0000;
 constexpr int LVCFMT_RIGHT = 0x0001;
 constexpr int LVCFMT_CENTER = 0x0002;
+// The column header's sort arrow, as the header control's item format has it; LVM_SETCOLUMNW
+// and LVM_GETCOLUMNW carry it in fmt. One column at a time shows it.
+constexpr int HDF_SORTDOWN = 0x0200;
+constexpr int HDF_SORTUP = 0x0400;
 
 struct LVITEMW {
     UINT mask;
@@ -128,6 +138,15 @@ constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
 constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
+constexpr UINT LVN_FINDCHANGED = LVN_FIRST - 90;
+
+// LVN_COLUMNCLICK: a tap on a column's header (iItem -1, iSubItem the column), sent when the
+// header's sections are buttons (without LVS_NOSORTHEADER).
+// LVN_FINDCHANGED: the find field's text.
+struct NMLVFINDCHANGEW {
+    NMHDR hdr;
+    LPCWSTR pszText;
+};
 
 struct NMLISTVIEW {
     NMHDR hdr;

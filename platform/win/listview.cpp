@@ -108,6 +108,10 @@ public:
                 row.texts.insert(row.texts.begin() + at, QString());
         endInsertColumns();
     }
+    void SetHeaderText(int column, const QString& text) {
+        headers_[static_cast<std::size_t>(column)].text = text;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
     QString Text(int row, int column) const {
         const std::vector<QString>& texts = rows_[static_cast<std::size_t>(row)].texts;
         return column >= 0 && column < static_cast<int>(texts.size())
@@ -153,6 +157,7 @@ public:
         executeDelayedItemsLayout();
         updateGeometries();
     }
+    void Relayout() { updateGeometries(); }
 
     int batch = 0;
 
@@ -160,6 +165,23 @@ protected:
     bool event(QEvent* event) override {
         window_->FlushPendingRows();
         return QTreeView::event(event);
+    }
+    // The tree puts its header above the rows; a shown find field takes a line below them.
+    // The margin's change lays the view out again at once, which lands here again and settles
+    // on the same margins.
+    void updateGeometries() override {
+        QTreeView::updateGeometries();
+        QLineEdit* find = window_->FindField();
+        if (!find || find->isHidden())
+            return;
+        const int height = find->sizeHint().height();
+        QMargins margins = viewportMargins();
+        if (margins.bottom() != height) {
+            margins.setBottom(height);
+            setViewportMargins(margins);
+        }
+        const QRect rows = viewport()->geometry();
+        find->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
     }
     bool viewportEvent(QEvent* event) override {
         window_->FlushPendingRows();
@@ -235,6 +257,45 @@ private:
     ListViewWindow* window_;
 };
 
+// The find field: what the user types reaches the dialog; Escape empties and hides it and
+// gives the rows the focus, as do Return and Down without emptying it (the first row is chosen
+// when none is).
+class ListViewWindow::FindLine : public QLineEdit {
+public:
+    FindLine(ListViewWindow* window, QWidget* parent) : QLineEdit(parent), window_(window) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && event->key() == Qt::Key_Escape) {
+            event->accept();
+            const bool hadText = !text().isEmpty();
+            clear();
+            if (hadText)
+                window_->NotifyFindChanged();
+            if (IsLive(window_))
+                window_->ShowFindField(false, nullptr);
+            return;
+        }
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                      event->key() == Qt::Key_Down)) {
+            event->accept();
+            window_->Tree()->setFocus(Qt::TabFocusReason);
+            if (window_->ItemCount() > 0 &&
+                window_->Tree()->selectionModel()->selectedRows().isEmpty()) {
+                LVITEMW item{};
+                item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+                window_->SetItemState(0, &item);
+            }
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    ListViewWindow* window_;
+};
+
 // Column alignment without a per-item cost, and one row height for all rows.
 class ListViewWindow::Delegate : public QStyledItemDelegate {
 public:
@@ -285,7 +346,7 @@ ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
     tree_->setTextElideMode(Qt::ElideRight);
     tree_->setHeaderHidden((item.style & LVS_NOCOLUMNHEADER) != 0);
     tree_->header()->setStretchLastSection(false);
-    tree_->header()->setSectionsClickable(false);
+    tree_->header()->setSectionsClickable(!(item.style & LVS_NOSORTHEADER));
     tree_->header()->setSectionsMovable(false);
     tree_->header()->setFont(dialog->Font());
     if (!(item.style & WS_BORDER))
@@ -306,6 +367,8 @@ ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
         if (tree_->batch == 0)
             SyncStates();
     });
+    QObject::connect(tree_->header(), &QHeaderView::sectionClicked, tree_,
+                     [this](int column) { ColumnClicked(column); });
     AttachTo(tree_);
 }
 
@@ -315,6 +378,10 @@ QWidget* ListViewWindow::Widget() const {
 
 QTreeView* ListViewWindow::Tree() const {
     return tree_;
+}
+
+QLineEdit* ListViewWindow::FindField() const {
+    return find_;
 }
 
 int ListViewWindow::RowHeight() const {
@@ -627,6 +694,96 @@ void ListViewWindow::SetItemCount(int count) {
     --quiet_;
 }
 
+LRESULT ListViewWindow::SetColumn(int column, const LVCOLUMNW* info) {
+    if (!info || column < 0 || column >= model_->columnCount())
+        return FALSE;
+    if (info->mask & LVCF_WIDTH)
+        tree_->header()->resizeSection(column, units_->DevicePixels(std::max(0, info->cx)));
+    if (info->mask & LVCF_TEXT)
+        model_->SetHeaderText(column, ToQString(info->pszText));
+    if (info->mask & LVCF_FMT) {
+        if (info->fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+            sortColumn_ = column;
+            sortDown_ = (info->fmt & HDF_SORTDOWN) != 0;
+        } else if (sortColumn_ == column) {
+            sortColumn_ = -1;
+        }
+        ShowSortArrow();
+    }
+    return TRUE;
+}
+
+LRESULT ListViewWindow::GetColumn(int column, LVCOLUMNW* info) const {
+    if (!info || column < 0 || column >= model_->columnCount())
+        return FALSE;
+    if (info->mask & LVCF_FMT) {
+        const Qt::Alignment alignment = alignments_[static_cast<std::size_t>(column)];
+        info->fmt = alignment == Qt::AlignRight     ? LVCFMT_RIGHT
+                    : alignment == Qt::AlignHCenter ? LVCFMT_CENTER
+                                                    : LVCFMT_LEFT;
+        if (column == sortColumn_)
+            info->fmt |= sortDown_ ? HDF_SORTDOWN : HDF_SORTUP;
+    }
+    if (info->mask & LVCF_WIDTH)
+        info->cx = tree_->header()->sectionSize(column) * 6 / std::max(1, units_->BaseX());
+    if ((info->mask & LVCF_TEXT) && info->pszText && info->cchTextMax > 0)
+        CopyText(
+            FromQString(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()),
+            info->pszText, static_cast<WPARAM>(info->cchTextMax));
+    return TRUE;
+}
+
+void ListViewWindow::ShowSortArrow() {
+    QHeaderView* header = tree_->header();
+    if (sortColumn_ >= 0)
+        header->setSortIndicator(sortColumn_, sortDown_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicatorShown(sortColumn_ >= 0);
+}
+
+void ListViewWindow::ColumnClicked(int column) {
+    ShowSortArrow(); // the header turns its arrow by itself; the dialog says where it goes
+    NMLISTVIEW notice{};
+    notice.iItem = -1;
+    notice.iSubItem = column;
+    NotifyParent(&notice.hdr, LVN_COLUMNCLICK);
+}
+
+LRESULT ListViewWindow::ShowFindField(bool show, LPCWSTR name) {
+    if (!show) {
+        if (!find_ || find_->isHidden())
+            return TRUE;
+        const bool hadFocus = find_->hasFocus();
+        find_->clear();
+        find_->hide();
+        tree_->Relayout();
+        if (hadFocus)
+            tree_->setFocus(Qt::OtherFocusReason);
+        return TRUE;
+    }
+    if (!find_) {
+        find_ = new FindLine(this, tree_);
+        find_->setFont(tree_->font());
+        QWidget::setTabOrder(tree_, find_);
+        QObject::connect(find_, &QLineEdit::textEdited, tree_, [this] { NotifyFindChanged(); });
+    }
+    if (name) {
+        find_->setPlaceholderText(ToQString(name));
+        find_->setAccessibleName(ToQString(name));
+    }
+    find_->show();
+    tree_->Relayout();
+    find_->setFocus(Qt::ShortcutFocusReason);
+    find_->selectAll();
+    return TRUE;
+}
+
+void ListViewWindow::NotifyFindChanged() {
+    const std::wstring text = FromQString(find_->text());
+    NMLVFINDCHANGEW notice{};
+    notice.pszText = text.c_str();
+    NotifyParent(&notice.hdr, LVN_FINDCHANGED);
+}
+
 LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const int row = static_cast<int>(static_cast<LONG_PTR>(wParam));
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -645,6 +802,12 @@ LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (row < 0 || row >= columns)
             return 0;
         return tree_->header()->sectionSize(row) * 6 / std::max(1, units_->BaseX());
+    case LVM_SETCOLUMNW:
+        return SetColumn(row, reinterpret_cast<const LVCOLUMNW*>(lParam));
+    case LVM_GETCOLUMNW:
+        return GetColumn(row, reinterpret_cast<LVCOLUMNW*>(lParam));
+    case LVM_SHOWFINDFIELD:
+        return ShowFindField(wParam != 0, reinterpret_cast<LPCWSTR>(lParam));
     case LVM_INSERTITEMW:
         return InsertItem(item);
     case LVM_SETITEMTEXTW:

@@ -11,10 +11,15 @@
 // row is selected, sends LVN_ITEMACTIVATE. A tap beside the rows clears the selection and
 // keeps the focus mark. Filling the list (LVM_INSERTITEMW, LVM_SETITEMTEXTW, LVM_SETITEMCOUNT,
 // LVM_DELETEALLITEMS) notifies nothing.
+//
+// The column headers are buttons unless LVS_NOSORTHEADER: a tap on one sends LVN_COLUMNCLICK.
+// The list does not sort: its dialog orders the rows and shows the arrow (LVM_SETCOLUMNW).
+// The find field (LVM_SHOWFINDFIELD) sits inside the list's frame below the rows.
 #pragma once
 
 #include "platform/win/controls.h"
 
+#include <QLineEdit>
 #include <QTreeView>
 
 #include <map>
@@ -41,11 +46,14 @@ public:
     // The row's rectangle in the viewport, across the columns on screen.
     QRect RowRect(int row) const;
     bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
+    // The find field; null until it was first shown.
+    QLineEdit* FindField() const;
 
 private:
     class Widget_;
     class Delegate;
     class Model;
+    class FindLine;
     UINT CurrentState(int row) const;
     bool IsRow(int row) const;
     int ItemCount() const;
@@ -61,6 +69,12 @@ private:
     void DeleteAll();
     void DeleteItem(int row);
     void SetItemCount(int count);
+    LRESULT SetColumn(int column, const LVCOLUMNW* info);
+    LRESULT GetColumn(int column, LVCOLUMNW* info) const;
+    void ShowSortArrow();
+    void ColumnClicked(int column);
+    LRESULT ShowFindField(bool show, LPCWSTR name);
+    void NotifyFindChanged();
     // Row numbers of the known states move with rows inserted or deleted before them.
     void ShiftKnown(int from, int by);
 
@@ -69,10 +83,13 @@ private:
     std::vector<Qt::Alignment> alignments_;
     std::map<int, UINT> known_;
     int quiet_ = 0;
+    int sortColumn_ = -1; // the column showing the arrow, or none
+    bool sortDown_ = false;
     Model* model_;
     Widget_* tree_;
     Delegate* delegate_;
     const DialogUnits* units_;
+    FindLine* find_ = nullptr;
 };
 
 } // namespace win

@@ -119,10 +119,28 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
                     popup->addSeparator();
                     continue;
                 }
-                QAction* action = popup->addAction(WithMnemonic(ToQString(item.text), takenInMenu));
+                // An item's accelerator follows its text after a tab ("Find...\tCtrl+F"): the
+                // menu shows it, and pressed anywhere in the dialog it chooses the item.
+                QString label = ToQString(item.text);
+                const int tab = label.indexOf(QLatin1Char('\t'));
+                const QString keys = tab >= 0 ? label.mid(tab + 1) : QString();
+                if (tab >= 0)
+                    label.truncate(tab);
+                label = WithMnemonic(label, takenInMenu);
+                QAction* action =
+                    popup->addAction(keys.isEmpty() ? label : label + QLatin1Char('\t') + keys);
                 action->setData(item.command);
                 action->setEnabled(!(item.flags & MF_GRAYED));
                 const UINT command = item.command;
+                if (!keys.isEmpty()) {
+                    auto* shortcut = new QShortcut(QKeySequence(keys), dialog->Page(), nullptr,
+                                                   nullptr, Qt::WidgetWithChildrenShortcut);
+                    QObject::connect(frame_, &QObject::destroyed, shortcut, &QObject::deleteLater);
+                    QObject::connect(shortcut, &QShortcut::activated, frame_, [this, command] {
+                        PostMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0),
+                                     0);
+                    });
+                }
                 QObject::connect(action, &QAction::triggered, frame_, [this, command] {
                     // Menu commands arrive once the menu has closed, as on the device.
                     PostMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);

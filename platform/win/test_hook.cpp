@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -444,6 +445,53 @@ void ClickListRow(HWND list, int row) {
 void DoubleClickListRow(HWND list, int row) {
     if (ListViewWindow* view = ListOf(list))
         MouseClick(view->Tree()->viewport(), RowPoint(view, row), true);
+}
+
+void ClickListHeader(HWND list, int column) {
+    ListViewWindow* view = ListOf(list);
+    if (!view)
+        return;
+    QHeaderView* header = view->Tree()->header();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    MouseClick(header->viewport(), QPoint(x, header->viewport()->height() / 2));
+    ProcessEvents();
+}
+
+int ListSortArrow(HWND list, int column) {
+    ListViewWindow* view = ListOf(list);
+    if (!view)
+        return 0;
+    const QHeaderView* header = view->Tree()->header();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() != column)
+        return 0;
+    return header->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : -1;
+}
+
+bool ListFindShown(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view && view->FindField() && view->FindField()->isVisibleTo(view->Tree());
+}
+
+std::wstring ListFindText(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view && view->FindField() ? FromQString(view->FindField()->text()) : std::wstring();
+}
+
+bool ListFindFocused(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view && view->FindField() && QApplication::focusWidget() == view->FindField();
+}
+
+std::wstring ListFindName(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view && view->FindField() ? FromQString(view->FindField()->accessibleName())
+                                     : std::wstring();
+}
+
+void TypeKeys(std::wstring_view text) {
+    for (WCHAR c : text)
+        if (QWidget* target = QApplication::focusWidget())
+            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
 }
 
 void TurnWheel(HWND control, int notches) {

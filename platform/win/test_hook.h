@@ -65,6 +65,18 @@ void ClickMenuItem(HWND dialog, UINT command);
 // A tap on a list row (-1: on the empty space below the rows), a double tap.
 void ClickListRow(HWND list, int row);
 void DoubleClickListRow(HWND list, int row);
+// A tap on a list's column header.
+void ClickListHeader(HWND list, int column);
+// The arrow a list's header shows: 1 on the column sorted up, -1 down, 0 on the others.
+int ListSortArrow(HWND list, int column);
+// A list's find field: whether it is shown, its text, whether it has the focus and its name
+// for assistive technology.
+bool ListFindShown(HWND list);
+std::wstring ListFindText(HWND list);
+bool ListFindFocused(HWND list);
+std::wstring ListFindName(HWND list);
+// Types the text key by key into the widget that has the focus.
+void TypeKeys(std::wstring_view text);
 // Turns the mouse wheel by so many notches (positive: away from the user) with the pointer at
 // the control's middle; the widget under the pointer receives it, as from the window system.
 void TurnWheel(HWND control, int notches);

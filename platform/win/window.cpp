@@ -413,3 +413,14 @@ BOOL DestroyWindow(HWND window) {
     widget->deleteLater();
     return TRUE;
 }
+
+DWORD CharLowerBuffW(LPWSTR buffer, DWORD length) {
+    if (!buffer)
+        return 0;
+    for (DWORD i = 0; i < length; ++i) {
+        const auto c = static_cast<char32_t>(buffer[i]);
+        if (c <= 0x10FFFF)
+            buffer[i] = static_cast<WCHAR>(QChar::toLower(c));
+    }
+    return length;
+}

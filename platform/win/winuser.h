@@ -429,6 +429,9 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL resource);
 // Copies string table entry id into buffer; answers its length, 0 when there is none.
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
+// Lowers the case of length characters of buffer in place, by the Unicode case rules (Latin,
+// Cyrillic and every other script); answers length.
+DWORD CharLowerBuffW(LPWSTR buffer, DWORD length);
 
 // ---- Dialogs ---------------------------------------------------------------------------------
 struct DialogTemplate; // platform/win/templates.h

@@ -194,7 +194,8 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
         };
         pressAlt('F');
         EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"&Back up...",
-                                             L"&Restore...", L"Ex&port...", L"E&xit"}),
+                                             L"&Restore...", L"Ex&port...", L"&Find...\tCtrl+F",
+                                             L"E&xit"}),
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');

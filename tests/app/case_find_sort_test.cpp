@@ -1,0 +1,307 @@
+// The case list sorted by a column header and narrowed by its find field, driven as a user:
+// the orders (the payment by what it means), Edit and Delete on the case shown on the chosen
+// row, the selection following its case, Cyrillic found whatever its case, Escape.
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "model/client_record.h"
+#include "model/pay_record.h"
+#include "platform/adoce/engine.h"
+#include "platform/win/commctrl.h"
+#include "platform/win/test_hook.h"
+#include "storage/client_list.h"
+#include "storage/database.h"
+#include "tests/support/temp_folder.h"
+#include "ui/dialog_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int IDC_CASE_LIST = 1001;
+constexpr int IDC_EDITOR_LNAME = 1005;
+
+using Row = std::vector<std::wstring>;
+using Names = std::vector<std::wstring>;
+
+// Six cases in date order: every payment status, in work or not, Latin and Cyrillic names in
+// both cases of letters.
+struct Case {
+    LPCWSTR lname;
+    LPCWSTR act;
+    bool inWork;
+    LONG payType;
+    double paid; // of 300 due for a fixed fee
+};
+const Case kCases[] = {
+    {L"Borisov", L"theft", true, Fixed, 300},
+    {L"anna", L"Fraud", false, Fixed, 0},
+    {L"Яковлев", L"Кража", true, Gratuitous, 0},
+    {L"Абрамов", L"Appeal", true, MinimumWagePercent, 0},
+    {L"Carter", L"contract", false, Fixed, 100},
+    {L"Delta", L"arbitration", true, Fixed, 400},
+};
+
+class CaseFindSortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::test::Reset();
+        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
+        g_database = database_.get();
+        int day = 1;
+        for (const Case& c : kCases) {
+            ClientRecord client(g_database);
+            client.set_date_case(ole::FormatShortDate(2006, 3, day++).c_str());
+            client.set_lname(c.lname);
+            client.set_act(c.act);
+            client.set_status(c.inWork);
+            client.set_pay_type(c.payType);
+            client.set_pay_agreement(300);
+            if (c.paid > 0)
+                PayRecord(g_database, client.Id()).set_amount(c.paid);
+        }
+    }
+    void TearDown() override {
+        EXPECT_EQ(0u, win::test::PendingDialogActions())
+            << "a dialog the test waited for never opened";
+        win::test::Reset();
+        g_database = nullptr;
+        database_.reset();
+        adoce::Connection::CloseAll();
+    }
+
+    void RunCaseList(std::function<void(HWND)> actions) {
+        win::test::OnNextDialog([actions](HWND window) {
+            actions(window);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
+
+    static HWND List(HWND window) { return GetDlgItem(window, IDC_CASE_LIST); }
+    static std::vector<Row> Rows(HWND window) { return win::test::ListRows(List(window), 5); }
+    // The last names of the rows: the client column's text up to its first blank.
+    static Names Shown(HWND window) {
+        Names names;
+        for (const Row& row : Rows(window))
+            names.push_back(row[1].substr(0, row[1].find(L' ')));
+        return names;
+    }
+    static int SelectedRow(HWND window) {
+        return static_cast<int>(
+            SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+    static std::wstring SelectedName(HWND window) {
+        const int row = SelectedRow(window);
+        return row < 0 ? L"" : Shown(window)[static_cast<std::size_t>(row)];
+    }
+    // Edit through the button; answers the last name the editor showed.
+    static std::wstring EditSelected(HWND window, LPCWSTR rename = nullptr) {
+        std::wstring seen;
+        win::test::OnNextDialog([&](HWND editor) {
+            WCHAR text[50] = {};
+            GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+            seen = text;
+            if (rename)
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), rename);
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+        win::test::ProcessEvents();
+        return seen;
+    }
+    static Names NamesInFile() {
+        Names names;
+        ClientList cases(g_database);
+        cases.Open();
+        for (; !cases.IsEOF(); cases.MoveNext())
+            names.push_back(cases.Current()->get_lname());
+        cases.Close();
+        return names;
+    }
+    static void OpenFind(HWND window) {
+        win::test::PressKey('F', List(window), false, true);
+        win::test::ProcessEvents();
+    }
+    static void AnswerDeleteYes() {
+        win::test::AnswerMessageBoxes([](const win::test::MessageBoxSeen&) { return IDYES; });
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<Database> database_;
+};
+
+const Names kByDate = {L"Borisov", L"anna", L"Яковлев", L"Абрамов", L"Carter", L"Delta"};
+
+// Each header tapped once, and twice for the other way round; the arrow follows. The rows keep
+// all their texts; equal keys keep the date order.
+TEST_F(CaseFindSortTest, HeaderTapsSortByEachColumnAndTurnTheOrderRound) {
+    struct Sorting {
+        int column;
+        int taps;
+        Names expected;
+    };
+    const std::vector<Sorting> table = {
+        {0, 1, {L"Delta", L"Carter", L"Абрамов", L"Яковлев", L"anna", L"Borisov"}},
+        {0, 2, kByDate},
+        {1, 1, {L"anna", L"Borisov", L"Carter", L"Delta", L"Абрамов", L"Яковлев"}},
+        {1, 2, {L"Яковлев", L"Абрамов", L"Delta", L"Carter", L"Borisov", L"anna"}},
+        {2, 1, {L"Абрамов", L"Delta", L"Carter", L"anna", L"Borisov", L"Яковлев"}},
+        {3, 1, {L"Borisov", L"Яковлев", L"Абрамов", L"Delta", L"anna", L"Carter"}},
+        // Not paid, partly paid, paid, overpaid, free, no status (minimum wage).
+        {4, 1, {L"anna", L"Carter", L"Borisov", L"Delta", L"Яковлев", L"Абрамов"}},
+        {4, 2, {L"Абрамов", L"Яковлев", L"Delta", L"Borisov", L"Carter", L"anna"}},
+    };
+    for (const Sorting& sorting : table) {
+        SCOPED_TRACE(testing::Message()
+                     << "column " << sorting.column << ", taps " << sorting.taps);
+        RunCaseList([&](HWND window) {
+            EXPECT_EQ(kByDate, Shown(window));
+            const std::vector<Row> listed = Rows(window);
+            for (int tap = 0; tap < sorting.taps; ++tap)
+                win::test::ClickListHeader(List(window), sorting.column);
+            EXPECT_EQ(sorting.expected, Shown(window));
+            for (const Row& row : Rows(window)) {
+                const auto same = std::find_if(listed.begin(), listed.end(),
+                                               [&](const Row& r) { return r[1] == row[1]; });
+                ASSERT_NE(listed.end(), same);
+                EXPECT_EQ(*same, row);
+            }
+            const bool down = sorting.column == 0 ? sorting.taps % 2 == 1 : sorting.taps % 2 == 0;
+            for (int column = 0; column < 5; ++column)
+                EXPECT_EQ(column == sorting.column ? (down ? -1 : 1) : 0,
+                          win::test::ListSortArrow(List(window), column))
+                    << "column " << column;
+        });
+    }
+}
+
+// After a sort, Edit, double tap, Return and Delete reach the case on the chosen row; the
+// edited case stays selected where the refill puts it.
+TEST_F(CaseFindSortTest, EditAndDeleteActOnTheCaseOnTheChosenRowOfASortedList) {
+    RunCaseList([this](HWND window) {
+        win::test::ClickListHeader(List(window), 1);
+        win::test::ClickListRow(List(window), 0);
+        EXPECT_EQ(L"anna", EditSelected(window, L"Zed"));
+        EXPECT_EQ((Names{L"Borisov", L"Carter", L"Delta", L"Zed", L"Абрамов", L"Яковлев"}),
+                  Shown(window));
+        EXPECT_EQ(L"Zed", SelectedName(window));
+
+        win::test::OnNextDialog([](HWND editor) {
+            WCHAR text[50] = {};
+            GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+            EXPECT_STREQ(L"Абрамов", text);
+            win::test::ClickDone(editor);
+        });
+        win::test::DoubleClickListRow(List(window), 4);
+        win::test::ProcessEvents();
+        EXPECT_EQ(L"Абрамов", SelectedName(window));
+
+        win::test::ClickListRow(List(window), 1);
+        AnswerDeleteYes();
+        win::test::Click(GetDlgItem(window, IDC_DELETE));
+        EXPECT_EQ((Names{L"Borisov", L"Zed", L"Яковлев", L"Абрамов", L"Delta"}), NamesInFile());
+        // The case that moved into the deleted case's row is selected, as in the date order.
+        EXPECT_EQ((Names{L"Borisov", L"Delta", L"Zed", L"Абрамов", L"Яковлев"}), Shown(window));
+        EXPECT_EQ(1, SelectedRow(window));
+    });
+}
+
+// Ctrl+F shows the named find field with the focus; typing narrows the rows to the cases whose
+// client text, case text or names hold the text, Cyrillic in either case; Edit and Delete act
+// on the row chosen there; Escape empties and hides the field and brings every row back.
+TEST_F(CaseFindSortTest, FindNarrowsTheRowsCyrillicIncludedAndEscapeBringsThemBack) {
+    {
+        ClientRecord named(g_database);
+        named.set_date_case(ole::FormatShortDate(2006, 4, 1).c_str());
+        named.set_lname(L"Lebedev");
+        named.set_fname(L"Pavel");
+        named.set_mname(L"Семёнович");
+    }
+    RunCaseList([this](HWND window) {
+        HWND list = List(window);
+        EXPECT_FALSE(win::test::ListFindShown(list));
+        OpenFind(window);
+        ASSERT_TRUE(win::test::ListFindShown(list));
+        EXPECT_TRUE(win::test::ListFindFocused(list));
+        EXPECT_EQ(L"Find", win::test::ListFindName(list));
+
+        struct Finding {
+            std::wstring typed;
+            Names expected;
+        };
+        const std::vector<Finding> table = {
+            {L"ЯКОВ", {L"Яковлев"}},        // client text, upper case typed
+            {L"кРАЖ", {L"Яковлев"}},        // case text
+            {L"СЕМЁН", {L"Lebedev"}},       // a middle name the row shows as "S."
+            {L"pav", {L"Lebedev"}},         // a first name
+            {L"AR", {L"Carter", L"Delta"}}, // "Carter", "arbitration"
+            {L"a", {L"anna", L"Абрамов", L"Carter", L"Delta", L"Lebedev"}}, // Latin a only
+            {L"nothing like it", {}},
+        };
+        for (const Finding& finding : table) {
+            SCOPED_TRACE(testing::Message() << finding.typed.size() << " characters typed");
+            win::test::PressKey('A', nullptr, false, true); // select all, typed over
+            win::test::TypeKeys(finding.typed);
+            EXPECT_EQ(finding.typed, win::test::ListFindText(list));
+            EXPECT_EQ(finding.expected, Shown(window));
+        }
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_EDIT)));
+
+        win::test::PressKey(VK_ESCAPE);
+        win::test::ProcessEvents();
+        EXPECT_FALSE(win::test::ListFindShown(list));
+        EXPECT_EQ(L"", win::test::ListFindText(list));
+        Names all = kByDate;
+        all.push_back(L"Lebedev");
+        EXPECT_EQ(all, Shown(window));
+
+        // Found, chosen, edited and deleted.
+        OpenFind(window);
+        win::test::TypeKeys(L"ЯКОВ");
+        ASSERT_EQ(Names{L"Яковлев"}, Shown(window));
+        win::test::ClickListRow(list, 0);
+        EXPECT_EQ(L"Яковлев", EditSelected(window));
+        EXPECT_EQ(L"Яковлев", SelectedName(window));
+        AnswerDeleteYes();
+        win::test::Click(GetDlgItem(window, IDC_DELETE));
+        EXPECT_EQ(Names{}, Shown(window));
+        EXPECT_EQ((Names{L"Borisov", L"anna", L"Абрамов", L"Carter", L"Delta", L"Lebedev"}),
+                  NamesInFile());
+    });
+}
+
+// The chosen case stays selected through a sort, a find that hides it and the Escape that
+// shows it again, and through a refill; File > Find... shows the field as Ctrl+F does.
+TEST_F(CaseFindSortTest, TheSelectionFollowsItsCaseThroughSortFindAndRefill) {
+    RunCaseList([this](HWND window) {
+        HWND list = List(window);
+        win::test::ClickListRow(list, 4);
+        EXPECT_EQ(L"Carter", SelectedName(window));
+        win::test::ClickListHeader(list, 4);
+        EXPECT_EQ(1, SelectedRow(window));
+        EXPECT_EQ(L"Carter", SelectedName(window));
+
+        win::test::ClickMenuItem(window, IDM_FIND);
+        EXPECT_TRUE(win::test::ListFindFocused(list));
+        win::test::TypeKeys(L"zzz");
+        EXPECT_EQ(-1, SelectedRow(window));
+        win::test::PressKey(VK_ESCAPE);
+        win::test::ProcessEvents();
+        EXPECT_EQ(L"Carter", SelectedName(window));
+
+        // An edit that moves the case in the order: the selection goes with it.
+        win::test::ClickListHeader(list, 1);
+        EXPECT_EQ(L"Carter", SelectedName(window));
+        EXPECT_EQ(L"Carter", EditSelected(window, L"Aaron"));
+        EXPECT_EQ(0, SelectedRow(window));
+        EXPECT_EQ(L"Aaron", SelectedName(window));
+    });
+}
+
+} // namespace
