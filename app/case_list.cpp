@@ -8,6 +8,7 @@
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
 #include "model/payment_text.h"
+#include "platform/win/settings.h"
 #include "platform/win/templates.h"
 #include "storage/client_list.h"
 #include "ui/client_editor_dialog.h"
@@ -264,10 +265,24 @@ template <class Change> void RearrangeCases(HWND window, Change change) {
     UpdateCaseButtons(window);
 }
 
+// The order the user chose last, kept between runs; the date order when none was or the kept
+// one is not an order of this list.
+const std::wstring kSortColumnKey = L"caseList/sortColumn";
+const std::wstring kSortDownKey = L"caseList/sortDown";
+
+void RestoreSort() {
+    const int column = win::ReadSettingInt(kSortColumnKey, kDateColumn);
+    const int down = win::ReadSettingInt(kSortDownKey, 0);
+    const bool known = column >= kDateColumn && column <= kPayColumn && (down == 0 || down == 1);
+    g_order.SortBy(known ? column : kDateColumn, known && down == 1);
+}
+
 // A tap on a header sorts by its column, a second one the other way round.
 void SortByColumn(HWND window, int column) {
     const bool down = column == g_order.Column() && !g_order.Down();
     RearrangeCases(window, [&] { g_order.SortBy(column, down); });
+    win::WriteSettingInt(kSortColumnKey, g_order.Column());
+    win::WriteSettingInt(kSortDownKey, g_order.Down() ? 1 : 0);
 }
 
 void FindCases(HWND window, LPCWSTR text) {
@@ -307,7 +322,7 @@ BOOL InitCaseList(HWND window) {
                  LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     if (!InsertCaseColumns(list))
         return FALSE;
-    g_order.SortBy(kDateColumn, false);
+    RestoreSort();
     g_order.Find(L"");
     g_hiddenCase.reset();
     FillCaseList(list);

@@ -7,6 +7,7 @@
 #include "model/pay_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
+#include "platform/win/settings.h"
 #include "platform/win/test_hook.h"
 #include "storage/client_list.h"
 #include "storage/database.h"
@@ -50,6 +51,7 @@ const Case kCases[] = {
 class CaseFindSortTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetSort();
         win::test::Reset();
         database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
         g_database = database_.get();
@@ -73,6 +75,11 @@ protected:
         g_database = nullptr;
         database_.reset();
         adoce::Connection::CloseAll();
+        ForgetSort(); // the other tests of this program see the date order
+    }
+    static void ForgetSort() {
+        win::WriteSettingInt(L"caseList/sortColumn", 0);
+        win::WriteSettingInt(L"caseList/sortDown", 0);
     }
 
     void RunCaseList(std::function<void(HWND)> actions) {
@@ -158,6 +165,7 @@ TEST_F(CaseFindSortTest, HeaderTapsSortByEachColumnAndTurnTheOrderRound) {
         {4, 2, {L"Абрамов", L"Яковлев", L"Delta", L"Borisov", L"Carter", L"anna"}},
     };
     for (const Sorting& sorting : table) {
+        ForgetSort();
         SCOPED_TRACE(testing::Message()
                      << "column " << sorting.column << ", taps " << sorting.taps);
         RunCaseList([&](HWND window) {
@@ -302,6 +310,29 @@ TEST_F(CaseFindSortTest, TheSelectionFollowsItsCaseThroughSortFindAndRefill) {
         EXPECT_EQ(0, SelectedRow(window));
         EXPECT_EQ(L"Aaron", SelectedName(window));
     });
+}
+
+// The order chosen last comes back at the next start, with its arrow; a kept value that is
+// no order of the list gives the date order.
+TEST_F(CaseFindSortTest, TheChosenOrderIsKeptForTheNextStart) {
+    RunCaseList([](HWND window) {
+        win::test::ClickListHeader(List(window), 4);
+        win::test::ClickListHeader(List(window), 4);
+    });
+    RunCaseList([](HWND window) {
+        EXPECT_EQ((Names{L"Абрамов", L"Яковлев", L"Delta", L"Borisov", L"Carter", L"anna"}),
+                  Shown(window));
+        EXPECT_EQ(-1, win::test::ListSortArrow(List(window), 4));
+        EXPECT_EQ(0, win::test::ListSortArrow(List(window), 0));
+    });
+    for (const auto& [column, down] : {std::pair{7, 0}, std::pair{-1, 0}, std::pair{1, 5}}) {
+        win::WriteSettingInt(L"caseList/sortColumn", column);
+        win::WriteSettingInt(L"caseList/sortDown", down);
+        RunCaseList([](HWND window) {
+            EXPECT_EQ(kByDate, Shown(window));
+            EXPECT_EQ(1, win::test::ListSortArrow(List(window), 0));
+        });
+    }
 }
 
 } // namespace
