@@ -2,6 +2,7 @@
 #include "platform/win/dialog.h"
 
 #include "platform/win/controls.h"
+#include "platform/win/listview.h"
 #include "platform/win/painting.h"
 #include "platform/win/program_window.h"
 #include "platform/win/test_support.h"
@@ -258,6 +259,18 @@ void DialogWindow::Stretch() {
     }
 }
 
+QSize DialogWindow::WantedSize() const {
+    QSize size = page_->sizeHint().expandedTo(page_->minimumSizeHint());
+    if (stretching_ && stretchesRight_ && IsLive(stretching_) &&
+        stretching_->className == WC_LISTVIEWW) {
+        const int more =
+            static_cast<ListViewWindow*>(stretching_)->WantedWidth() - stretchingArea_.width();
+        if (more > 0)
+            size.rwidth() += more;
+    }
+    return size;
+}
+
 namespace {
 
 // The width the control's content needs on one line, or 0 when any width will do.
@@ -325,6 +338,7 @@ void DialogWindow::Start(LPARAM initParam) {
         SendMessageW(this, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
     if (!IsLive(this) || ended_ || container_)
         return;
+    ProgramWindow::Get().FitFirstPage(this);
     focused = QApplication::focusWidget();
     const bool focusInside = focused && page_->isAncestorOf(focused);
     if ((setFocus || !focusInside) && first)

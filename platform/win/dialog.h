@@ -74,6 +74,9 @@ public:
 
     // Lays the controls out for the page's present size (see Stretch in dialog.cpp).
     void Stretch();
+    // The page's size with the room its controls ask for beyond the template: a list that
+    // takes the page's width asks for the width its columns need.
+    QSize WantedSize() const;
 
 private:
     void SendCommand(WORD id, WORD code, HWND control);

@@ -325,7 +325,7 @@ private:
 ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
     : HWND__(WC_LISTVIEWW, dialog, item.id, item.style, item.exStyle), model_(new Model(this)),
       tree_(new Widget_(this, dialog->Widget())), delegate_(new Delegate(&alignments_, tree_)),
-      units_(&dialog->Units()) {
+      units_(&dialog->Units()), widths_(new ColumnWidths(tree_, units_)) {
     model_->setParent(tree_);
     tree_->setModel(model_);
     tree_->setGeometry(dialog->Units().Rect(item.x, item.y, item.cx, item.cy));
@@ -520,8 +520,7 @@ LRESULT ListViewWindow::InsertColumn(int index, const LVCOLUMNW* column) {
     alignments_.insert(alignments_.begin() + at, alignment);
     model_->InsertColumn(at, (column->mask & LVCF_TEXT) ? ToQString(column->pszText) : QString(),
                          alignment);
-    const int width = (column->mask & LVCF_WIDTH) ? column->cx : 50;
-    tree_->header()->resizeSection(at, units_->DevicePixels(std::max(0, width)));
+    widths_->Insert(at, (column->mask & LVCF_WIDTH) ? column->cx : 50);
     return at;
 }
 
@@ -698,7 +697,7 @@ LRESULT ListViewWindow::SetColumn(int column, const LVCOLUMNW* info) {
     if (!info || column < 0 || column >= model_->columnCount())
         return FALSE;
     if (info->mask & LVCF_WIDTH)
-        tree_->header()->resizeSection(column, units_->DevicePixels(std::max(0, info->cx)));
+        widths_->Set(column, info->cx);
     if (info->mask & LVCF_TEXT)
         model_->SetHeaderText(column, ToQString(info->pszText));
     if (info->mask & LVCF_FMT) {
@@ -725,7 +724,7 @@ LRESULT ListViewWindow::GetColumn(int column, LVCOLUMNW* info) const {
             info->fmt |= sortDown_ ? HDF_SORTDOWN : HDF_SORTUP;
     }
     if (info->mask & LVCF_WIDTH)
-        info->cx = tree_->header()->sectionSize(column) * 6 / std::max(1, units_->BaseX());
+        info->cx = widths_->Get(column);
     if ((info->mask & LVCF_TEXT) && info->pszText && info->cchTextMax > 0)
         CopyText(
             FromQString(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()),
@@ -738,6 +737,7 @@ void ListViewWindow::ShowSortArrow() {
     if (sortColumn_ >= 0)
         header->setSortIndicator(sortColumn_, sortDown_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     header->setSortIndicatorShown(sortColumn_ >= 0);
+    widths_->Lay(); // a header text with its arrow still reads in full
 }
 
 void ListViewWindow::ColumnClicked(int column) {
@@ -796,12 +796,12 @@ LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case LVM_SETCOLUMNWIDTH:
         if (row < 0 || row >= columns)
             return FALSE;
-        tree_->header()->resizeSection(row, units_->DevicePixels(static_cast<int>(lParam)));
+        widths_->Set(row, static_cast<int>(lParam));
         return TRUE;
     case LVM_GETCOLUMNWIDTH:
         if (row < 0 || row >= columns)
             return 0;
-        return tree_->header()->sectionSize(row) * 6 / std::max(1, units_->BaseX());
+        return widths_->Get(row);
     case LVM_SETCOLUMNW:
         return SetColumn(row, reinterpret_cast<const LVCOLUMNW*>(lParam));
     case LVM_GETCOLUMNW:

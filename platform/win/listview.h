@@ -17,6 +17,7 @@
 // The find field (LVM_SHOWFINDFIELD) sits inside the list's frame below the rows.
 #pragma once
 
+#include "platform/win/column_widths.h"
 #include "platform/win/controls.h"
 
 #include <QLineEdit>
@@ -48,6 +49,9 @@ public:
     bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
     // The find field; null until it was first shown.
     QLineEdit* FindField() const;
+    // The width at which every column shows in full (see column_widths.h).
+    int WantedWidth() const { return widths_->WantedWidth(); }
+    ColumnWidths& Widths() const { return *widths_; }
 
 private:
     class Widget_;
@@ -90,6 +94,7 @@ private:
     Delegate* delegate_;
     const DialogUnits* units_;
     FindLine* find_ = nullptr;
+    ColumnWidths* widths_;
 };
 
 } // namespace win

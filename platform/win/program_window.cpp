@@ -47,6 +47,8 @@ void ProgramWindow::Push(DialogWindow* dialog) {
     const QSize wanted = dialog->Page()->sizeHint().expandedTo(dialog->Page()->minimumSizeHint());
     if (!shown) {
         resize(wanted);
+        Centre();
+        openedBy_ = dialog;
         show();
         BringForward();
     } else {
@@ -61,6 +63,8 @@ void ProgramWindow::Push(DialogWindow* dialog) {
 }
 
 void ProgramWindow::Remove(DialogWindow* dialog) {
+    if (dialog == openedBy_)
+        openedBy_ = nullptr;
     const auto found = std::find(dialogs_.begin(), dialogs_.end(), dialog);
     if (found == dialogs_.end())
         return;
@@ -103,6 +107,37 @@ void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
             move(growth->place);
     }
     growths_.erase(growth);
+}
+
+void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
+    if (dialog != openedBy_)
+        return;
+    openedBy_ = nullptr;
+    QSize wanted = dialog->WantedSize();
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() -
+                                  (frameGeometry().size() - size()));
+    if (width() >= wanted.width() && height() >= wanted.height())
+        return;
+    resize(size().expandedTo(wanted));
+    Centre();
+}
+
+void ProgramWindow::Centre() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size();
+    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
+         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+}
+
+void ProgramWindow::Discard() {
+    if (!instance || !instance->dialogs_.empty())
+        return;
+    delete instance;
+    instance = nullptr;
 }
 
 DialogWindow* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const {

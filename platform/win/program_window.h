@@ -28,6 +28,11 @@ public:
     void UpdateTitle();
     // Brings the window to the front of the desktop.
     void BringForward();
+    // The dialog that opened the window (the program's main window) may ask for more room
+    // once initialised (a list's columns): the window takes it, within the screen.
+    void FitFirstPage(DialogWindow* dialog);
+    // Ends the window while no dialog is open: the next dialog opens a new one, as at a start.
+    static void Discard();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +41,8 @@ protected:
 private:
     ProgramWindow();
     void ShrinkBackFrom(DialogWindow* dialog, QSize grownTo);
+    // Puts the window in the middle of its screen's free area.
+    void Centre();
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
     // The window's size and place before it grew to fit a dialog, and the size it asked for.
@@ -46,6 +53,7 @@ private:
         QSize after;
     };
     std::vector<Growth> growths_;
+    DialogWindow* openedBy_ = nullptr;
 };
 
 } // namespace win

@@ -18,9 +18,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -584,6 +586,36 @@ void ResizeProgramWindow(int widthChange, int heightChange) {
     AwaitStillWindow();
 }
 
+void StartAfresh() {
+    AwaitStillWindow();
+    ProgramWindow::Discard();
+    QCoreApplication::processEvents();
+}
+
+void DragColumnEdge(HWND list, int column, int change) {
+    QTreeView* tree = IsLive(list) && list->className == WC_LISTVIEWW
+                          ? static_cast<ListViewWindow*>(list)->Tree()
+                          : nullptr;
+    if (!tree)
+        return;
+    QHeaderView* header = tree->header();
+    QWidget* area = header->viewport();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2);
+    const QPoint to(edge + change, from.y());
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(area->mapToGlobal(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+    };
+    send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ProcessEvents();
+}
+
 void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer) {
     Answer() = std::move(answer);
 }
@@ -806,6 +838,43 @@ std::wstring ListCellText(HWND list, int row, int column) {
     item.cchTextMax = 1000;
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return text;
+}
+
+namespace {
+
+QTreeView* LaidOutTree(HWND list) {
+    if (!IsLive(list) || list->className != WC_LISTVIEWW)
+        return nullptr;
+    ProcessEvents();
+    return static_cast<ListViewWindow*>(list)->Tree();
+}
+
+} // namespace
+
+bool ListScrollsSideways(HWND list) {
+    QTreeView* tree = LaidOutTree(list);
+    return tree && tree->horizontalScrollBar()->maximum() > 0;
+}
+
+bool ListHeaderTextFits(HWND list, int column) {
+    QTreeView* tree = LaidOutTree(list);
+    if (!tree || tree->isHeaderHidden())
+        return false;
+    QHeaderView* header = tree->header();
+    const QString text = tree->model()->headerData(column, Qt::Horizontal).toString();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(text) + 2 * margin <=
+           header->sectionSize(column);
+}
+
+int ListColumnsWidth(HWND list) {
+    QTreeView* tree = LaidOutTree(list);
+    return tree ? tree->header()->length() : 0;
+}
+
+int ListViewportWidth(HWND list) {
+    QTreeView* tree = LaidOutTree(list);
+    return tree ? tree->viewport()->width() : 0;
 }
 
 std::vector<std::vector<std::wstring>> ListRows(HWND list, int columns) {

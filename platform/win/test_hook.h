@@ -91,6 +91,11 @@ void SelectSheetPage(HWND sheet, int index);
 void CloseProgramWindow();
 // Makes the program's window wider and taller (or smaller) by so many pixels, as the user does.
 void ResizeProgramWindow(int widthChange, int heightChange);
+// Ends the program's window while no dialog is open: the next dialog opens a new one, sized
+// and placed as at a start of the program.
+void StartAfresh();
+// Drags the right edge of a report-view list's column header by so many pixels.
+void DragColumnEdge(HWND list, int column, int change);
 
 // ---- Message boxes -----------------------------------------------------------------------------
 struct MessageBoxSeen {
@@ -138,6 +143,13 @@ RECT ProgramWindowFrame();
 // A window's text, and the text of a report-view list's cell, as the program could read them.
 std::wstring WindowText(HWND window);
 std::wstring ListCellText(HWND list, int row, int column);
+// Whether a report-view list scrolls sideways (its columns are wider than it shows).
+bool ListScrollsSideways(HWND list);
+// Whether the header text of a report-view list's column shows in full, not cut short.
+bool ListHeaderTextFits(HWND list, int column);
+// The width the list's columns take together, and the width they have on screen, in pixels.
+int ListColumnsWidth(HWND list);
+int ListViewportWidth(HWND list);
 // Every row of a report-view list, each as its first `columns` cell texts.
 std::vector<std::vector<std::wstring>> ListRows(HWND list, int columns);
 

@@ -1,5 +1,5 @@
 // The case list driven as a user: the rows and their texts, Add, Edit and Delete on the
-// remembered row, the buttons, the wait cursor of a refill and Exit.
+// remembered row, the buttons, the wait cursor of a refill and Exit; its size and columns.
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "model/client_record.h"
@@ -451,6 +451,69 @@ TEST_F(CaseListTest, DeleteInsertAndCtrlNInTheListDeleteAndAddCases) {
         }
         EXPECT_EQ(3, CaseCount());
         EXPECT_EQ(3u, Rows(window).size());
+    });
+}
+
+// The widths of the case list's columns, in the device's pixels, and the widths they are given.
+std::vector<int> ColumnWidths(HWND list) {
+    std::vector<int> widths;
+    for (int column = 0; column < 5; ++column)
+        widths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)));
+    return widths;
+}
+const int kGivenWidths[] = {70, 90, 150, 70, 90};
+constexpr int kColumns = 5;
+
+// At a start, with more cases than the list shows (so a vertical scroll bar takes its room),
+// nothing scrolls sideways, every header reads in full and no column is narrower than given.
+// Made wider, the window gives every column more room, the columns ending at the list's edge;
+// made narrow again, the columns are back at their widths.
+TEST_F(CaseListTest, AtAStartEveryColumnAndHeaderShowsInFullAndAWiderListWidensThemAll) {
+    for (int i = 0; i < 40; ++i)
+        ClientRecord client(g_database);
+    win::test::StartAfresh();
+    RunCaseList([](HWND window) {
+        HWND list = List(window);
+        EXPECT_FALSE(win::test::ListScrollsSideways(list));
+        for (int column = 0; column < kColumns; ++column)
+            EXPECT_TRUE(win::test::ListHeaderTextFits(list, column)) << "column " << column;
+        const std::vector<int> start = ColumnWidths(list);
+        for (int column = 0; column < kColumns; ++column)
+            EXPECT_GE(start[column], kGivenWidths[column]) << "column " << column;
+
+        win::test::ResizeProgramWindow(240, 0);
+        const std::vector<int> wider = ColumnWidths(list);
+        for (int column = 0; column < kColumns; ++column)
+            EXPECT_GT(wider[column], start[column]) << "column " << column;
+        EXPECT_EQ(win::test::ListColumnsWidth(list), win::test::ListViewportWidth(list));
+        EXPECT_FALSE(win::test::ListScrollsSideways(list));
+
+        win::test::ResizeProgramWindow(-240, 0);
+        EXPECT_EQ(start, ColumnWidths(list));
+    });
+}
+
+// A column the user drags keeps its width, and the others theirs; a wider window then spreads
+// its room over the user's widths.
+TEST_F(CaseListTest, AColumnTheUserDragsKeepsItsWidth) {
+    win::test::StartAfresh();
+    RunCaseList([](HWND window) {
+        HWND list = List(window);
+        const std::vector<int> start = ColumnWidths(list);
+        win::test::DragColumnEdge(list, 2, 60);
+        const std::vector<int> dragged = ColumnWidths(list);
+        EXPECT_GT(dragged[2], start[2]);
+        for (int column : {0, 1, 3, 4})
+            EXPECT_EQ(dragged[column], start[column]) << "column " << column;
+        EXPECT_TRUE(win::test::ListScrollsSideways(list)); // the user's wider column
+
+        win::test::ResizeProgramWindow(400, 0);
+        const std::vector<int> wider = ColumnWidths(list);
+        for (int column = 0; column < kColumns; ++column)
+            EXPECT_GE(wider[column], dragged[column]) << "column " << column;
+        EXPECT_GT(wider[2] - start[2], wider[1] - start[1]);
+        EXPECT_FALSE(win::test::ListScrollsSideways(list));
+        win::test::ResizeProgramWindow(-400, 0);
     });
 }
 
