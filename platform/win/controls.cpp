@@ -1,6 +1,7 @@
 // The controls of dialog templates over Qt widgets (see controls.h for the mapping).
 #include "platform/win/controls.h"
 
+#include "platform/win/accessibility.h"
 #include "platform/win/desktop.h"
 #include "platform/win/listview.h"
 #include "platform/win/painting.h"
@@ -8,8 +9,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QValidator>
@@ -146,6 +150,23 @@ void NameForAssistiveTechnology(HWND control, QWidget* widget, const std::wstrin
     widget->setAccessibleDescription(QStringLiteral("id %1").arg(control->id));
 }
 
+void NameByLabel(HWND control, const std::wstring& label) {
+    const bool button = control->className == WC_BUTTONW;
+    if (button && label.empty())
+        return; // keeps its own text
+    control->accessibleLabel = label;
+    std::wstring name = label;
+    if (button) {
+        QString text = ToQString(control->Text());
+        name += FromQString(text.remove(QLatin1Char('&'))); // "Payment..." beside "Payment"
+    }
+    NameForAssistiveTechnology(control, control->Widget(), name);
+    for (QWidget* part :
+         control->Widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (part->focusPolicy() != Qt::NoFocus)
+            NameForAssistiveTechnology(control, part, name);
+}
+
 // ---- Static --------------------------------------------------------------------------------
 
 class StaticWindow::Label : public QLabel {
@@ -159,6 +180,35 @@ protected:
             return;
         }
         PaintThroughProcedure(window_, this, event, [this, event] { QLabel::paintEvent(event); });
+        if (hasFocus() && focusShown_) {
+            QStylePainter painter(this);
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+        }
+    }
+    // A link shows its focus once the keyboard has brought it there, as on the desktop: not
+    // when a click or the window's activation gave it the focus.
+    void focusInEvent(QFocusEvent* event) override {
+        const Qt::FocusReason reason = event->reason();
+        focusShown_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason;
+        if (focusShown_)
+            update();
+    }
+    void focusOutEvent(QFocusEvent*) override {
+        if (focusShown_)
+            update();
+        focusShown_ = false;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (focusPolicy() == Qt::NoFocus || event->modifiers() != Qt::NoModifier ||
+            (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)) {
+            QLabel::keyPressEvent(event);
+            return;
+        }
+        ClickLink(this);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton)
@@ -180,6 +230,7 @@ private:
                      MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
     }
     StaticWindow* window_;
+    bool focusShown_ = false;
 };
 
 StaticWindow::StaticWindow(const DialogItem& item, DialogWindow* dialog)
@@ -217,10 +268,12 @@ void StaticWindow::SetText(const std::wstring& text) {
     GrowToContent(this);
     NameForAssistiveTechnology(this, label_, text);
     for (HWND control : named_)
-        if (IsLive(control)) {
-            control->accessibleLabel = text;
-            control->Widget()->setAccessibleName(ToQString(text));
-        }
+        if (IsLive(control))
+            NameByLabel(control, text);
+}
+
+void StaticWindow::ProcedureChanged() {
+    ExposeAsLink(label_, windowProc != &ClassWindowProc);
 }
 
 LRESULT StaticWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,6 +41,9 @@ public:
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override { return text_; }
     void SetText(const std::wstring& text) override;
+    // A static that paints and answers the pointer through its own procedure is a link: it
+    // takes the focus, and Return or Space clicks it.
+    void ProcedureChanged() override;
     // Labels name the control after them for assistive technology.
     void AddNamedControl(HWND control) { named_.push_back(control); }
 
@@ -122,5 +125,9 @@ void WatchFocus(HWND control, QWidget* widget, WORD gainCode, WORD loseCode);
 
 // Sets the accessible name and description ("id 1005") of a control's widget.
 void NameForAssistiveTechnology(HWND control, QWidget* widget, const std::wstring& name);
+
+// Names a control after its label, with the widgets inside it that take the focus; a button
+// is named by the label followed by its own text.
+void NameByLabel(HWND control, const std::wstring& label);
 
 } // namespace win

@@ -1,6 +1,7 @@
 // Dialogs from templates: building, the modal loop, and the default dialog handling.
 #include "platform/win/dialog.h"
 
+#include "platform/win/accessibility.h"
 #include "platform/win/controls.h"
 #include "platform/win/listview.h"
 #include "platform/win/painting.h"
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cwctype>
 
 namespace win {
 namespace {
@@ -29,23 +32,56 @@ bool NeedsLabel(HWND window) {
            window->className == DATETIMEPICK_CLASSW || window->className == WC_LISTVIEWW;
 }
 
-// The label of a field: the static just before it in the template, or else the static on
-// the same line to its left.
-HWND LabelFor(const std::vector<HWND>& controls, std::size_t index) {
-    if (index > 0 && IsLabel(controls[index - 1]))
-        return controls[index - 1];
+// A button whose text says nothing by itself ("...") is named by the label of its line.
+bool NeedsLabelToo(HWND window) {
+    if (window->className != WC_BUTTONW || static_cast<ButtonWindow*>(window)->IsCheckBox())
+        return false;
+    const std::wstring text = window->Text();
+    return std::none_of(text.begin(), text.end(), [](WCHAR c) { return std::iswalnum(c); });
+}
+
+bool SameLine(const QRect& a, const QRect& b) {
+    return a.top() < b.bottom() && a.bottom() > b.top();
+}
+
+// A label to the field's left on its line; or else one just above it.
+bool ToTheLeft(const QRect& label, const QRect& field) {
+    return SameLine(label, field) && label.left() < field.left();
+}
+bool JustAbove(const QRect& label, const QRect& field, const DialogUnits& units) {
+    const int gap = field.top() - label.bottom();
+    return label.left() < field.right() && label.right() > field.left() &&
+           label.top() < field.top() && gap >= -units.Y(2) && gap < units.Y(4);
+}
+
+// The label of a field: the static just before it in the template where it stands beside the
+// field (as the desktop's readers take it), or else the nearest static that starts to its left
+// on the same line, or else the nearest one just above it.
+HWND LabelFor(const std::vector<HWND>& controls, std::size_t index, const DialogUnits& units) {
     const QRect field = controls[index]->Widget()->geometry();
+    if (index > 0 && IsLabel(controls[index - 1])) {
+        const QRect label = controls[index - 1]->Widget()->geometry();
+        if (ToTheLeft(label, field) || JustAbove(label, field, units))
+            return controls[index - 1];
+    }
     HWND best = nullptr;
     int bestDistance = 0;
     for (HWND candidate : controls) {
-        if (!IsLabel(candidate))
-            continue;
         const QRect label = candidate->Widget()->geometry();
-        const bool sameLine = label.top() < field.bottom() && label.bottom() > field.top();
-        const int distance = field.left() - label.right();
-        if (sameLine && distance >= -2 && (!best || distance < bestDistance)) {
+        const int distance = field.left() - label.left();
+        if (IsLabel(candidate) && ToTheLeft(label, field) && (!best || distance < bestDistance)) {
             best = candidate;
             bestDistance = distance;
+        }
+    }
+    if (best)
+        return best;
+    for (HWND candidate : controls) {
+        const QRect label = candidate->Widget()->geometry();
+        const int gap = field.top() - label.bottom();
+        if (IsLabel(candidate) && JustAbove(label, field, units) && (!best || gap < bestDistance)) {
+            best = candidate;
+            bestDistance = gap;
         }
     }
     return best;
@@ -153,6 +189,9 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DL
         page_->setGeometry(
             units_.Rect(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy));
     page_->hide();
+    page_->setAccessibleName(ToQString(caption_));
+    if (!container)
+        ExposeAsDialog(page_);
     new DialogKeys(this, page_);
     AttachTo(client_);
 }
@@ -177,16 +216,10 @@ bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
         previous = widget;
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!NeedsLabel(children[i]))
+        if (!NeedsLabel(children[i]) && !NeedsLabelToo(children[i]))
             continue;
-        HWND label = LabelFor(children, i);
-        const std::wstring name = label ? label->Text() : std::wstring();
-        children[i]->accessibleLabel = name;
-        NameForAssistiveTechnology(children[i], children[i]->Widget(), name);
-        for (QWidget* part :
-             children[i]->Widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (part->focusPolicy() != Qt::NoFocus)
-                NameForAssistiveTechnology(children[i], part, name);
+        HWND label = LabelFor(children, i, units_);
+        NameByLabel(children[i], label ? label->Text() : std::wstring());
         if (label)
             static_cast<StaticWindow*>(label)->AddNamedControl(children[i]);
     }
@@ -336,13 +369,71 @@ void DialogWindow::Start(LPARAM initParam) {
     HWND first = FirstTabStop();
     const INT_PTR setFocus =
         SendMessageW(this, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
-    if (!IsLive(this) || ended_ || container_)
+    if (!IsLive(this) || ended_)
+        return;
+    NameUnlabelled();
+    if (container_)
         return;
     ProgramWindow::Get().FitFirstPage(this);
     focused = QApplication::focusWidget();
     const bool focusInside = focused && page_->isAncestorOf(focused);
     if ((setFocus || !focusInside) && first)
         ::SetFocus(first);
+}
+
+namespace {
+
+// The headings of a list's columns, each with the columns' place across the dialog.
+QString Headings(ListViewWindow* list) {
+    QStringList headings;
+    const QAbstractItemModel* model = list->Tree()->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        if (!heading.isEmpty())
+            headings << heading;
+    }
+    return headings.join(QStringLiteral(", "));
+}
+
+// The heading of the list column just above the field, if a list lies there.
+QString HeadingAbove(const std::vector<HWND>& controls, HWND field, const DialogUnits& units) {
+    const QRect area = field->Widget()->geometry();
+    for (HWND control : controls) {
+        if (!IsLive(control) || control->className != WC_LISTVIEWW)
+            continue;
+        auto* list = static_cast<ListViewWindow*>(control);
+        const QRect above = list->Widget()->geometry();
+        const int gap = area.top() - above.bottom();
+        if (gap < 0 || gap > units.Y(4) || area.center().x() < above.left() ||
+            area.center().x() > above.right())
+            continue;
+        QTreeView* tree = list->Tree();
+        const QPoint at = tree->viewport()->mapFrom(field->parent->Widget(), area.center());
+        const int column = tree->header()->logicalIndexAt(at.x());
+        if (column >= 0)
+            return tree->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return QString();
+}
+
+} // namespace
+
+// Fields that no label names are named once the dialog has filled them in: a list by its
+// columns' headings, a field below a list by the heading of the column above it, and anything
+// else by the dialog's caption.
+void DialogWindow::NameUnlabelled() {
+    for (HWND control : children) {
+        if (!IsLive(control) || !NeedsLabel(control) || !control->accessibleLabel.empty())
+            continue;
+        QString name;
+        if (control->className == WC_LISTVIEWW)
+            name = Headings(static_cast<ListViewWindow*>(control));
+        else
+            name = HeadingAbove(children, control, units_);
+        if (name.isEmpty())
+            name = ToQString(caption_);
+        NameByLabel(control, FromQString(name));
+    }
 }
 
 INT_PTR DialogWindow::RunModal() {
@@ -406,6 +497,7 @@ void DialogWindow::RestoreFocus() {
 void DialogWindow::SetText(const std::wstring& text) {
     caption_ = text;
     captionLabel_->setText(ToQString(text));
+    page_->setAccessibleName(ToQString(text));
     if (!container_ && ProgramWindow::Existing())
         ProgramWindow::Existing()->UpdateTitle();
 }

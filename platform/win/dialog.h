@@ -83,6 +83,7 @@ private:
     LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
     void HandleKey(int key);
     void FitClientToControls();
+    void NameUnlabelled();
     void PrepareStretch();
 
     std::wstring caption_;

@@ -158,13 +158,15 @@ DialogWindow* ProgramWindow::Top() const {
 }
 
 void ProgramWindow::UpdateTitle() {
-    // A dialog without a caption (a property sheet) keeps the title of the one below.
-    for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it)
-        if (!(*it)->Text().empty()) {
-            setWindowTitle(ToQString((*it)->Text()));
-            return;
-        }
-    setWindowTitle(QString());
+    // A dialog without a caption (a property sheet) keeps the title of the one below, and is
+    // named by it for assistive technology.
+    QString title;
+    for (DialogWindow* dialog : dialogs_) {
+        if (!dialog->Text().empty())
+            title = ToQString(dialog->Text());
+        dialog->Page()->setAccessibleName(title);
+    }
+    setWindowTitle(title);
 }
 
 void ProgramWindow::BringForward() {

@@ -200,6 +200,11 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
                                   : page.dialogTemplate->caption;
         sheet.tabs->addTab(page.holder, ToQString(title));
     }
+    // Named by the pages it holds, as a list by its columns.
+    QStringList titles;
+    for (int index = 0; index < sheet.tabs->count(); ++index)
+        titles << sheet.tabs->tabText(index);
+    sheet.tabs->setAccessibleName(titles.join(QStringLiteral(", ")));
     client->setMinimumSize(client->minimumSize().expandedTo(sheet.tabs->minimumSizeHint()));
     QObject::connect(sheet.tabs, &QTabWidget::currentChanged, sheet.tabs, [&sheet](int index) {
         if (sheet.switching || index == sheet.shown)

@@ -271,6 +271,7 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
     switch (index) {
     case GWL_WNDPROC:
         window->windowProc = value ? reinterpret_cast<WNDPROC>(value) : &win::ClassWindowProc;
+        window->ProcedureChanged();
         break;
     case GWL_ID:
         window->id = static_cast<int>(value);

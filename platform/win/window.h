@@ -26,6 +26,8 @@ struct HWND__ {
     // Text as WM_GETTEXT / WM_SETTEXT see it.
     virtual std::wstring Text() const;
     virtual void SetText(const std::wstring& text);
+    // The window's procedure was replaced or given back (GWL_WNDPROC).
+    virtual void ProcedureChanged() {}
 
     // Sends the notification to the parent dialog: WM_COMMAND with (id, code) and this window.
     void NotifyCommand(WORD code);

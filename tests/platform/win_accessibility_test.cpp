@@ -1,0 +1,266 @@
+// What assistive technology reads of the dialogs and what it can do with their controls, through
+// the interfaces Qt's AT-SPI bridge hands to a screen reader.
+#include "platform/win/dialog.h"
+#include "tests/platform/win_fixture.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QDateEdit>
+
+namespace {
+
+using wintest::SequenceIs;
+
+QAccessibleInterface* Reader(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+QAccessibleInterface* Reader(HWND control) {
+    return Reader(control->Widget());
+}
+
+QAccessibleInterface* ReaderOfDialog(HWND dialog) {
+    return Reader(static_cast<win::DialogWindow*>(dialog)->Page());
+}
+
+void DoAction(QAccessibleInterface* reader, const QString& action) {
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->actionInterface(), nullptr);
+    ASSERT_TRUE(reader->actionInterface()->actionNames().contains(action))
+        << reader->actionInterface()->actionNames().join(QLatin1Char(' ')).toStdString();
+    reader->actionInterface()->doAction(action);
+}
+
+std::wstring Name(HWND control) {
+    return Reader(control)->text(QAccessible::Name).toStdWString();
+}
+
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
+
+// Fields whose labels stand before them, to their left behind them in the template, above
+// them, or nowhere (a list, and a total below a list's column).
+const DialogItem kNamedItems[] = {
+    {L"Payment", 2000, WC_STATICW, kLabel, 2, 2, 30, 8},
+    {L"", 1001, WC_EDITW, kEdit, 40, 1, 80, 12},
+    {L"...", 1002, WC_BUTTONW, kButton, 122, 1, 12, 12},
+    {L"Days / actions", -1, WC_STATICW, kLabel, 2, 16, 36, 8},
+    {L"", 1003, WC_EDITW, kEdit, 40, 15, 80, 12},
+    {L"...", 1004, WC_BUTTONW, kButton, 122, 15, 12, 12},
+    {L"", 1006, WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 2, 46, 150, 40},
+    {L"", 1005, WC_EDITW, kEdit, 40, 30, 80, 12},
+    {L"Still to be paid ", -1, WC_STATICW, kLabel, 2, 31, 60, 8},
+    {L"", 1007, WC_EDITW, kEdit, 110, 87, 42, 12},
+    {L"", 1008, WC_EDITW, ES_MULTILINE | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 2, 112, 150, 30},
+    {L"Enter the note", -1, WC_STATICW, kLabel, 2, 101, 150, 12},
+};
+const DialogTemplate kNamedTemplate = {
+    L"Fees", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 150, 8, L"Tahoma", kNamedItems};
+
+void InsertColumn(HWND list, int index, LPCWSTR text, int width) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = const_cast<LPWSTR>(text);
+    column.cx = width;
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&column));
+}
+
+const DialogItem kControlItems[] = {
+    {L"Push", 1010, WC_BUTTONW, kButton, 2, 2, 40, 12},
+    {L"Company", 1011, WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 2, 16, 60, 10},
+    {L"Pay", -1, WC_STATICW, kLabel, 2, 31, 20, 8},
+    {L"", 1022, WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 30, 30, 60,
+     60},
+    {L"Begun", -1, WC_STATICW, kLabel, 2, 47, 20, 8},
+    {L"", 1018, DATETIMEPICK_CLASSW, DTS_SHOWNONE | WS_TABSTOP | WS_VISIBLE, 30, 46, 70, 12},
+    {L"www.example.org", 1030, WC_STATICW, kLabel, 2, 62, 80, 8},
+};
+const DialogTemplate kControlTemplate = {
+    L"Choices", WS_POPUP | WS_CAPTION, WS_EX_CAPTIONOKBTN, 0, 0, 160, 80, 8,
+    L"Tahoma",  kControlItems};
+const DialogTemplate kNestedTemplate = {
+    L"Nested", WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 40, 8, L"Tahoma", {}};
+
+class AccessibilityTest : public wintest::WindowTest {};
+
+TEST_F(AccessibilityTest, EveryFieldIsNamedByWhatItHolds) {
+    wintest::Behaviour() = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+        if (message == WM_INITDIALOG) {
+            InsertColumn(GetDlgItem(dialog, 1006), 0, L"Date", 90);
+            InsertColumn(GetDlgItem(dialog, 1006), 1, L"Sum", 400);
+        }
+        return message != WM_INITDIALOG;
+    };
+    HWND dialog = Open(kNamedTemplate);
+    const struct {
+        int id;
+        std::wstring name;
+    } expected[] = {
+        {1001, L"Payment"},           // the label before it
+        {1002, L"Payment..."},        // a button without words, by the label of its line
+        {1003, L"Days / actions"},    // the label on its line
+        {1004, L"Days / actions..."}, // distinct from the other "..."
+        {1005, L"Still to be paid "}, // the label starting to its left, later in the template
+        {1006, L"Date, Sum"},         // a list without a label: its columns
+        {1007, L"Sum"},               // below a list: the heading of the column above it
+        {1008, L"Enter the note"},    // the label just above it
+    };
+    for (const auto& [id, name] : expected)
+        EXPECT_EQ(Name(GetDlgItem(dialog, id)), name) << "control " << id;
+
+    // The names follow a label the dialog changes, the button's with its own text.
+    SetDlgItemTextW(dialog, 2000, L"Fee");
+    EXPECT_EQ(Name(GetDlgItem(dialog, 1001)), L"Fee");
+    EXPECT_EQ(Name(GetDlgItem(dialog, 1002)), L"Fee...");
+}
+
+TEST_F(AccessibilityTest, ADialogIsADialogNamedByItsCaptionAndThoseBelowItAreNotShowing) {
+    HWND below = Open(kControlTemplate);
+    QAccessibleInterface* reader = ReaderOfDialog(below);
+    EXPECT_EQ(reader->role(), QAccessible::Dialog);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Choices"));
+    EXPECT_FALSE(reader->state().invisible);
+
+    HWND top = Open(kNestedTemplate);
+    EXPECT_EQ(ReaderOfDialog(top)->text(QAccessible::Name), QStringLiteral("Nested"));
+    EXPECT_FALSE(ReaderOfDialog(top)->state().invisible);
+    EXPECT_TRUE(ReaderOfDialog(below)->state().invisible);
+
+    SetWindowTextW(top, L"Renamed");
+    EXPECT_EQ(ReaderOfDialog(top)->text(QAccessible::Name), QStringLiteral("Renamed"));
+    DestroyWindow(top);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(ReaderOfDialog(below)->state().invisible);
+}
+
+TEST_F(AccessibilityTest, ACheckBoxToggledByItsActionNotifiesAsAClickOrSpaceDoes) {
+    HWND dialog = Open(kControlTemplate);
+    HWND check = GetDlgItem(dialog, 1011);
+    QAccessibleInterface* reader = Reader(check);
+    EXPECT_EQ(reader->role(), QAccessible::CheckBox);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Company"));
+
+    DoAction(reader, QAccessibleActionInterface::toggleAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1011 BN_CLICKED"}));
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    EXPECT_TRUE(reader->state().checked);
+
+    win::test::PressKey(VK_SPACE, check);
+    win::test::Click(check);
+    DoAction(reader, QAccessibleActionInterface::pressAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1011 BN_CLICKED", "WM_COMMAND 1011 BN_CLICKED",
+                            "WM_COMMAND 1011 BN_CLICKED"}));
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+}
+
+TEST_F(AccessibilityTest, ADatesCheckBoxToggledByItsActionEnablesTheDate) {
+    HWND dialog = Open(kControlTemplate);
+    HWND picker = GetDlgItem(dialog, 1018);
+    auto* box = picker->Widget()->findChild<QCheckBox*>();
+    auto* date = picker->Widget()->findChild<QDateEdit*>();
+    ASSERT_TRUE(box && date);
+    EXPECT_EQ(Reader(box)->text(QAccessible::Name), QStringLiteral("Begun"));
+
+    DoAction(Reader(box), QAccessibleActionInterface::toggleAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1018 DTN_DATETIMECHANGE none"}));
+    EXPECT_FALSE(date->isEnabled());
+    DoAction(Reader(box), QAccessibleActionInterface::toggleAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_NOTIFY 1018 DTN_DATETIMECHANGE valid"}));
+    EXPECT_TRUE(date->isEnabled());
+}
+
+TEST_F(AccessibilityTest, AComboBoxItemIsChosenThroughItsInterface) {
+    HWND dialog = Open(kControlTemplate);
+    HWND combo = GetDlgItem(dialog, 1022);
+    for (LPCWSTR item : {L"fixed", L"hourly", L"daily"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    QAccessibleInterface* reader = Reader(combo);
+    EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Pay"));
+    ASSERT_EQ(reader->childCount(), 3);
+    QAccessibleInterface* hourly = reader->child(1);
+    EXPECT_EQ(hourly->text(QAccessible::Name), QStringLiteral("hourly"));
+    EXPECT_EQ(hourly->parent(), reader);
+    EXPECT_EQ(reader->indexOfChild(hourly), 1);
+    EXPECT_FALSE(hourly->state().selected);
+
+    DoAction(hourly, QAccessibleActionInterface::pressAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1022 CBN_SELCHANGE"}));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("hourly"));
+    EXPECT_TRUE(hourly->state().selected);
+
+    // An item that is gone is no longer offered.
+    SendMessageW(combo, CB_DELETESTRING, 2, 0);
+    EXPECT_EQ(reader->childCount(), 2);
+}
+
+TEST_F(AccessibilityTest, APressReturnsBeforeTheMessageBoxItsCommandOpens) {
+    wintest::Behaviour() = [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+            MessageBoxW(dialog, L"Delete the case?", L"Lexora", MB_YESNO | MB_ICONQUESTION);
+        return message == WM_COMMAND;
+    };
+    HWND dialog = Open(kControlTemplate);
+    win::test::ClearMessageBoxesSeen();
+    for (QWidget* button :
+         {static_cast<QWidget*>(static_cast<win::DialogWindow*>(dialog)->DoneButton()),
+          GetDlgItem(dialog, 1010)->Widget()}) {
+        DoAction(Reader(button), QAccessibleActionInterface::pressAction());
+        // The reader has its answer before the command has run.
+        EXPECT_TRUE(win::test::MessageBoxesSeen().empty());
+        EXPECT_TRUE(SequenceIs({}));
+        win::test::ProcessEvents();
+        EXPECT_EQ(win::test::MessageBoxesSeen().size(), 1u);
+        win::test::ClearMessageBoxesSeen();
+        EXPECT_EQ(wintest::Received().size(), 1u);
+        wintest::Received().clear();
+    }
+}
+
+WNDPROC g_staticProc = nullptr;
+std::vector<UINT> g_linkMessages;
+
+LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+        g_linkMessages.push_back(message);
+    return CallWindowProcW(g_staticProc, window, message, wParam, lParam);
+}
+
+TEST_F(AccessibilityTest, ALinkTakesTheFocusAndIsClickedByReturnSpaceAndItsAction) {
+    HWND dialog = Open(kControlTemplate);
+    HWND link = GetDlgItem(dialog, 1030);
+    EXPECT_EQ(link->Widget()->focusPolicy(), Qt::NoFocus); // a plain static
+    g_staticProc = reinterpret_cast<WNDPROC>(GetWindowLongW(link, GWL_WNDPROC));
+    SetWindowLongW(link, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(LinkProc));
+    g_linkMessages.clear();
+
+    EXPECT_NE(link->Widget()->focusPolicy() & Qt::TabFocus, 0);
+    QAccessibleInterface* reader = Reader(link);
+    EXPECT_EQ(reader->role(), QAccessible::Link);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("www.example.org"));
+    EXPECT_TRUE(reader->state().focusable);
+
+    win::test::PressKey(VK_RETURN, link);
+    win::test::PressKey(VK_SPACE, link);
+    DoAction(reader, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(g_linkMessages.size(), 4u); // the action clicks once the event loop runs
+    win::test::ProcessEvents();
+    EXPECT_EQ(g_linkMessages, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN,
+                                                 WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_TRUE(SequenceIs({})); // Return clicked the link, not the dialog's OK
+
+    SetWindowLongW(link, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(g_staticProc));
+    EXPECT_EQ(link->Widget()->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(Reader(link)->role(), QAccessible::Link);
+}
+
+} // namespace

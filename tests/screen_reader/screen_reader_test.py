@@ -1,0 +1,342 @@
+#!/usr/bin/python3
+"""A screen reader's walk of the real program over AT-SPI.
+
+Starts the program with a scratch home on the display of scripts/with-display (which gives it a
+session bus and the accessibility bus), reads its tree as a reader does (pyatspi), and opens
+each dialog through accessible actions only. In every dialog it checks that the dialog is
+exposed as a dialog named by its caption, that the dialogs underneath are not showing, and
+that no focusable control lacks a name. On the way it toggles check boxes, chooses a combo
+box item and presses buttons whose commands open a message box, each through its accessible
+action, and checks that the dialog reacts and that the action returns at once.
+
+Usage: screen_reader_test.py PROGRAM. Exits 77 (skipped) without a display or pyatspi.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+    print("skipped: no display with a session bus (run under scripts/with-display)")
+    sys.exit(77)
+try:
+    import gi
+
+    gi.require_version("Atspi", "2.0")
+    import pyatspi
+except (ImportError, ValueError) as error:
+    print(f"skipped: {error}")
+    sys.exit(77)
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print(f"FAILED: {text}", flush=True)
+
+
+def wait_for(what, condition, seconds=20):
+    """Polls condition until it answers something true; answers that, or None on time-out."""
+    end = time.monotonic() + seconds
+    while True:
+        try:
+            answer = condition()
+        except Exception:  # a node that went away while it was read
+            answer = None
+        if answer:
+            return answer
+        if time.monotonic() > end:
+            fail(f"timed out waiting for {what}")
+            return None
+        time.sleep(0.1)
+
+
+def walk(node):
+    yield node
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from walk(child)
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+def showing(node):
+    return has(node, pyatspi.STATE_SHOWING)
+
+
+def describe(node):
+    return f"{node.getRoleName()} '{node.name}'"
+
+
+class Program:
+    def __init__(self, binary):
+        self.home = tempfile.mkdtemp(prefix="lexora-reader-")
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700)
+        os.makedirs(os.path.join(self.home, "Documents"))
+        environment = dict(os.environ)
+        environment.update(
+            HOME=self.home,
+            XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+            XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+            XDG_RUNTIME_DIR=runtime,
+            QT_QPA_PLATFORM="xcb",
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+        )
+        self.process = subprocess.Popen([binary], env=environment)
+        self.app = wait_for("the program on the accessibility bus", self.find, 30)
+        if self.app is None:
+            self.stop()
+            sys.exit(1)
+
+    def find(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def nodes(self):
+        self.app.clear_cache()
+        return list(walk(self.app))
+
+    def dialogs(self):
+        return [node for node in self.nodes() if node.getRole() == pyatspi.ROLE_DIALOG]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def shown_dialog(program, caption):
+    """Waits until the dialog named caption is the one dialog showing; answers it."""
+
+    def only_that():
+        shown = [node for node in program.dialogs() if showing(node)]
+        return shown[0] if len(shown) == 1 and shown[0].name == caption else None
+
+    dialog = wait_for(f"the dialog '{caption}' alone showing", only_that)
+    if dialog is None:
+        shown = [describe(node) for node in program.dialogs() if showing(node)]
+        fail(f"showing instead: {shown}")
+    return dialog
+
+
+def check_dialog(program, caption, underneath=()):
+    """The reader's view of a dialog: named, alone showing, every focusable control named."""
+    dialog = shown_dialog(program, caption)
+    if dialog is None:
+        return None
+    print(f"dialog '{caption}'", flush=True)
+    names = [node.name for node in program.dialogs()]
+    for below in underneath:
+        if below not in names:
+            fail(f"'{caption}': the dialog '{below}' underneath is not in the tree")
+    for node in walk(dialog):
+        # A cell says what it holds, and may hold nothing.
+        if node.getRole() == pyatspi.ROLE_TABLE_CELL:
+            continue
+        if has(node, pyatspi.STATE_FOCUSABLE) and showing(node) and not node.name.strip():
+            fail(f"'{caption}': a focusable {node.getRoleName()} without a name, in "
+                 f"{describe(node.parent)}, holding {[describe(c) for c in node]}")
+    return dialog
+
+
+def find(dialog, role, name=None, showing_only=True):
+    for node in walk(dialog):
+        if node.getRole() == role and (name is None or node.name == name):
+            if not showing_only or showing(node):
+                return node
+    return None
+
+
+def need(dialog, role, name):
+    node = find(dialog, role, name)
+    if node is None:
+        fail(f"no {role} '{name}' in '{dialog.name}'")
+        raise SystemExit(finish())
+    return node
+
+
+def act(node, wanted, at_once=True):
+    """Does the node's accessible action (the first of the names wanted that it has)."""
+    action = node.queryAction()
+    names = [action.getName(index) for index in range(action.nActions)]
+    for index, name in enumerate(names):
+        if name.lower() in wanted:
+            started = time.monotonic()
+            action.doAction(index)
+            took = time.monotonic() - started
+            if at_once and took > 2:
+                fail(f"the action '{name}' of {describe(node)} took {took:.1f} s to return")
+            return
+    fail(f"{describe(node)} has no action of {wanted}, only {names}")
+
+
+PRESS = ("press", "click")
+TOGGLE = ("toggle", "press", "click")
+
+
+def press(node):
+    act(node, PRESS)
+
+
+def press_done(dialog):
+    press(need(dialog, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+
+
+def finish():
+    program.stop()
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    print("screen reader walk: all checks passed")
+    return 0
+
+
+def client_editor(program):
+    editor = check_dialog(program, "Client", underneath=["Lexora"])
+    if editor is None:
+        return
+    # The company switch by the check box's action: the name fields' labels change.
+    company = need(editor, pyatspi.ROLE_CHECK_BOX, "Company")
+    act(company, TOGGLE)
+    wait_for("the company switch", lambda: find(editor, pyatspi.ROLE_TEXT, "Name company"))
+    act(company, TOGGLE)
+    wait_for("the switch back", lambda: find(editor, pyatspi.ROLE_TEXT, "Last name"))
+
+    press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Payment..."))
+    pays(program)
+    check_dialog(program, "Client")
+
+    press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Contact data and note..."))
+    notes = check_dialog(program, "Notes", underneath=["Client", "Lexora"])
+    if notes:
+        press_done(notes)
+    check_dialog(program, "Client")
+
+    press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Number of billable days / actions..."))
+    management = check_dialog(program, "Case management", underneath=["Client"])
+    if management:
+        press(need(management, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+        action = check_dialog(program, "Action", underneath=["Case management", "Client"])
+        if action:
+            press_done(action)
+        check_dialog(program, "Case management")
+        press_done(management)
+    editor = check_dialog(program, "Client")
+    if editor:
+        press_done(editor)
+
+
+def pays(program):
+    dialog = check_dialog(program, "Pays", underneath=["Client", "Lexora"])
+    if dialog is None:
+        return
+    # A choice through the combo box's items: the rate's label follows the kind of pay.
+    kind = need(dialog, pyatspi.ROLE_COMBO_BOX, "Pay")
+    items = [kind.getChildAtIndex(index) for index in range(kind.childCount)]
+    hourly = [item for item in items if item is not None and item.name == "hourly"]
+    if not hourly:
+        fail(f"the kind of pay offers {[item.name for item in items if item]}, no 'hourly'")
+    else:
+        press(hourly[0])
+        wait_for("the hourly rate's label", lambda: find(dialog, pyatspi.ROLE_TEXT, "Hourly pay"))
+        wait_for("the item to be the chosen one", lambda: hourly[0].clear_cache() or has(
+            hourly[0], pyatspi.STATE_SELECTED))
+    # A date's check box toggled by its action enables the date.
+    date_box = need(dialog, pyatspi.ROLE_CHECK_BOX, "Account drawn up")
+    was = has(date_box, pyatspi.STATE_CHECKED)
+    act(date_box, TOGGLE)
+
+    def date_follows():
+        dialog.clear_cache()
+        boxes = [node for node in walk(dialog) if node.getRole() == pyatspi.ROLE_CHECK_BOX
+                 and node.name == "Account drawn up"]
+        return boxes and has(boxes[0], pyatspi.STATE_CHECKED) != was
+
+    wait_for("the date's check box to change", date_follows)
+    press_done(dialog)
+
+
+def menu_dialogs(program, case_list):
+    """The dialogs of the Tools and Help menus; the lawyer sheet has no caption of its own and
+    is named by the window's title."""
+    for menu, item_name, caption in (("Tools", "Statistics...", "Statistics"),
+                                      ("Tools", "Info about the lawyer...", "Lexora"),
+                                      ("Help", "About...", "About lexora")):
+        menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, menu), item_name)
+        dialog = check_dialog(program, caption, underneath=["Lexora"])
+        if dialog is None:
+            continue
+        if caption == "About lexora":
+            links = [node for node in walk(dialog) if node.getRole() == pyatspi.ROLE_LINK]
+            if len(links) != 2 or not all(has(link, pyatspi.STATE_FOCUSABLE) for link in links):
+                fail(f"About's links as a reader sees them: {[describe(n) for n in links]}")
+        press_done(dialog)
+        check_dialog(program, "Lexora")
+
+
+def menu_item(program, button, name):
+    """Presses an item of a menu bar button's menu, which the button holds."""
+    button.clear_cache()
+    item = next((node for node in walk(button) if node.getRole() == pyatspi.ROLE_MENU_ITEM
+                 and node.name.replace("&", "") == name), None)
+    if item is None:
+        fail(f"no menu item '{name}' under {describe(button)}")
+    else:
+        press(item)
+
+
+def message_box_answered_at_once(program, case_list):
+    """Delete asks its confirmation in a message box; the press returns before it is answered."""
+    cell = wait_for("the new case's row", lambda: find(case_list, pyatspi.ROLE_TABLE_CELL))
+    if cell is None:
+        return
+    act(cell, ("toggle", "select", "press", "click"))
+    delete = need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Delete")
+    if not wait_for("Delete to be enabled", lambda: delete.clear_cache() or has(
+            delete, pyatspi.STATE_ENABLED)):
+        return
+    press(delete)
+    box = wait_for("the confirmation", lambda: next(
+        (node for node in program.nodes() if node.getRole() in (pyatspi.ROLE_ALERT,
+                                                                   pyatspi.ROLE_DIALOG)
+         and showing(node) and find(node, pyatspi.ROLE_PUSH_BUTTON, "No")), None))
+    if box:
+        press(need(box, pyatspi.ROLE_PUSH_BUTTON, "No"))
+        check_dialog(program, "Lexora")
+
+
+if len(sys.argv) != 2:
+    print(__doc__)
+    sys.exit(2)
+program = Program(sys.argv[1])
+try:
+    case_list = check_dialog(program, "Lexora")
+    if case_list:
+        press(need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+        client_editor(program)
+        case_list = check_dialog(program, "Lexora")
+    if case_list:
+        message_box_answered_at_once(program, case_list)
+        menu_dialogs(program, case_list)
+        menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Exit")
+        try:
+            status = program.process.wait(30)
+            if status != 0:
+                fail(f"the program ended with status {status}")
+        except subprocess.TimeoutExpired:
+            fail("File > Exit did not end the program")
+finally:
+    code = finish()
+sys.exit(code)
