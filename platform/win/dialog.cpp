@@ -377,6 +377,8 @@ void DialogWindow::Start(LPARAM initParam) {
     ProgramWindow::Get().FitFirstPage(this);
     focused = QApplication::focusWidget();
     const bool focusInside = focused && page_->isAncestorOf(focused);
+    if (!first)
+        first = FirstTabStop(); // a link made while the dialog initialised
     if ((setFocus || !focusInside) && first)
         ::SetFocus(first);
 }
@@ -473,9 +475,10 @@ BOOL DialogWindow::Destroy() {
 
 HWND DialogWindow::FirstTabStop() const {
     for (HWND control : children) {
-        if (!(control->style & WS_TABSTOP))
-            continue;
         QWidget* widget = control->Widget();
+        // A link is a stop too (see StaticWindow::ProcedureChanged).
+        if (!(control->style & WS_TABSTOP) && !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
         if (widget->isEnabled() && !widget->isHidden())
             return control;
     }

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
@@ -288,13 +289,10 @@ void Focus(HWND control) {
     target->setFocus(Qt::MouseFocusReason);
 }
 
-void TypeText(HWND control, std::wstring_view text) {
-    QWidget* target = FocusTarget(control);
-    if (!target)
-        return;
-    Focus(control);
-    const bool multiLine = qobject_cast<QPlainTextEdit*>(target) != nullptr;
-    SendKey(target, Qt::Key_End, multiLine ? Qt::ControlModifier : Qt::NoModifier, QString());
+namespace {
+
+// Each character a key of its own; a line break is Return.
+void TypeInto(QWidget* target, std::wstring_view text) {
     for (WCHAR c : text) {
         if (c == L'\r')
             continue;
@@ -305,6 +303,25 @@ void TypeText(HWND control, std::wstring_view text) {
     }
 }
 
+} // namespace
+
+void TypeText(HWND control, std::wstring_view text) {
+    QWidget* target = FocusTarget(control);
+    if (!target)
+        return;
+    Focus(control);
+    const bool multiLine = qobject_cast<QPlainTextEdit*>(target) != nullptr;
+    SendKey(target, Qt::Key_End, multiLine ? Qt::ControlModifier : Qt::NoModifier, QString());
+    TypeInto(target, text);
+}
+
+void TypeKeys(std::wstring_view text) {
+    // Each key to the widget that has the focus then: a key may move it (into a find field).
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (QWidget* target = QApplication::focusWidget())
+            TypeInto(target, text.substr(i, 1));
+}
+
 void ReplaceText(HWND control, std::wstring_view text) {
     QWidget* target = FocusTarget(control);
     if (!target)
@@ -312,14 +329,7 @@ void ReplaceText(HWND control, std::wstring_view text) {
     Focus(control);
     SendKey(target, Qt::Key_A, Qt::ControlModifier, QString());
     SendKey(target, Qt::Key_Delete, Qt::NoModifier, QString());
-    for (WCHAR c : text) {
-        if (c == L'\r')
-            continue;
-        if (c == L'\n')
-            SendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
-    }
+    TypeInto(target, text);
 }
 
 void PressKey(int virtualKey, HWND control, bool shift, bool ctrl, bool alt) {
@@ -490,12 +500,6 @@ std::wstring ListFindName(HWND list) {
                                      : std::wstring();
 }
 
-void TypeKeys(std::wstring_view text) {
-    for (WCHAR c : text)
-        if (QWidget* target = QApplication::focusWidget())
-            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
-}
-
 void TurnWheel(HWND control, int notches) {
     if (!IsLive(control))
         return;
@@ -517,6 +521,23 @@ void TurnWheel(HWND control, int notches) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::sendEvent(target, &wheel);
+    ProcessEvents();
+}
+
+void TurnWheelOverSheetTabs(HWND sheet, int notches, bool focusTabs) {
+    if (!IsLive(sheet))
+        return;
+    Activate();
+    auto* tabs = sheet->Widget()->findChild<QTabBar*>();
+    if (!tabs)
+        return;
+    if (focusTabs)
+        tabs->setFocus(Qt::TabFocusReason);
+    const QPointF at(tabs->rect().center());
+    QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(tabs, &wheel);
     ProcessEvents();
 }
 

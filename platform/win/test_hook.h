@@ -75,11 +75,13 @@ bool ListFindShown(HWND list);
 std::wstring ListFindText(HWND list);
 bool ListFindFocused(HWND list);
 std::wstring ListFindName(HWND list);
-// Types the text key by key into the widget that has the focus.
+// Types the text key by key into the widget that has the focus ('\n' is Return).
 void TypeKeys(std::wstring_view text);
 // Turns the mouse wheel by so many notches (positive: away from the user) with the pointer at
 // the control's middle; the widget under the pointer receives it, as from the window system.
 void TurnWheel(HWND control, int notches);
+// Turns the wheel over a property sheet's tabs, after giving them the focus when asked.
+void TurnWheelOverSheetTabs(HWND sheet, int notches, bool focusTabs = false);
 // Picks an item from a combo box's drop-down list.
 void ChooseComboItem(HWND combo, int index);
 // Sets the date as the user would with the picker's calendar; ticks or clears its check box.

@@ -157,6 +157,26 @@ TEST_F(PropertySheetTest, EachPageAddressesItsOwnControlsAndTabsShowTemplateCapt
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "two WM_INITDIALOG"), 0);
 }
 
+// The wheel over the tabs, with the focus in a page's field, leaves the page shown: no page is
+// left or made. With the focus on the tabs it turns the pages, as on any desktop.
+TEST_F(PropertySheetTest, TheWheelTurnsThePagesOnlyWhileTheTabsHaveTheFocus) {
+    win::test::OnNextDialog([](HWND sheet) {
+        win::test::Focus(GetDlgItem(GetParent(GetFocus()), 1005));
+        Log().clear();
+        for (int notches : {-1, -1, 1})
+            win::test::TurnWheelOverSheetTabs(sheet, notches);
+        EXPECT_TRUE(Log().empty()) << wintest::Lines(Log());
+
+        win::test::TurnWheelOverSheetTabs(sheet, -1, true);
+        EXPECT_EQ(Log(),
+                  (std::vector<std::string>{"one WM_NOTIFY 0 PSN_KILLACTIVE", "two WM_INITDIALOG",
+                                            "two WM_NOTIFY 0 PSN_SETACTIVE"}))
+            << wintest::Lines(Log());
+        win::test::ClickDone(sheet);
+    });
+    EXPECT_EQ(PropertySheetW(&header_), 1);
+}
+
 TEST_F(PropertySheetTest, AMissingPageTemplateAnswersMinusOne) {
     pages_[1].dwFlags = 0;
     pages_[1].pszTemplate = MAKEINTRESOURCEW(9999);

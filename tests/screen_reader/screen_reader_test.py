@@ -278,6 +278,17 @@ def menu_dialogs(program, case_list):
         dialog = check_dialog(program, caption, underneath=["Lexora"])
         if dialog is None:
             continue
+        if item_name.startswith("Info about"):
+            # Each page of the sheet, shown through its tab's action.
+            tabs = [node for node in walk(dialog) if node.getRole() == pyatspi.ROLE_PAGE_TAB]
+            if len(tabs) != 3:
+                fail(f"the lawyer sheet's tabs: {[describe(tab) for tab in tabs]}")
+            for tab in tabs[1:]:
+                press(tab)
+                page = wait_for(f"the page '{tab.name}'", lambda: dialog.clear_cache() or find(
+                    dialog, pyatspi.ROLE_PAGE_TAB_LIST, tab.name))
+                if page:
+                    check_dialog(program, caption)
         if caption == "About lexora":
             links = [node for node in walk(dialog) if node.getRole() == pyatspi.ROLE_LINK]
             if len(links) != 2 or not all(has(link, pyatspi.STATE_FOCUSABLE) for link in links):
