@@ -253,6 +253,12 @@ def pays(program):
         wait_for("the hourly rate's label", lambda: find(dialog, pyatspi.ROLE_TEXT, "Hourly pay"))
         wait_for("the item to be the chosen one", lambda: hourly[0].clear_cache() or has(
             hourly[0], pyatspi.STATE_SELECTED))
+    # An hourly arrangement takes payments: the Pay dialog.
+    press(need(dialog, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+    entry = check_dialog(program, "Pay", underneath=["Pays", "Client", "Lexora"])
+    if entry:
+        press_done(entry)
+    check_dialog(program, "Pays")
     # A date's check box toggled by its action enables the date.
     date_box = need(dialog, pyatspi.ROLE_CHECK_BOX, "Account drawn up")
     was = has(date_box, pyatspi.STATE_CHECKED)
@@ -273,6 +279,7 @@ def menu_dialogs(program, case_list):
     is named by the window's title."""
     for menu, item_name, caption in (("Tools", "Statistics...", "Statistics"),
                                       ("Tools", "Info about the lawyer...", "Lexora"),
+                                      ("Tools", "Backups...", "Backups"),
                                       ("Help", "About...", "About lexora")):
         menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, menu), item_name)
         dialog = check_dialog(program, caption, underneath=["Lexora"])
@@ -301,7 +308,7 @@ def menu_item(program, button, name):
     """Presses an item of a menu bar button's menu, which the button holds."""
     button.clear_cache()
     item = next((node for node in walk(button) if node.getRole() == pyatspi.ROLE_MENU_ITEM
-                 and node.name.replace("&", "") == name), None)
+                 and node.name.replace("&", "").split("\t")[0] == name), None)
     if item is None:
         fail(f"no menu item '{name}' under {describe(button)}")
     else:
