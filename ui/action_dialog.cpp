@@ -76,8 +76,10 @@ void SaveAction(HWND dialog) {
     WCHAR text[kNoteSize];
     if (DatePickerShowsItsValue(dialog, IDC_DATE))
         g_action->set_workday_date(GetDatePicker(dialog, IDC_DATE, text, kDateSize, nullptr));
-    g_action->set_action(GetEditText(dialog, IDC_ACTION, text, kActionSize));
-    g_action->set_note(GetEditText(dialog, IDC_NOTE, text, kNoteSize));
+    if (EditTextCanBeSaved(dialog, IDC_ACTION, kActionSize))
+        g_action->set_action(GetEditText(dialog, IDC_ACTION, text, kActionSize));
+    if (EditTextCanBeSaved(dialog, IDC_NOTE, kNoteSize))
+        g_action->set_note(GetEditText(dialog, IDC_NOTE, text, kNoteSize));
     g_action->set_count(GetCheckBox(dialog, IDC_BILLABLE));
     LONG hours = 0;
     if (ReadInteger(dialog, IDC_HOURS, &hours, L"%i")) {

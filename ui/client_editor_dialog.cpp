@@ -122,7 +122,8 @@ void RefreshPaymentFields(HWND editor) {
 }
 
 // Writes every field to the case, each at once through its setter. Nothing is validated; a
-// stored date the picker could not show is kept unless the user set one.
+// stored date the picker could not show, and a stored text longer than its field, are kept
+// unless the user changed them.
 void SaveClientFields(HWND editor) {
     WCHAR text[kTextBufferSize];
     WCHAR date[kDateSize];
@@ -130,10 +131,14 @@ void SaveClientFields(HWND editor) {
     g_client->set_status(GetCheckBox(editor, IDC_STATUS));
     if (DatePickerShowsItsValue(editor, IDC_DATE_CASE))
         g_client->set_date_case(GetDatePicker(editor, IDC_DATE_CASE, date, kDateSize, nullptr));
-    g_client->set_lname(GetEditText(editor, IDC_LNAME, text, kNameSize));
-    g_client->set_fname(GetEditText(editor, IDC_FNAME, text, kNameSize));
-    g_client->set_mname(GetEditText(editor, IDC_MNAME, text, kNameSize));
-    g_client->set_act(GetEditText(editor, IDC_ACT, text, kLongTextSize));
+    if (EditTextCanBeSaved(editor, IDC_LNAME, kNameSize))
+        g_client->set_lname(GetEditText(editor, IDC_LNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_FNAME, kNameSize))
+        g_client->set_fname(GetEditText(editor, IDC_FNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_MNAME, kNameSize))
+        g_client->set_mname(GetEditText(editor, IDC_MNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_ACT, kLongTextSize))
+        g_client->set_act(GetEditText(editor, IDC_ACT, text, kLongTextSize));
     g_client->set_juvenile(GetCheckBox(editor, IDC_COMPANY));
     GetDatePicker(editor, IDC_DATE_ARRESTED, date, kDateSize, &isSet);
     if (DatePickerShowsItsValue(editor, IDC_DATE_ARRESTED))
@@ -143,8 +148,10 @@ void SaveClientFields(HWND editor) {
     if (DatePickerShowsItsValue(editor, IDC_DATE_DISCHARGED))
         g_client->set_date_discharged(date);
     g_client->set_discharged(isSet);
-    g_client->set_investigator(GetEditText(editor, IDC_INVESTIGATOR, text, kLongTextSize));
-    g_client->set_judge(GetEditText(editor, IDC_JUDGE, text, kLongTextSize));
+    if (EditTextCanBeSaved(editor, IDC_INVESTIGATOR, kLongTextSize))
+        g_client->set_investigator(GetEditText(editor, IDC_INVESTIGATOR, text, kLongTextSize));
+    if (EditTextCanBeSaved(editor, IDC_JUDGE, kLongTextSize))
+        g_client->set_judge(GetEditText(editor, IDC_JUDGE, text, kLongTextSize));
 }
 
 void InitClientEditor(HWND editor) {

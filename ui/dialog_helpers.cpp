@@ -177,6 +177,12 @@ LPWSTR GetEditText(HWND dialog, int id, LPWSTR buffer, int size) {
     return buffer;
 }
 
+bool EditTextCanBeSaved(HWND dialog, int id, int size) {
+    if (SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0))
+        return true;
+    return size <= 0 || SendDlgItemMessageW(dialog, id, WM_GETTEXTLENGTH, 0, 0) < size;
+}
+
 void SetNumberText(HWND dialog, int id, int value, LPCWSTR format) {
     SetFormattedText(dialog, id, format, value);
 }

@@ -37,6 +37,11 @@ private:
 void SetEditText(HWND dialog, int id, LPCWSTR text, int size);
 // Copies at most size - 1 characters of the control's text and a terminating zero.
 LPWSTR GetEditText(HWND dialog, int id, LPWSTR buffer, int size);
+// False while the control still holds a text put there that is longer than size - 1 characters
+// (a stored text longer than its field): GetEditText would cut it, so OK keeps the stored text.
+// True once the user has changed the field (what they typed is saved), and for every text that
+// fits.
+bool EditTextCanBeSaved(HWND dialog, int id, int size);
 // Formats the value with format into a buffer of 50 characters (longer results are cut to 49)
 // and puts it into the control; no limit is set.
 void SetNumberText(HWND dialog, int id, int value, LPCWSTR format);

@@ -102,10 +102,12 @@ void FillPage(HWND page, std::span<const LawyerField> fields) {
         SetEditText(page, field.id, (g_lawyer->*field.get)(), field.size);
 }
 
+// A stored text longer than its field is kept unless the user changed it.
 void ApplyPage(HWND page, std::span<const LawyerField> fields) {
     for (const LawyerField& field : fields) {
         WCHAR text[70];
-        (g_lawyer->*field.set)(GetEditText(page, field.id, text, field.size));
+        if (EditTextCanBeSaved(page, field.id, field.size))
+            (g_lawyer->*field.set)(GetEditText(page, field.id, text, field.size));
     }
 }
 

@@ -42,7 +42,8 @@ INT_PTR NotesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             WCHAR note[kNoteSize];
-            g_notesClient->set_note(GetEditText(dialog, IDC_NOTE, note, kNoteSize));
+            if (EditTextCanBeSaved(dialog, IDC_NOTE, kNoteSize))
+                g_notesClient->set_note(GetEditText(dialog, IDC_NOTE, note, kNoteSize));
             EndDialog(dialog, IDOK);
         } else if (LOWORD(wParam) == IDC_NOTE) {
             FollowInputPanel(dialog, HIWORD(wParam));

@@ -394,12 +394,23 @@ public:
     MultiLineEdit(EditWindow* window, QWidget* parent) : QPlainTextEdit(parent), window_(window) {
         connect(document(), &QTextDocument::contentsChange, this,
                 [this](int position, int, int added) { Enforce(position, added); });
+        // Typing that the limit refused in full leaves the text as it was: no change.
         connect(this, &QPlainTextEdit::textChanged, this, [this] {
-            if (!quiet)
-                window_->NotifyCommand(EN_CHANGE);
+            if (quiet || toPlainText() == shown_)
+                return;
+            shown_ = toPlainText();
+            window_->Changed(true);
+            window_->NotifyCommand(EN_CHANGE);
         });
     }
     bool quiet = false;
+    // Takes the text as set by message, from which a change is told.
+    void TakeText(const QString& text) {
+        quiet = true;
+        setPlainText(text);
+        shown_ = toPlainText();
+        quiet = false;
+    }
 
 private:
     void Enforce(int position, int added) {
@@ -420,6 +431,7 @@ private:
         quiet = false;
     }
     EditWindow* window_;
+    QString shown_;
 };
 
 EditWindow::EditWindow(const DialogItem& item, DialogWindow* dialog)
@@ -444,8 +456,14 @@ EditWindow::EditWindow(const DialogItem& item, DialogWindow* dialog)
         line_->setValidator(new LimitValidator(line_, &limit_, (item.style & ES_AUTOHSCROLL) != 0));
         if (item.style & ES_PASSWORD)
             line_->setEchoMode(QLineEdit::Password);
-        QObject::connect(line_, &QLineEdit::textEdited, line_,
-                         [this] { NotifyCommand(EN_CHANGE); });
+        QObject::connect(line_, &QLineEdit::textChanged, line_, [this] {
+            if (!settingText_)
+                Changed(false);
+        });
+        QObject::connect(line_, &QLineEdit::textEdited, line_, [this] {
+            Changed(true);
+            NotifyCommand(EN_CHANGE);
+        });
         widget = line_;
     }
     PlaceWidget(widget, item, dialog);
@@ -460,23 +478,34 @@ QWidget* EditWindow::Widget() const {
     return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(multi_);
 }
 
+// A text set by message comes back as it was given until the field changes: the widget may
+// show it otherwise (line breaks) and the typing limit may be shorter.
 std::wstring EditWindow::Text() const {
+    if (filled_)
+        return *filled_;
     return line_ ? FromQString(line_->text()) : CrLfFromLines(multi_->toPlainText());
 }
 
 void EditWindow::SetText(const std::wstring& text) {
+    settingText_ = true;
     if (line_) {
         auto* validator = static_cast<LimitValidator*>(const_cast<QValidator*>(line_->validator()));
         validator->settingText = true;
         line_->setText(ToQString(text));
         validator->settingText = false;
         line_->setCursorPosition(0);
-        return;
+    } else {
+        static_cast<MultiLineEdit*>(multi_)->TakeText(LinesFromCrLf(text));
     }
-    auto* edit = static_cast<MultiLineEdit*>(multi_);
-    edit->quiet = true;
-    multi_->setPlainText(LinesFromCrLf(text));
-    edit->quiet = false;
+    settingText_ = false;
+    filled_ = text;
+    modified_ = false;
+}
+
+void EditWindow::Changed(bool byUser) {
+    filled_.reset();
+    if (byUser)
+        modified_ = true;
 }
 
 void EditWindow::SetReadOnly(bool readOnly) {
@@ -498,6 +527,11 @@ LRESULT EditWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case EM_GETLIMITTEXT:
         return static_cast<LRESULT>(limit_);
+    case EM_GETMODIFY:
+        return modified_ ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        modified_ = wParam != 0;
+        return 0;
     case EM_SETREADONLY:
         SetReadOnly(wParam != 0);
         return TRUE;
@@ -573,11 +607,20 @@ ComboWindow::ComboWindow(const DialogItem& item, DialogWindow* dialog)
         static std::size_t unlimited = kLargestLimit;
         combo_->lineEdit()->setValidator(new LimitValidator(combo_->lineEdit(), &unlimited,
                                                             (item.style & CBS_AUTOHSCROLL) != 0));
-        QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, combo_,
-                         [this] { NotifyCommand(CBN_EDITCHANGE); });
+        QObject::connect(combo_->lineEdit(), &QLineEdit::textChanged, combo_, [this] {
+            if (!settingText_)
+                filled_.reset();
+        });
+        QObject::connect(combo_->lineEdit(), &QLineEdit::textEdited, combo_, [this] {
+            modified_ = true;
+            NotifyCommand(CBN_EDITCHANGE);
+        });
     }
-    QObject::connect(combo_, &QComboBox::activated, combo_,
-                     [this] { NotifyCommand(CBN_SELCHANGE); });
+    QObject::connect(combo_, &QComboBox::activated, combo_, [this] {
+        modified_ = true;
+        filled_.reset();
+        NotifyCommand(CBN_SELCHANGE);
+    });
     WatchFocus(this, combo_, CBN_SETFOCUS, CBN_KILLFOCUS);
     WheelOnlyWithFocus(combo_);
     AttachTo(combo_);
@@ -591,22 +634,33 @@ void ComboWindow::InsertItem(int at, const QString& text) {
     if (none)
         combo_->setCurrentIndex(-1);
     if (combo_->isEditable() && combo_->lineEdit()->text() != shown)
-        SetText(FromQString(shown));
+        ShowEditText(shown);
 }
 
 std::wstring ComboWindow::Text() const {
+    if (filled_)
+        return *filled_;
     return FromQString(combo_->currentText());
 }
 
 void ComboWindow::SetText(const std::wstring& text) {
-    if (combo_->isEditable()) {
-        auto* validator =
-            static_cast<LimitValidator*>(const_cast<QValidator*>(combo_->lineEdit()->validator()));
-        validator->settingText = true;
-        combo_->lineEdit()->setText(ToQString(text));
-        validator->settingText = false;
-        combo_->lineEdit()->setCursorPosition(0);
-    }
+    if (!combo_->isEditable())
+        return;
+    ShowEditText(ToQString(text));
+    filled_ = text;
+    modified_ = false;
+}
+
+// Puts text into the edit field without counting it as a change of the text set by message.
+void ComboWindow::ShowEditText(const QString& text) {
+    auto* validator =
+        static_cast<LimitValidator*>(const_cast<QValidator*>(combo_->lineEdit()->validator()));
+    settingText_ = true;
+    validator->settingText = true;
+    combo_->lineEdit()->setText(text);
+    validator->settingText = false;
+    settingText_ = false;
+    combo_->lineEdit()->setCursorPosition(0);
 }
 
 LRESULT ComboWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -690,6 +744,11 @@ LRESULT ComboWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case CB_LIMITTEXT:
         return TRUE;
+    case EM_GETMODIFY: // for the edit field
+        return modified_ ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        modified_ = wParam != 0;
+        return 0;
     case WM_SETTEXT:
         if (!combo_->isEditable())
             return CB_ERR;

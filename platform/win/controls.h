@@ -14,7 +14,13 @@
 // view's notifications in listview.cpp. Changes made by messages notify nothing. Focus
 // notifications follow the focus between the program's controls; a message box or another
 // program taking the focus away from the window does not count as leaving a field.
+//
+// An edit field, and a combo box's edit field, give back the text WM_SETTEXT put there exactly
+// as it was given (line breaks, length beyond the limit) until the user changes it; EM_GETMODIFY
+// tells whether the user has (WM_SETTEXT clears the flag, EM_SETMODIFY sets it).
 #pragma once
+
+#include <optional>
 
 #include "platform/win/dialog.h"
 
@@ -83,9 +89,13 @@ public:
 private:
     class MultiLineEdit;
     void SetReadOnly(bool readOnly);
+    void Changed(bool byUser);
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* multi_ = nullptr;
     std::size_t limit_;
+    std::optional<std::wstring> filled_; // the text set by message, while it stands unchanged
+    bool modified_ = false;
+    bool settingText_ = false;
 };
 
 class ComboWindow : public HWND__ {
@@ -99,7 +109,11 @@ public:
 
 private:
     void InsertItem(int at, const QString& text);
+    void ShowEditText(const QString& text);
     QComboBox* combo_;
+    std::optional<std::wstring> filled_; // as for an edit field
+    bool modified_ = false;
+    bool settingText_ = false;
 };
 
 class DatePickerWindow : public HWND__ {

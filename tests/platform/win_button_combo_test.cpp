@@ -82,12 +82,17 @@ TEST_F(ButtonComboTest, EditableComboKeepsTypedTextAndItsPresets) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"case investigation "));
     SetWindowTextW(combo, L"stored text");
     EXPECT_EQ(TextOf(combo), L"stored text");
+    EXPECT_EQ(SendMessageW(combo, EM_GETMODIFY, 0, 0), FALSE);
     // The typing limit of an edit does not reach a combo box.
     SendMessageW(combo, EM_LIMITTEXT, 3, 0);
     win::test::TypeText(combo, L"!");
     EXPECT_EQ(TextOf(combo), L"stored text!");
+    EXPECT_EQ(SendMessageW(combo, EM_GETMODIFY, 0, 0), TRUE); // the user changed the text
+    SetWindowTextW(combo, L"stored text");
+    EXPECT_EQ(SendMessageW(combo, EM_GETMODIFY, 0, 0), FALSE);
     win::test::ChooseComboItem(combo, 1);
     EXPECT_EQ(TextOf(combo), L"case investigation ");
+    EXPECT_EQ(SendMessageW(combo, EM_GETMODIFY, 0, 0), TRUE); // and so does a choice
     win::test::ReplaceText(combo, L"c");
     EXPECT_EQ(TextOf(combo), L"c"); // no completion from the presets
     WCHAR item[40];

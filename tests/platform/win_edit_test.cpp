@@ -85,6 +85,39 @@ TEST_F(EditTest, MultiLineTextKeepsLineBreaksAsTheDeviceStoresThemWithinTheLimit
     EXPECT_EQ(TextOf(note), L"one\r\ntwo");
 }
 
+// A text set by message reads back as it was given (lone line feeds or carriage returns, more
+// than the limit) until the user changes the field, which EM_GETMODIFY then tells; typing that
+// the limit refuses changes nothing.
+TEST_F(EditTest, TextSetByMessageReadsBackAsGivenUntilTheUserChangesIt) {
+    HWND dialog = Open(kTemplate);
+    const struct {
+        int id;
+        LPCWSTR given;
+    } cases[] = {
+        {1006, L"one\ntwo\rthree\r\n"}, {1006, L"a longer note"}, {1005, L"a longer name"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        HWND control = GetDlgItem(dialog, c.id);
+        SendMessageW(control, EM_SETMODIFY, TRUE, 0);
+        SetWindowTextW(control, c.given);
+        SendMessageW(control, EM_LIMITTEXT, 4, 0);
+        EXPECT_EQ(TextOf(control), c.given);
+        EXPECT_EQ(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0),
+                  static_cast<LRESULT>(std::wcslen(c.given)));
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+
+        win::test::TypeText(control, L"x");
+        EXPECT_EQ(TextOf(control), c.given);
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+
+        win::test::ReplaceText(control, L"a\nb");
+        EXPECT_EQ(TextOf(control), c.id == 1006 ? L"a\r\nb" : L"ab");
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), TRUE);
+        SendMessageW(control, EM_SETMODIFY, FALSE, 0);
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+    }
+}
+
 TEST_F(EditTest, ReadOnlyFieldRefusesTypingAndCanBeMadeWritable) {
     HWND dialog = Open(kTemplate);
     HWND shown = GetDlgItem(dialog, 1007);

@@ -169,8 +169,11 @@ TEST_F(ActionDialogTest, NoteStopsAt199CharactersAndActionTextIsCutTo69) {
     RunOn(id, [](HWND dialog) {
         win::test::TypeText(GetDlgItem(dialog, IDC_NOTE), std::wstring(210, L'n'));
         EXPECT_EQ(199u, Text(dialog, IDC_NOTE).size());
-        // The combo box keeps no limit of its own: a long text is cut when it is saved.
-        SetDlgItemTextW(dialog, IDC_ACTION, std::wstring(80, L'a').c_str());
+        // The combo box keeps no limit of its own: a long text the user changed is cut when
+        // it is saved (one set by message and left alone is kept whole).
+        SetDlgItemTextW(dialog, IDC_ACTION, std::wstring(81, L'a').c_str());
+        win::test::PressKey(VK_DELETE, GetDlgItem(dialog, IDC_ACTION));
+        EXPECT_EQ(80u, Text(dialog, IDC_ACTION).size());
         win::test::ClickDone(dialog);
     });
     WorkDayRecord action(db(), client_, id);
