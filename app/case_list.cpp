@@ -61,6 +61,10 @@ const MenuItemTemplate kToolsItems[] = {
     {L"Statistics...", IDM_STATISTICS, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Backups...", IDM_BACKUPS, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
+    {L"Zoom in", IDM_ZOOM_IN, MF_STRING},
+    {L"Zoom out", IDM_ZOOM_OUT, MF_STRING},
+    {L"Actual size", IDM_ZOOM_ACTUAL, MF_STRING},
 };
 const MenuItemTemplate kHelpItems[] = {
     {L"Help contents...", IDM_HELP_CONTENTS, MF_STRING},

@@ -2,6 +2,7 @@
 
 #include "model/case_statistics.h"
 #include "model/lawyer_info_record.h"
+#include "platform/win/zoom.h"
 #include "ui/about_dialog.h"
 #include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
@@ -28,6 +29,15 @@ bool RunToolsCommand(HWND window, WORD command, Database* database) {
         return true;
     case IDM_BACKUPS:
         ShowBackupsDialog(window);
+        return true;
+    case IDM_ZOOM_IN:
+        win::ZoomIn();
+        return true;
+    case IDM_ZOOM_OUT:
+        win::ZoomOut();
+        return true;
+    case IDM_ZOOM_ACTUAL:
+        win::ZoomToActualSize();
         return true;
     default:
         return false;

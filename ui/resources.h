@@ -54,6 +54,10 @@ constexpr int IDM_ACCOUNT = 40104;
 constexpr int IDM_BACKUPS = 40105;
 // File > "Find..." (Ctrl+F): the case list's find field.
 constexpr int IDM_FIND = 40110;
+// Tools > "Zoom in", "Zoom out", "Actual size" (also Ctrl++, Ctrl+- and Ctrl+0 in any window).
+constexpr int IDM_ZOOM_IN = 40120;
+constexpr int IDM_ZOOM_OUT = 40121;
+constexpr int IDM_ZOOM_ACTUAL = 40122;
 
 // ---- Buttons shared by the list windows (case list, Pays, Case management) ---------------------
 constexpr int IDC_ADD = 1002;

@@ -87,7 +87,36 @@ HWND LabelFor(const std::vector<HWND>& controls, std::size_t index, const Dialog
     return best;
 }
 
+// Every dialog there is, the oldest first (a property sheet before its pages).
+std::vector<DialogWindow*>& LiveDialogs() {
+    static std::vector<DialogWindow*> dialogs;
+    return dialogs;
+}
+
+// Marks a dialog's page, and gives a widget's least size in dialog units (a property sheet's
+// page holder), which a zoom turns into pixels again.
+constexpr char kDialogPage[] = "lexoraDialogPage";
+constexpr char kUnitsMinimum[] = "lexoraUnitsMinimum";
+
+// Every font set on the widget and its children scales by the factor; another dialog's page
+// inside (a property sheet's) scales with its own dialog.
+void ScaleFonts(QWidget* widget, double factor) {
+    if (widget->testAttribute(Qt::WA_SetFont)) {
+        QFont font = widget->font();
+        font.setPointSizeF(font.pointSizeF() * factor);
+        widget->setFont(font);
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->property(kDialogPage).toBool())
+            ScaleFonts(child, factor);
+}
+
 } // namespace
+
+void SetUnitsMinimum(QWidget* widget, const DialogUnits& units, QSize size) {
+    widget->setProperty(kUnitsMinimum, size);
+    widget->setMinimumSize(units.X(size.width()), units.Y(size.height()));
+}
 
 // Keys that no control took: Enter is OK (or the focused push button), and so is Escape.
 class DialogKeys : public QObject {
@@ -140,11 +169,15 @@ private:
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DLGPROC procedure,
                            QWidget* container)
     : HWND__(WC_DIALOG, parent, 0, dialogTemplate.style, dialogTemplate.exStyle),
-      caption_(dialogTemplate.caption ? dialogTemplate.caption : L""), procedure_(procedure),
-      container_(container),
+      caption_(dialogTemplate.caption ? dialogTemplate.caption : L""),
+      pointSize_(dialogTemplate.pointSize),
+      templateArea_(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy),
+      procedure_(procedure), container_(container),
       font_(DialogUnits::DialogFont(dialogTemplate.pointSize, dialogTemplate.typeface)),
       units_(font_), fontHandle_(new HGDIOBJ__{HGDIOBJ__::Kind::Font, font_, QColor()}) {
+    LiveDialogs().push_back(this);
     page_ = new QWidget(container);
+    page_->setProperty(kDialogPage, true);
     page_->setFont(font_);
     pageLayout_ = new QVBoxLayout(page_);
     pageLayout_->setContentsMargins(0, 0, 0, 0);
@@ -196,7 +229,10 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DL
     AttachTo(client_);
 }
 
-DialogWindow::~DialogWindow() = default;
+DialogWindow::~DialogWindow() {
+    auto& dialogs = LiveDialogs();
+    dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
+}
 
 bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
     for (const DialogItem& item : dialogTemplate.items) {
@@ -204,6 +240,7 @@ bool DialogWindow::BuildControls(const DialogTemplate& dialogTemplate) {
         if (!control)
             return false;
         children.push_back(control);
+        templateItems_.push_back({control, QRect(item.x, item.y, item.cx, item.cy)});
     }
     // Tab order is template order.
     QWidget* previous = nullptr;
@@ -246,8 +283,13 @@ bool SameRows(const QRect& a, const QRect& b) {
 void DialogWindow::PrepareStretch() {
     templateLayout_.clear();
     stretching_ = nullptr;
+    if (!stretchWatched_) {
+        // A property sheet's page keeps its place in the sheet's page area.
+        new DialogStretch(this, IsPage() ? client_ : container_);
+        stretchWatched_ = true;
+    }
     if (!IsPage())
-        return; // a property sheet page keeps the sheet's size
+        return;
     int largest = 0;
     for (HWND control : children) {
         const QRect area = control->Widget()->geometry();
@@ -266,21 +308,31 @@ void DialogWindow::PrepareStretch() {
             return other.first != stretching_ && SameRows(other.second, main) &&
                    other.second.left() > main.right();
         });
-    new DialogStretch(this, client_);
 }
 
 // The room beyond the template's size goes to the largest list or multi-line edit (its width
-// only when nothing stands to its right); what lies below it moves down. At the template's own
-// size every control is where the template put it.
+// only when nothing stands to its right); what lies below it moves down. A dialog without such
+// a control keeps its layout in the middle of the room, as does a property sheet's page in the
+// sheet's page area, so that a large window shows no small island in its corner. At the
+// template's own size every control is where the template put it.
 void DialogWindow::Stretch() {
-    if (!stretching_ || !IsLive(stretching_))
+    if (!IsPage()) {
+        const QRect area = units_.Rect(templateArea_.x(), templateArea_.y(), templateArea_.width(),
+                                       templateArea_.height());
+        const QSize room = container_->size() - QSize(area.right() + 1, area.bottom() + 1);
+        page_->move(area.topLeft() +
+                    QPoint(std::max(0, room.width() / 2), std::max(0, room.height() / 2)));
         return;
+    }
     const QSize extra = (client_->size() - client_->minimumSize()).expandedTo(QSize(0, 0));
+    const bool stretches = stretching_ && IsLive(stretching_);
     for (const auto& [control, area] : templateLayout_) {
         if (!IsLive(control))
             continue;
         QRect placed = area;
-        if (control == stretching_) {
+        if (!stretches) {
+            placed.translate(extra.width() / 2, extra.height() / 2);
+        } else if (control == stretching_) {
             placed.setHeight(area.height() + extra.height());
             if (stretchesRight_)
                 placed.setWidth(area.width() + extra.width());
@@ -290,6 +342,54 @@ void DialogWindow::Stretch() {
         if (control->Widget()->geometry() != placed)
             control->Widget()->setGeometry(placed);
     }
+}
+
+void DialogWindow::FollowZoom() {
+    // The page may be resized on the way (a larger least size): nothing is stretched until
+    // the controls have their new places.
+    templateLayout_.clear();
+    stretching_ = nullptr;
+    const double before = font_.pointSizeF();
+    font_ = DialogUnits::DialogFont(pointSize_, nullptr);
+    units_ = DialogUnits(font_);
+    fontHandle_->font = font_;
+    ScaleFonts(page_, font_.pointSizeF() / before);
+    for (const auto& [control, area] : templateItems_) {
+        if (!IsLive(control))
+            continue;
+        QWidget* widget = control->Widget();
+        widget->setGeometry(units_.Rect(area.x(), area.y(), area.width(), area.height()));
+        // A combo box is made closed (the template's height includes its open list).
+        if (control->className == WC_COMBOBOXW)
+            widget->resize(widget->width(), std::min(widget->height(), units_.Y(12)));
+        else if (control->className == WC_LISTVIEWW)
+            static_cast<ListViewWindow*>(control)->FollowFont();
+    }
+    for (HWND control : children)
+        GrowToContent(control);
+    for (QWidget* widget : page_->findChildren<QWidget*>()) {
+        const QSize size = widget->property(kUnitsMinimum).toSize();
+        if (size.isValid())
+            widget->setMinimumSize(units_.X(size.width()), units_.Y(size.height()));
+    }
+    client_->setMinimumSize(units_.X(templateArea_.width()), units_.Y(templateArea_.height()));
+    if (QLayout* layout = client_->layout()) { // a property sheet's tabs
+        layout->invalidate();
+        client_->setMinimumSize(client_->minimumSize().expandedTo(layout->minimumSize()));
+    }
+    FitClientToControls();
+    doneButton_->setMinimumWidth(units_.X(20));
+    if (!IsPage())
+        page_->resize(units_.X(templateArea_.width()), units_.Y(templateArea_.height()));
+    PrepareStretch();
+    Stretch();
+}
+
+void DialogWindow::FollowZoomAll() {
+    const std::vector<DialogWindow*> dialogs = LiveDialogs();
+    for (DialogWindow* dialog : dialogs)
+        if (IsLive(dialog))
+            dialog->FollowZoom();
 }
 
 QSize DialogWindow::WantedSize() const {

@@ -74,6 +74,11 @@ public:
 
     // Lays the controls out for the page's present size (see Stretch in dialog.cpp).
     void Stretch();
+    // Takes the units and font of the present zoom (zoom.h), the controls placed anew from the
+    // template; FollowZoomAll does it for every dialog there is.
+    void FollowZoom();
+    static void FollowZoomAll();
+
     // The page's size with the room its controls ask for beyond the template: a list that
     // takes the page's width asks for the width its columns need.
     QSize WantedSize() const;
@@ -87,6 +92,11 @@ private:
     void PrepareStretch();
 
     std::wstring caption_;
+    WORD pointSize_;
+    QRect templateArea_; // the dialog's place and size in dialog units
+    // Each control's place and size in the template, in dialog units.
+    std::vector<std::pair<HWND, QRect>> templateItems_;
+    bool stretchWatched_ = false;
     DLGPROC procedure_;
     QWidget* container_;
     QFont font_;
@@ -117,6 +127,10 @@ private:
 // Widens a control whose content does not fit its template width into the free space on its
 // right (the template's sizes were made for a narrower font and two-digit years).
 void GrowToContent(HWND control);
+
+// Gives a widget beside the controls (a property sheet's page holder) its least size in dialog
+// units, which a zoom turns into pixels again.
+void SetUnitsMinimum(QWidget* widget, const DialogUnits& units, QSize size);
 
 // The dialog a window belongs to (itself for a dialog).
 DialogWindow* DialogOf(HWND window);

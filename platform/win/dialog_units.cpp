@@ -1,5 +1,7 @@
 #include "platform/win/dialog_units.h"
 
+#include "platform/win/zoom.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 
@@ -32,7 +34,7 @@ DialogUnits::DialogUnits(const QFont& font) {
 
 QFont DialogUnits::DialogFont(WORD pointSize, LPCWSTR) {
     QFont font = QApplication::font();
-    font.setPointSizeF((pointSize ? pointSize : 8) * kDesktopFontScale);
+    font.setPointSizeF((pointSize ? pointSize : 8) * kDesktopFontScale * Zoom() / kActualSize);
     return font;
 }
 

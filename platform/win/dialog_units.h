@@ -3,8 +3,9 @@
 // As on the device, a dialog unit is a quarter of the dialog font's average character width
 // horizontally and an eighth of its height vertically. The template's font (8-point Tahoma on
 // the device) is shown in the desktop's sans font, a quarter larger, which reads well on a
-// desktop screen. Pixel counts the system gives for the device (list column widths) scale by
-// the ratio of our horizontal base unit to the device's (6 pixels for 8-point Tahoma).
+// desktop screen, and scales with the zoom (zoom.h). Pixel counts the system gives for the device
+// (list column widths) scale by the ratio of our horizontal base unit to the device's (6 pixels for
+// 8-point Tahoma).
 #pragma once
 
 #include "platform/win/winuser.h"

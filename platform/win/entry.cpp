@@ -1,6 +1,7 @@
 #include "platform/win/entry.h"
 
 #include "platform/win/single_instance.h"
+#include "platform/win/zoom.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     // Taken before anything else: of copies started together exactly one holds it, and a
     // copy without it finds that one (FindWindowW) instead of running windows of its own.
     ClaimInstance();
+    StartZoom();
     std::wstring commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

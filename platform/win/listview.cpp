@@ -372,6 +372,12 @@ ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
     AttachTo(tree_);
 }
 
+void ListViewWindow::FollowFont() {
+    delegate_->rowHeight = QFontMetrics(tree_->font()).height() + 4;
+    tree_->doItemsLayout();
+    widths_->Lay();
+}
+
 QWidget* ListViewWindow::Widget() const {
     return tree_;
 }

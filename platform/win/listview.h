@@ -52,6 +52,8 @@ public:
     // The width at which every column shows in full (see column_widths.h).
     int WantedWidth() const { return widths_->WantedWidth(); }
     ColumnWidths& Widths() const { return *widths_; }
+    // The dialog's font changed (a zoom): the rows and columns follow it.
+    void FollowFont();
 
 private:
     class Widget_;

@@ -3,6 +3,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/painting.h"
 #include "platform/win/single_instance.h"
+#include "platform/win/zoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@ ProgramWindow::ProgramWindow() : stack_(new QStackedLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
+    AddZoomKeys(this);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         delete instance;
         instance = nullptr;
@@ -121,6 +123,23 @@ void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
         return;
     resize(size().expandedTo(wanted));
     Centre();
+}
+
+// The size is kept as at 100% while the user leaves it alone, so that zooming in and back
+// gives the window its size again, also where a larger least size made it grow meanwhile.
+void ProgramWindow::FollowZoom(QSize before, int was, int now) {
+    growths_.clear(); // sizes of the former zoom: the window's size is now the user's
+    stack_->activate();
+    if (!isVisible() || isMaximized() || isFullScreen() || was <= 0)
+        return;
+    if (before != zoomedTo_ || zoomBase_.isEmpty())
+        zoomBase_ = QSizeF(before) * (100.0 / was);
+    QSize wanted = (zoomBase_ * (now / 100.0)).toSize();
+    if (const QScreen* screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() -
+                                  (frameGeometry().size() - size()));
+    resize(wanted.expandedTo(minimumSizeHint()));
+    zoomedTo_ = size();
 }
 
 void ProgramWindow::Centre() {

@@ -31,6 +31,9 @@ public:
     // The dialog that opened the window (the program's main window) may ask for more room
     // once initialised (a list's columns): the window takes it, within the screen.
     void FitFirstPage(DialogWindow* dialog);
+    // The zoom went from one percentage to another: the window's size before scales with its
+    // dialogs, within the screen (a maximised window stays as it is).
+    void FollowZoom(QSize before, int was, int now);
     // Ends the window while no dialog is open: the next dialog opens a new one, as at a start.
     static void Discard();
 
@@ -54,6 +57,9 @@ private:
     };
     std::vector<Growth> growths_;
     DialogWindow* openedBy_ = nullptr;
+    // The window's size at 100% zoom, and the size the last zoom gave it.
+    QSizeF zoomBase_;
+    QSize zoomedTo_;
 };
 
 } // namespace win

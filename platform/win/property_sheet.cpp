@@ -193,8 +193,8 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     const DialogUnits& units = window->Units();
     for (SheetPage& page : sheet.pages) {
         page.holder = new QWidget;
-        page.holder->setMinimumSize(units.X(page.dialogTemplate->cx),
-                                    units.Y(page.dialogTemplate->cy));
+        SetUnitsMinimum(page.holder, units,
+                        QSize(page.dialogTemplate->cx, page.dialogTemplate->cy));
         const LPCWSTR title = (page.page.dwFlags & PSP_USETITLE) && page.page.pszTitle
                                   ? page.page.pszTitle
                                   : page.dialogTemplate->caption;

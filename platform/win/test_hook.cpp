@@ -174,6 +174,10 @@ int QtKey(int virtualKey) {
         return Qt::Key_Insert;
     case VK_F10:
         return Qt::Key_F10;
+    case VK_OEM_PLUS:
+        return Qt::Key_Plus;
+    case VK_OEM_MINUS:
+        return Qt::Key_Minus;
     default:
         return virtualKey;
     }

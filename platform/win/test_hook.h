@@ -46,8 +46,11 @@ void Focus(HWND control);
 void TypeText(HWND control, std::wstring_view text);
 // Focuses the control, selects all its text and types text over it.
 void ReplaceText(HWND control, std::wstring_view text);
-// Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB, 'F' ...) in the control that has the
-// focus (an open menu has it), or in control when given; with Shift, Ctrl or Alt held when
+// The main keyboard's plus and minus keys, for PressKey (with Ctrl: the zoom).
+constexpr int VK_OEM_PLUS = 0xBB;
+constexpr int VK_OEM_MINUS = 0xBD;
+// Presses a virtual key (VK_RETURN, VK_ESCAPE, VK_TAB, 'F', VK_OEM_PLUS ...) in the control that
+// has the focus (an open menu has it), or in control when given; with Shift, Ctrl or Alt held when
 // asked. A key that is a shortcut (Alt+F, F10) acts as the shortcut.
 void PressKey(int virtualKey, HWND control = nullptr, bool shift = false, bool ctrl = false,
               bool alt = false);

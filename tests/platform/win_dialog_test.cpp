@@ -319,6 +319,28 @@ TEST_F(DialogTest, AnEnlargedWindowGivesItsRoomToTheList) {
     }
 }
 
+// A dialog without a list or a field of several lines keeps its layout in the middle of an
+// enlarged window, not in its corner; made small again, every control is back in its place.
+TEST_F(DialogTest, AnEnlargedWindowShowsAFormInItsMiddle) {
+    HWND dialog = Open(kOuter);
+    std::map<int, RECT> before;
+    for (int id : {1005, 1010})
+        before[id] = PlaceIn(dialog, id);
+    win::test::ResizeProgramWindow(120, 80);
+    for (int id : {1005, 1010}) {
+        const RECT now = PlaceIn(dialog, id);
+        EXPECT_EQ(now.left - before[id].left, 60) << id;
+        EXPECT_EQ(now.top - before[id].top, 40) << id;
+        EXPECT_EQ(now.right - now.left, before[id].right - before[id].left) << id;
+    }
+    win::test::ResizeProgramWindow(-120, -80);
+    for (int id : {1005, 1010}) {
+        const RECT now = PlaceIn(dialog, id);
+        EXPECT_EQ(now.left, before[id].left) << id;
+        EXPECT_EQ(now.top, before[id].top) << id;
+    }
+}
+
 // A taller dialog on top makes the window grow; once it has gone, the window takes its former
 // size again (the dialog below keeps its buttons in place), unless the user resized it
 // meanwhile: then the user's size stays.

@@ -1,0 +1,102 @@
+#include "platform/win/zoom.h"
+
+#include "platform/win/dialog.h"
+#include "platform/win/program_window.h"
+#include "platform/win/settings.h"
+
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+#include <iterator>
+
+namespace win {
+namespace {
+
+constexpr int kSteps[] = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kSmallest = 50;
+constexpr int kLargest = 300;
+// A first start shows the layout at 100% for each 800 pixels of the screen's free height, so
+// that the dialogs take a like share of any screen, from 100 to 200 percent.
+constexpr int kHeightPerActualSize = 800;
+const std::wstring kZoomKey = L"window/zoom";
+
+int g_zoom = kActualSize;
+
+// Every dialog takes the new units and font; the program's window scales with them.
+void Apply(int percent) {
+    percent = std::clamp(percent, kSmallest, kLargest);
+    if (percent == g_zoom)
+        return;
+    const int was = g_zoom;
+    g_zoom = percent;
+    ProgramWindow* window = ProgramWindow::Existing();
+    const QSize before = window ? window->size() : QSize(); // the dialogs may make it grow
+    DialogWindow::FollowZoomAll();
+    if (window)
+        window->FollowZoom(before, was, percent);
+}
+
+} // namespace
+
+int Zoom() {
+    return g_zoom;
+}
+
+void SetZoom(int percent) {
+    Apply(percent);
+    WriteSettingInt(kZoomKey, g_zoom);
+}
+
+void ZoomIn() {
+    const auto next = std::upper_bound(std::begin(kSteps), std::end(kSteps), g_zoom);
+    if (next != std::end(kSteps))
+        SetZoom(*next);
+}
+
+void ZoomOut() {
+    const auto below = std::lower_bound(std::begin(kSteps), std::end(kSteps), g_zoom);
+    if (below != std::begin(kSteps))
+        SetZoom(*std::prev(below));
+}
+
+void ZoomToActualSize() {
+    SetZoom(kActualSize);
+}
+
+int DefaultZoom(int availableHeight) {
+    const int fitting = kActualSize * availableHeight / kHeightPerActualSize;
+    int chosen = kActualSize;
+    for (int step : kSteps)
+        if (step <= std::min(fitting, 2 * kActualSize))
+            chosen = std::max(chosen, step);
+    return chosen;
+}
+
+// The default is not kept: a first start on another screen chooses again.
+void StartZoom() {
+    const int kept = ReadSettingInt(kZoomKey, 0);
+    if (kept >= kSmallest && kept <= kLargest) {
+        Apply(kept);
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    Apply(screen ? DefaultZoom(screen->availableGeometry().height()) : kActualSize);
+}
+
+// Ctrl+Shift+= reaches the window as Ctrl++ (Qt matches a shifted key without its Shift).
+void AddZoomKeys(QWidget* window) {
+    const auto add = [window](Qt::Key key, void (*zoom)()) {
+        auto* shortcut =
+            new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), window);
+        QObject::connect(shortcut, &QShortcut::activated, window, zoom);
+    };
+    add(Qt::Key_Plus, ZoomIn);
+    add(Qt::Key_Equal, ZoomIn);
+    add(Qt::Key_Minus, ZoomOut);
+    add(Qt::Key_0, ZoomToActualSize);
+}
+
+} // namespace win
