@@ -1,10 +1,10 @@
 #include "app/backup_commands.h"
 
-#include "app/file_choice.h"
 #include "platform/adoce/adoce.h"
 #include "storage/data_backup.h"
 #include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
+#include "ui/file_choice.h"
 
 #include <algorithm>
 #include <cerrno>

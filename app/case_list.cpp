@@ -11,6 +11,7 @@
 #include "platform/win/settings.h"
 #include "platform/win/templates.h"
 #include "storage/client_list.h"
+#include "ui/client_account.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 
@@ -60,6 +61,7 @@ const MenuItemTemplate kToolsItems[] = {
     {L"Info about the lawyer...", IDM_LAWYER_INFO, MF_STRING},
     {L"Statistics...", IDM_STATISTICS, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
+    {L"A&ccount...", IDM_ACCOUNT, MF_STRING}, // "Actual size" keeps its letter a
     {L"Backups...", IDM_BACKUPS, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Zoom in", IDM_ZOOM_IN, MF_STRING},
@@ -385,6 +387,18 @@ void DeleteRememberedCase(HWND window) {
     cases.Close();
 }
 
+// The client's account for the case at the remembered row, the case Edit would open.
+void AccountOfRememberedCase(HWND window) {
+    if (g_rememberedRow < 0 || static_cast<std::size_t>(g_rememberedRow) >= g_listedCases.size()) {
+        MessageBoxW(window, L"Choose a case in the list first.", L"Account", MB_ICONASTERISK);
+        return;
+    }
+    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(g_rememberedRow)]);
+    LawyerInfoRecord lawyer(g_database);
+    const AccountTerms terms{client.get_pay_type(), client.get_currency()};
+    MakeClientAccount(window, client, lawyer, terms);
+}
+
 void OnCaseListCommand(HWND window, WORD command) {
     switch (command) {
     case IDC_ADD:
@@ -404,6 +418,9 @@ void OnCaseListCommand(HWND window, WORD command) {
         break;
     case IDM_EXPORT:
         ExportCommand(window, *g_database);
+        break;
+    case IDM_ACCOUNT:
+        AccountOfRememberedCase(window);
         break;
     case IDM_RESTORE:
         if (RestoreCommand(window, *g_database))

@@ -1,6 +1,5 @@
 #include "app/export_command.h"
 
-#include "app/file_choice.h"
 #include "model/amount_due.h"
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
@@ -8,8 +7,8 @@
 #include "platform/win/atomic_file.h"
 #include "storage/client_list.h"
 #include "ui/dialog_helpers.h"
+#include "ui/file_choice.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -79,12 +78,7 @@ public:
     // Money to the cent, with a dot whatever the user's locale; never "-0.00".
     void Money(double value) {
         Separate();
-        double cents = std::round(value * 100.0);
-        if (cents == 0)
-            cents = 0;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", cents / 100.0);
-        line_ += text;
+        line_ += MoneyText(value);
     }
     void Fraction(double value) {
         Separate();
@@ -129,8 +123,7 @@ std::string CaseLine(ClientRecord& client, LawyerInfoRecord& lawyer) {
     line.Fraction(client.get_mrot_percent());
     line.Number(client.CountBillableDays());
     line.Number(client.SumBillableHours());
-    // A free case owes nothing, whatever product the Pays dialog shows greyed for it.
-    const double due = payType == Gratuitous ? 0.0 : PaysAmountDue(client, lawyer, payType);
+    const double due = AccountAmountDue(client, lawyer, payType);
     const double received = client.TotalPaid();
     line.Money(due);
     line.Money(received);

@@ -5,4 +5,13 @@
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
 
+#include <string>
+
 double PaysAmountDue(ClientRecord& client, LawyerInfoRecord& lawyer, LONG payType);
+
+// The amount due of an account or an export: the Pays dialog's, but nothing for a free case
+// (the dialog's greyed daily product is no debt).
+double AccountAmountDue(ClientRecord& client, LawyerInfoRecord& lawyer, LONG payType);
+
+// Money to the cent with a dot, whatever the user's locale, and never "-0.00".
+std::string MoneyText(double value);

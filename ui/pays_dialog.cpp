@@ -2,6 +2,7 @@
 
 #include "model/amount_due.h"
 #include "ui/case_management_dialog.h"
+#include "ui/client_account.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
 
@@ -149,8 +150,19 @@ void SetItemText(HWND list, int row, int column, LPCWSTR text) {
     SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
+// "Account..." on the menu bar beside OK, added once the dialog is set up.
+void AddAccountButton(HWND menuBar) {
+    TBBUTTON account{};
+    account.iBitmap = I_IMAGENONE;
+    account.idCommand = IDM_ACCOUNT;
+    account.fsState = TBSTATE_ENABLED;
+    account.fsStyle = TBSTYLE_AUTOSIZE;
+    account.iString = reinterpret_cast<INT_PTR>(L"Account...");
+    SendMessageW(menuBar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&account));
+}
+
 BOOL OnInitDialog(HWND dialog) {
-    InitOkDialog(dialog);
+    HWND menuBar = InitOkDialog(dialog);
 
     for (LPCWSTR name : kPayTypeNames)
         SendDlgItemMessageW(dialog, IDC_PAYS_PAY_TYPE, CB_ADDSTRING, 0,
@@ -178,6 +190,7 @@ BOOL OnInitDialog(HWND dialog) {
     if (!inserted)
         return FALSE;
     RefreshPays(dialog);
+    AddAccountButton(menuBar);
     return TRUE;
 }
 
@@ -277,6 +290,22 @@ void OnRateFocusLost(HWND dialog) {
     }
 }
 
+// The account states the arrangement and currency the dialog shows, before OK stores them.
+// A rate typed but not yet stored is stored first, as leaving the field would; an unreadable
+// one is told, as OK tells it, and no account is made.
+void OnAccount(HWND dialog) {
+    const LONG t = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE) + 1;
+    if (t == Fixed || t == Hourly || t == Daily) {
+        double rate = 0;
+        if (!ReadRate(dialog, &rate))
+            return;
+        g_client->set_pay_agreement(rate);
+        UpdateFeeFields(dialog);
+    }
+    MakeClientAccount(dialog, *g_client, *g_lawyer,
+                      AccountTerms{t, GetComboSelection(dialog, IDC_PAYS_CURRENCY)});
+}
+
 INT_PTR OnCommand(HWND dialog, WORD id, WORD code) {
     switch (id) {
     case IDOK:
@@ -293,6 +322,9 @@ INT_PTR OnCommand(HWND dialog, WORD id, WORD code) {
         return TRUE;
     case IDC_PAYS_ACTIONS:
         OnCaseActions(dialog);
+        return TRUE;
+    case IDM_ACCOUNT:
+        OnAccount(dialog);
         return TRUE;
     case IDC_PAYS_PAY_TYPE:
         if (code != CBN_SELCHANGE)

@@ -2,7 +2,7 @@
 
 #include "ui/resources.h"
 
-void OpenWithShell(HWND window, LPCWSTR target) {
+bool OpenWithShell(HWND window, LPCWSTR target) {
     SHELLEXECUTEINFOW open{};
     open.cbSize = sizeof(open);
     open.fMask = 0;
@@ -13,5 +13,5 @@ void OpenWithShell(HWND window, LPCWSTR target) {
     open.lpDirectory = L"";
     open.nShow = SW_SHOW;
     open.hInstApp = g_hInst;
-    ShellExecuteEx(&open);
+    return ShellExecuteEx(&open) != FALSE;
 }

@@ -4,5 +4,5 @@
 #include "platform/win/windows.h"
 
 // Asks the shell to "open" target (shown normally, no parameters, no folder) on behalf of the
-// window; what the shell answers is not waited for.
-void OpenWithShell(HWND window, LPCWSTR target);
+// window; answers whether the shell took it (what the program does with it is not waited for).
+bool OpenWithShell(HWND window, LPCWSTR target);

@@ -60,6 +60,19 @@ constexpr BYTE TBSTYLE_DROPDOWN = 0x08;
 constexpr BYTE TBSTYLE_AUTOSIZE = 0x10;
 constexpr int I_IMAGENONE = -2;
 
+// A button added to a menu bar after it was made (TB_ADDBUTTONSW to the menu bar, wParam the
+// number of buttons, lParam the array): a plain button, after the bar's own, sending its
+// command like them. iString points at the button's text.
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    BYTE fsState;
+    BYTE fsStyle;
+    DWORD_PTR dwData;
+    INT_PTR iString;
+};
+constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
+
 // ---- Input panel -------------------------------------------------------------------------------
 enum SIPSTATE {
     SIP_UP = 0,

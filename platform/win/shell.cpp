@@ -45,6 +45,8 @@ QString WithMnemonic(const QString& text, QString& taken) {
     return text;
 }
 
+} // namespace
+
 // A menu bar button. A drop-down one opens its menu on its mnemonic (Alt+letter) too, while
 // its dialog is the one on top; then the arrows move, Return chooses and Escape closes it
 // without choosing.
@@ -75,11 +77,9 @@ private:
     QPointer<QWidget> returnFocus_;
 };
 
-} // namespace
-
 MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
     : HWND__(L"menu_worker", dialog, 0, WS_CHILD | WS_VISIBLE, 0),
-      frame_(new QFrame(dialog->Page())) {
+      frame_(new QFrame(dialog->Page())), dialog_(dialog) {
     frame_->setFrameShape(QFrame::StyledPanel);
     frame_->setAutoFillBackground(true);
     QPalette palette = frame_->palette();
@@ -90,25 +90,15 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
     layout->setSpacing(2);
     const MenuTemplate* menu = FindMenuTemplate(static_cast<int>(bar.menuId));
     const DialogUnits& units = dialog->Units();
-    QString takenOnBar;
     BarButton* firstMenu = nullptr;
     for (const MenuBarButton& entry : bar.buttons) {
         if (entry.style & TBSTYLE_SEP) {
             layout->addSpacing(units.X(4));
             continue;
         }
-        auto* button = new BarButton(frame_);
         WCHAR text[100] = L"";
         LoadStringW(nullptr, entry.stringId, text, 100);
-        button->setText(WithMnemonic(ToQString(text), takenOnBar));
-        // Reached by Tab as the last stops of the page, so that a keyboard user gets there too.
-        button->setFocusPolicy(Qt::TabFocus);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setMinimumWidth(units.X(24));
-        button->setEnabled((entry.state & TBSTATE_ENABLED) != 0);
-        button->setAccessibleName(ToQString(text));
-        button->setAccessibleDescription(QStringLiteral("id %1").arg(entry.command));
-        button->setProperty("lexoraCommand", entry.command);
+        BarButton* button = AddButton(text, entry.command, (entry.state & TBSTATE_ENABLED) != 0);
         const bool dropDown = (entry.style & TBSTYLE_DROPDOWN) != 0;
         if (dropDown && menu && entry.subMenu >= 0 &&
             static_cast<std::size_t>(entry.subMenu) < menu->entries.size()) {
@@ -156,19 +146,60 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
             if (!firstMenu)
                 firstMenu = button;
         } else {
-            const UINT command = entry.command;
-            QObject::connect(button, &QToolButton::clicked, frame_, [this, command] {
-                SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
-            });
+            SendCommandOnClick(button, entry.command);
         }
-        buttons_.push_back(button);
-        layout->addWidget(button);
     }
     layout->addStretch(1);
     // F10 opens the first menu, as on a desktop menu bar.
     if (firstMenu)
         firstMenu->OpenOn(QKeySequence(Qt::Key_F10), dialog->Page());
     AttachTo(frame_);
+}
+
+// A button with its text (and a mnemonic no button before it took), placed after the others.
+BarButton* MenuBarWindow::AddButton(LPCWSTR text, UINT command, bool enabled) {
+    auto* button = new BarButton(frame_);
+    button->setText(WithMnemonic(ToQString(text), takenOnBar_));
+    // Reached by Tab as the last stops of the page, so that a keyboard user gets there too.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(dialog_->Units().X(24));
+    button->setEnabled(enabled);
+    button->setAccessibleName(ToQString(text));
+    button->setAccessibleDescription(QStringLiteral("id %1").arg(command));
+    button->setProperty("lexoraCommand", command);
+    auto* layout = static_cast<QHBoxLayout*>(frame_->layout());
+    // Before the stretch that keeps the buttons to the left, once the bar is made.
+    const int stretch = layout->count() - 1;
+    if (stretch >= 0 && layout->itemAt(stretch)->spacerItem() && !buttons_.empty())
+        layout->insertWidget(stretch, button);
+    else
+        layout->addWidget(button);
+    buttons_.push_back(button);
+    return button;
+}
+
+void MenuBarWindow::SendCommandOnClick(QToolButton* button, UINT command) {
+    QObject::connect(button, &QToolButton::clicked, frame_, [this, command] {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    });
+}
+
+LRESULT MenuBarWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != TB_ADDBUTTONSW)
+        return HWND__::ClassProc(message, wParam, lParam);
+    const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
+    if (!added)
+        return FALSE;
+    for (WPARAM i = 0; i < wParam; ++i) {
+        const TBBUTTON& entry = added[i];
+        const auto* text = reinterpret_cast<LPCWSTR>(entry.iString);
+        const UINT command = static_cast<UINT>(entry.idCommand);
+        QToolButton* button =
+            AddButton(text ? text : L"", command, (entry.fsState & TBSTATE_ENABLED) != 0);
+        SendCommandOnClick(button, command);
+    }
+    return TRUE;
 }
 
 QToolButton* MenuBarWindow::ButtonFor(UINT command) const {

@@ -199,10 +199,10 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
-        EXPECT_EQ(
-            (std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics...",
-                                       L"&Backups...", L"&Zoom in", L"Z&oom out", L"&Actual size"}),
-            win::test::OpenMenuItems());
+        EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics...",
+                                             L"A&ccount...", L"&Backups...", L"&Zoom in",
+                                             L"Z&oom out", L"&Actual size"}),
+                  win::test::OpenMenuItems());
         OnNextDialog([](HWND) {
             EXPECT_EQ(L"Statistics", win::test::ProgramWindowTitle());
             win::test::PressKey(VK_ESCAPE);

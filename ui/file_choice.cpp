@@ -1,4 +1,4 @@
-#include "app/file_choice.h"
+#include "ui/file_choice.h"
 
 #include "platform/win/commdlg.h"
 
