@@ -6,11 +6,14 @@
 #include "model/payment_text.h"
 #include "platform/win/atomic_file.h"
 #include "storage/client_list.h"
+#include "storage/pay_list.h"
+#include "storage/work_day_list.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_choice.h"
 
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 
 namespace {
 
@@ -34,6 +37,17 @@ const char* const kHeader[] = {
     "Received",
     "Still to pay",
     "Payment status",
+    "Case id",
+};
+
+const char* const kPaymentsHeader[] = {
+    "Case id",      "Case date", "Last name", "First name", "Middle name",       "Case",
+    "Payment date", "№",         "Amount",    "Currency",   "Money charged off",
+};
+
+const char* const kActionsHeader[] = {
+    "Case id",     "Case date", "Last name", "First name", "Middle name", "Case",
+    "Action date", "Action",    "Billable",  "Hours",      "Note",
 };
 
 const char* PayTypeName(LONG payType) {
@@ -129,24 +143,106 @@ std::string CaseLine(ClientRecord& client, LawyerInfoRecord& lawyer) {
     line.Money(received);
     line.Money(due - received);
     line.Text(std::wstring(CasePaymentText(client)));
+    line.Number(client.Id());
     return line.Take();
+}
+
+const char* CurrencyName(ClientRecord& client) {
+    return client.get_currency() == EURO ? "EURO" : "USD";
+}
+
+void CaseColumns(CsvLine& line, ClientRecord& client) {
+    line.Number(client.Id());
+    line.Text(IsoDate(client.get_date_case()));
+    line.Text(std::wstring(client.get_lname()));
+    line.Text(std::wstring(client.get_fname()));
+    line.Text(std::wstring(client.get_mname()));
+    line.Text(std::wstring(client.get_act()));
+}
+
+// The case's payments in the Pays dialog's order (by date).
+std::string PaymentLines(ClientRecord& client) {
+    std::string lines;
+    PayList pays(client.Pays());
+    pays.Open();
+    for (; !pays.IsEOF(); pays.MoveNext()) {
+        PayRecord* pay = pays.Current();
+        CsvLine line;
+        CaseColumns(line, client);
+        line.Text(IsoDate(pay->get_pay_date()));
+        line.Number(pay->get_n());
+        line.Money(pay->get_amount());
+        line.Text(std::string(CurrencyName(client)));
+        line.Text(std::string(pay->get_written_off() ? "yes" : "no"));
+        lines += line.Take();
+    }
+    pays.Close();
+    return lines;
+}
+
+// The case's actions in the Case management dialog's order (by date).
+std::string ActionLines(ClientRecord& client) {
+    std::string lines;
+    WorkDayList actions(client.WorkDays());
+    actions.Open(L"workday_date");
+    for (; !actions.IsEOF(); actions.MoveNext()) {
+        WorkDayRecord* action = actions.Current();
+        CsvLine line;
+        CaseColumns(line, client);
+        line.Text(IsoDate(action->get_workday_date()));
+        line.Text(std::wstring(action->get_action()));
+        line.Text(std::string(action->get_count() ? "yes" : "no"));
+        line.Number(action->get_hours());
+        line.Text(std::wstring(action->get_note()));
+        lines += line.Take();
+    }
+    actions.Close();
+    return lines;
+}
+
+// The byte-order mark, the header and every case's lines, cases in the list's order.
+template <std::size_t N, typename Lines>
+std::string CsvOfCases(Database& database, const char* const (&header)[N], Lines lines) {
+    std::string csv = kByteOrderMark;
+    CsvLine names;
+    for (const char* name : header)
+        names.Text(std::string(name));
+    csv += names.Take();
+    ClientList cases(&database);
+    cases.Open();
+    for (; !cases.IsEOF(); cases.MoveNext())
+        csv += lines(*cases.Current());
+    cases.Close();
+    return csv;
+}
+
+// "<chosen without .csv>-<part>.csv", beside the chosen file.
+std::wstring CompanionPath(const std::wstring& chosen, const std::wstring& part) {
+    std::wstring stem = chosen;
+    if (stem.size() > 4) {
+        std::wstring extension = stem.substr(stem.size() - 4);
+        for (WCHAR& c : extension)
+            c = static_cast<WCHAR>(std::towlower(c));
+        if (extension == L".csv")
+            stem.resize(stem.size() - 4);
+    }
+    return stem + L"-" + part + L".csv";
 }
 
 } // namespace
 
 std::string CasesAsCsv(Database& database) {
-    std::string csv = kByteOrderMark;
-    CsvLine header;
-    for (const char* name : kHeader)
-        header.Text(std::string(name));
-    csv += header.Take();
     LawyerInfoRecord lawyer(&database);
-    ClientList cases(&database);
-    cases.Open();
-    for (; !cases.IsEOF(); cases.MoveNext())
-        csv += CaseLine(*cases.Current(), lawyer);
-    cases.Close();
-    return csv;
+    return CsvOfCases(database, kHeader,
+                      [&lawyer](ClientRecord& client) { return CaseLine(client, lawyer); });
+}
+
+std::string PaymentsAsCsv(Database& database) {
+    return CsvOfCases(database, kPaymentsHeader, PaymentLines);
+}
+
+std::string ActionsAsCsv(Database& database) {
+    return CsvOfCases(database, kActionsHeader, ActionLines);
 }
 
 void ExportCommand(HWND window, Database& database) {
@@ -155,16 +251,37 @@ void ExportCommand(HWND window, Database& database) {
     if (!AskForFile(window, true, L"Export", L"CSV files (*.csv)\0*.csv\0All files (*)\0*\0",
                     L"csv", file))
         return;
-    std::string failure;
-    bool written;
+    struct Part {
+        LPCWSTR what;
+        std::wstring path;
+        std::string (*csv)(Database&);
+    };
+    const Part parts[] = {
+        {L"cases", file, CasesAsCsv},
+        {L"payments", CompanionPath(file, L"payments"), PaymentsAsCsv},
+        {L"actions", CompanionPath(file, L"actions"), ActionsAsCsv},
+    };
+    // Each file is written whole or not at all; the first that cannot be written ends the
+    // export, and the message names what was written and what was not.
+    std::wstring text;
+    bool written = true;
     {
         WaitCursor wait;
-        const std::string csv = CasesAsCsv(database);
-        written = win::WriteWholeFile(win::NativePath(file), csv.data(), csv.size(), failure);
+        for (const Part& part : parts) {
+            std::string failure;
+            const std::string csv = part.csv(database);
+            if (!text.empty())
+                text += L"\n\n";
+            written = win::WriteWholeFile(win::NativePath(part.path.c_str()), csv.data(),
+                                          csv.size(), failure);
+            if (!written) {
+                text += L"The " + std::wstring(part.what) + L" could not be exported to\n" +
+                        part.path + L"\n\n" + ole::FromUtf8(failure) +
+                        L"\n\nNo file was left behind.";
+                break;
+            }
+            text += L"The " + std::wstring(part.what) + L" were exported to\n" + part.path;
+        }
     }
-    const std::wstring text = written ? L"The cases were exported to\n" + std::wstring(file)
-                                      : L"The cases could not be exported to\n" +
-                                            std::wstring(file) + L"\n\n" + ole::FromUtf8(failure) +
-                                            L"\n\nNo file was left behind.";
     MessageBoxW(window, text.c_str(), L"Export", written ? MB_ICONASTERISK : MB_ICONHAND);
 }

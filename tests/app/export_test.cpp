@@ -154,7 +154,7 @@ TEST_F(ExportTest, ARealCsvParserReadsBackEveryCaseAndEveryHostileText) {
     AddAction(daily, true, 0);
     AddAction(daily, true, 0);
     AddPayment(daily, 250);
-    AddCase(4, L"Free", L"\rCR", L"", L"pro bono", Gratuitous, 50);
+    const LONG free = AddCase(4, L"Free", L"\rCR", L"", L"pro bono", Gratuitous, 50);
     const LONG wage = AddCase(5, L"Wage", L"", L"", L"", MinimumWagePercent, 0);
     {
         ClientRecord client(g_database, wage);
@@ -164,23 +164,28 @@ TEST_F(ExportTest, ARealCsvParserReadsBackEveryCaseAndEveryHostileText) {
     AddAction(wage, true, 0);
 
     const std::string csv = folder_.File("cases.csv");
-    EXPECT_EQ(L"The cases were exported to\n" + ole::WidePathFromNative(csv), Export(csv));
+    const std::wstring wide = ole::WidePathFromNative(folder_.File("cases"));
+    EXPECT_EQ(L"The cases were exported to\n" + wide + L".csv\n\nThe payments were exported to\n" +
+                  wide + L"-payments.csv\n\nThe actions were exported to\n" + wide +
+                  L"-actions.csv",
+              Export(csv));
+    const auto id = [](LONG client) { return std::to_string(client); };
 
     const std::vector<Row> expected = {
         {"Date", "Last name", "First name", "Middle name", "Company", "Case", "In work",
          "Fee arrangement", "Currency", "Rate", "Minimum wage share", "Billable days",
-         "Billable hours", "Amount due", "Received", "Still to pay", "Payment status"},
+         "Billable hours", "Amount due", "Received", "Still to pay", "Payment status", "Case id"},
         {"2024-03-01", "He said \"hi\", then left", "'=SUM(A1:A2)", "'+1", "no",
          "line 1\nline 2\r\nline 3", "yes", "hourly", "USD", "12.50", "0.25", "2", "7", "87.50",
-         "30.25", "57.25", "partiable paid"},
+         "30.25", "57.25", "partiable paid", id(hourly)},
         {"2024-03-02", "Рога и Копыта", "'@cmd", "'-2+3", "no", "'\tTab, then text", "yes", "fixed",
-         "USD", "1000.10", "0.25", "0", "0", "1000.10", "1000.10", "0.00", "paid"},
+         "USD", "1000.10", "0.25", "0", "0", "1000.10", "1000.10", "0.00", "paid", id(fixed)},
         {"2024-03-03", "Smith", "", "", "no", "", "yes", "daily", "USD", "100.00", "0.25", "2", "0",
-         "200.00", "250.00", "-50.00", "overpaid"},
+         "200.00", "250.00", "-50.00", "overpaid", id(daily)},
         {"2024-03-04", "Free", "'\rCR", "", "no", "pro bono", "yes", "gratuitous", "USD", "50.00",
-         "0.25", "0", "0", "0.00", "0.00", "0.00", "gratuitous"},
+         "0.25", "0", "0", "0.00", "0.00", "0.00", "gratuitous", id(free)},
         {"2024-03-05", "Wage", "", "", "no", "", "yes", "minimum wage share", "EURO", "0.00",
-         "0.25", "1", "0", "180.00", "0.00", "180.00", ""},
+         "0.25", "1", "0", "180.00", "0.00", "180.00", "", id(wage)},
     };
     const std::vector<Row> rows = ParseWithPython(folder_.Path(), csv);
     ASSERT_EQ(expected.size(), rows.size()) << "python3 could not read the file";
@@ -190,8 +195,68 @@ TEST_F(ExportTest, ARealCsvParserReadsBackEveryCaseAndEveryHostileText) {
     // What the RFC and the spreadsheets expect of the bytes themselves.
     const std::string bytes = ReadAll(csv);
     EXPECT_EQ(0u, bytes.rfind("\xEF\xBB\xBF\"Date\",", 0));
-    EXPECT_NE(std::string::npos, bytes.find("\"Payment status\"\r\n\"2024-03-01\""));
+    EXPECT_NE(std::string::npos, bytes.find("\"Case id\"\r\n\"2024-03-01\""));
     EXPECT_NE(std::string::npos, bytes.find(",87.50,30.25,57.25,"));
+}
+
+// Every payment and every action, beside the cases, each with its case; hostile texts in the
+// actions come back as stored, formula starts behind an apostrophe.
+TEST_F(ExportTest, PaymentsAndActionsAreExportedBesideTheCasesWithTheirCase) {
+    const LONG first = AddCase(2, L"Doe, \"J\"", L"John", L"", L"=HYPERLINK(1)", Daily, 10);
+    const LONG second = AddCase(1, L"Петров", L"", L"", L"line 1\nline 2", Fixed, 5);
+    AddCase(3, L"No rows", L"", L"", L"", Fixed, 5);
+    const auto dated = [](int month, int day) { return ole::FormatShortDate(2024, month, day); };
+    {
+        PayRecord later(g_database, first);
+        later.set_pay_date(dated(5, 2).c_str());
+        later.set_n(12);
+        later.set_amount(99.999);
+        PayRecord earlier(g_database, first);
+        earlier.set_pay_date(dated(4, 1).c_str());
+        earlier.set_n(-3);
+        earlier.set_amount(-20.5);
+        earlier.set_written_off(true);
+        PayRecord other(g_database, second);
+        other.set_pay_date(dated(1, 9).c_str());
+        other.set_amount(5);
+        ClientRecord(g_database, second).set_currency(EURO);
+    }
+    {
+        WorkDayRecord action(g_database, first);
+        action.set_workday_date(dated(6, 1).c_str());
+        action.set_action(L"@SUM(1), \"court\"");
+        action.set_count(false);
+        action.set_hours(7);
+        action.set_note(L"first line\r\nsecond; -1");
+        WorkDayRecord second_action(g_database, second);
+        second_action.set_workday_date(dated(2, 3).c_str());
+        second_action.set_action(L"Встреча");
+        second_action.set_hours(2);
+    }
+
+    Export(folder_.File("all.csv"));
+    const std::string f = std::to_string(first), s = std::to_string(second);
+    const std::vector<Row> payments = {
+        {"Case id", "Case date", "Last name", "First name", "Middle name", "Case", "Payment date",
+         "№", "Amount", "Currency", "Money charged off"},
+        {s, "2024-03-01", "Петров", "", "", "line 1\nline 2", "2024-01-09", "0", "5.00", "EURO",
+         "no"},
+        {f, "2024-03-02", "Doe, \"J\"", "John", "", "'=HYPERLINK(1)", "2024-04-01", "-3", "-20.50",
+         "USD", "yes"},
+        {f, "2024-03-02", "Doe, \"J\"", "John", "", "'=HYPERLINK(1)", "2024-05-02", "12", "100.00",
+         "USD", "no"},
+    };
+    EXPECT_EQ(payments, ParseWithPython(folder_.Path(), folder_.File("all-payments.csv")));
+    const std::vector<Row> actions = {
+        {"Case id", "Case date", "Last name", "First name", "Middle name", "Case", "Action date",
+         "Action", "Billable", "Hours", "Note"},
+        {s, "2024-03-01", "Петров", "", "", "line 1\nline 2", "2024-02-03", "Встреча", "yes", "2",
+         ""},
+        {f, "2024-03-02", "Doe, \"J\"", "John", "", "'=HYPERLINK(1)", "2024-06-01",
+         "'@SUM(1), \"court\"", "no", "7", "first line\r\nsecond; -1"},
+    };
+    EXPECT_EQ(actions, ParseWithPython(folder_.Path(), folder_.File("all-actions.csv")));
+    EXPECT_EQ(0u, ReadAll(folder_.File("all-actions.csv")).rfind("\xEF\xBB\xBF\"Case id\",", 0));
 }
 
 // A file that cannot be written: a clear message, nothing left behind.
