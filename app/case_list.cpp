@@ -389,11 +389,12 @@ void DeleteRememberedCase(HWND window) {
 
 // The client's account for the case at the remembered row, the case Edit would open.
 void AccountOfRememberedCase(HWND window) {
-    if (g_rememberedRow < 0 || static_cast<std::size_t>(g_rememberedRow) >= g_listedCases.size()) {
+    const int place = RememberedPlace();
+    if (place < 0 || static_cast<std::size_t>(place) >= g_listedCases.size()) {
         MessageBoxW(window, L"Choose a case in the list first.", L"Account", MB_ICONASTERISK);
         return;
     }
-    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(g_rememberedRow)]);
+    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(place)]);
     LawyerInfoRecord lawyer(g_database);
     const AccountTerms terms{client.get_pay_type(), client.get_currency()};
     MakeClientAccount(window, client, lawyer, terms);

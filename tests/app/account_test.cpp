@@ -12,6 +12,7 @@
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 #include "ui/client_account.h"
@@ -174,19 +175,30 @@ protected:
     }
 
     TempFolder folder_;
+    // The order a test sorts the list in is kept in the preferences: here, not for the tests
+    // after it.
+    ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.File("config")};
     std::unique_ptr<Database> database_;
     std::vector<std::wstring> opened_;
     std::vector<std::wstring> proposed_;
 };
 
-// Tools > "Account..." on the selected case: the figures of the Pays dialog's rule (billable
-// hours only), the payments, the names with their markup characters shown as typed.
+// Tools > "Account..." on the selected case, whatever the list's order: the figures of the Pays
+// dialog's rule (billable hours only), the payments, the names with their markup characters shown
+// as typed.
 TEST_F(AccountTest, ToolsAccountWritesThePdfOfTheSelectedCaseAndOpensIt) {
     AddCase(L"Other", L"", L"another case", Fixed, 999);
     AddHourlyCase();
     const std::string pdf = folder_.File("account.pdf");
     ChooseFile(pdf);
-    EXPECT_TRUE(RunCaseList([](HWND window) { AccountOfRow(window, 1); }).empty());
+    // Sorted by client, the other way round: the case is the one shown on the row chosen.
+    EXPECT_TRUE(RunCaseList([](HWND window) {
+                    HWND list = GetDlgItem(window, IDC_CASE_LIST);
+                    win::test::ClickListHeader(list, 1);
+                    win::test::ClickListHeader(list, 1);
+                    ASSERT_EQ(L"Other ", win::test::ListCellText(list, 1, 1));
+                    AccountOfRow(window, 0);
+                }).empty());
 
     ASSERT_EQ(1u, proposed_.size());
     EXPECT_NE(std::wstring::npos, proposed_[0].find(L"/account-Иванов-Пётр-"))
