@@ -70,6 +70,13 @@ void CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
     if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly)) {
         if (created)
             Fatal(L"create database error", L"Error");
+        if (!FileExists(path)) {
+            // Its own journal emptied it: a first start cut short while it made the file, now
+            // rolled back. It is made as on a first start.
+            CreateSchema(path, recordset);
+            CheckVersion(recordset, true, path);
+            return;
+        }
         if (adoce::LastFailureCameFromTheSystem()) {
             const std::wstring text =
                 std::wstring(L"Lexora cannot open the database file ") + path + L": " +

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ constexpr std::size_t kWalHeader = 32;
 constexpr std::size_t kWalFrameHeader = 24;
 constexpr std::size_t kChangeCounterOffset = 24;
 constexpr std::size_t kFileHeader = 100;
+constexpr std::size_t kJournalInitialPagesOffset = 16;
+constexpr char kFileMagic[] = "SQLite format 3"; // and its terminating zero
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
@@ -170,9 +173,28 @@ std::wstring SetAside(const std::string& log, const std::string& database) {
 
 } // namespace
 
+// Whether the journal was begun on an empty file: rolled back, it empties the file again.
+bool JournalOfAnEmptyFile(const File& journal) {
+    unsigned char header[kJournalHeader];
+    return ReadAt(journal.fd(), 0, header, sizeof header) &&
+           BigEndian32(header + kJournalInitialPagesOffset) == 0;
+}
+
+// Whether the file holds no commit after its first: a file being made, whose header is not yet
+// written, or written by its first commit (a restored backup has more).
+bool HoldsAtMostTheFirstCommit(const File& database) {
+    unsigned char header[kFileHeader];
+    if (!ReadAt(database.fd(), 0, header, sizeof header) ||
+        !std::equal(std::begin(kFileMagic), std::end(kFileMagic), header))
+        return true;
+    return BigEndian32(header + kChangeCounterOffset) <= 1;
+}
+
 bool JournalBelongsTo(const std::string& journalPath, const std::string& databasePath) {
     File journal(journalPath);
     File database(databasePath);
+    if (journal.fd() >= 0 && database.fd() >= 0 && JournalOfAnEmptyFile(journal))
+        return HoldsAtMostTheFirstCommit(database);
     std::uint32_t before = 0;
     unsigned char header[kFileHeader];
     if (journal.fd() < 0 || database.fd() < 0 || !JournalPageOneCounter(journal, before) ||

@@ -21,7 +21,9 @@ std::vector<std::wstring> SetAsideStrayLogs(const std::string& native);
 
 // Whether the hot rollback journal at journalPath was written against the database file at
 // databasePath: the journal holds the file's first page as it was before the interrupted
-// commit, and the file's change counter is that page's counter or the one after it.
+// commit, and the file's change counter is that page's counter or the one after it. A journal
+// begun on an empty file (a first start cut short while it made the file) belongs to a file that
+// holds nothing committed after it: no database header yet, or that of the first commit.
 bool JournalBelongsTo(const std::string& journalPath, const std::string& databasePath);
 
 // Whether the write-ahead log at logPath may be applied to the database file: the log holds a

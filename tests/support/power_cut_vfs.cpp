@@ -37,6 +37,7 @@ sqlite3_vfs cutVfs;
 sqlite3_io_methods cutMethods;
 std::uint64_t operations = 0;
 std::uint64_t cutAfter = 0;
+volatile std::sig_atomic_t* powerOff = nullptr;
 std::mt19937 chance;
 std::vector<CutFile*> openFiles;
 std::vector<PendingDeletion> pendingDeletions;
@@ -56,6 +57,8 @@ int WriteThrough(CutFile* file) {
 
 // The power goes: what was not synced reaches the disk or not, in any order.
 [[noreturn]] void Cut() {
+    if (powerOff)
+        *powerOff = 1;
     for (CutFile* file : openFiles) {
         std::vector<PendingWrite>& pending = *file->pending;
         std::shuffle(pending.begin(), pending.end(), chance);
@@ -76,8 +79,14 @@ int WriteThrough(CutFile* file) {
     _exit(9);
 }
 
+// Another process on the machine lost its power: so has this one.
+void StillOn() {
+    if (powerOff && *powerOff)
+        Cut();
+}
+
 void Count() {
-    if (cutAfter != 0 && ++operations >= cutAfter)
+    if ((cutAfter != 0 && ++operations >= cutAfter) || (powerOff && *powerOff))
         Cut();
 }
 
@@ -111,6 +120,7 @@ int Close(sqlite3_file* file) {
 }
 
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    StillOn();
     CutFile* cut = Cast(file);
     int rc = cut->real->pMethods->xRead(cut->real, buffer, amount, offset);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
@@ -166,6 +176,7 @@ int FileSize(sqlite3_file* file, sqlite3_int64* size) {
 }
 
 int Lock(sqlite3_file* file, int level) {
+    StillOn();
     return Cast(file)->real->pMethods->xLock(Cast(file)->real, level);
 }
 int Unlock(sqlite3_file* file, int level) {
@@ -187,6 +198,7 @@ int DeviceCharacteristics(sqlite3_file* file) {
 }
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    StillOn();
     CutFile* cut = Cast(file);
     cut->base.pMethods = nullptr;
     cut->real = static_cast<sqlite3_file*>(sqlite3_malloc(realVfs->szOsFile));
@@ -249,10 +261,12 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 
 } // namespace
 
-void InstallPowerCutVfs(std::uint64_t cutAt, std::uint32_t seed) {
+void InstallPowerCutVfs(std::uint64_t cutAt, std::uint32_t seed,
+                        volatile std::sig_atomic_t* sharedPowerOff) {
     sqlite3_initialize();
     realVfs = sqlite3_vfs_find(nullptr);
     cutAfter = cutAt;
+    powerOff = sharedPowerOff;
     operations = 0;
     chance.seed(seed);
 

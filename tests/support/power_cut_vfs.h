@@ -6,8 +6,12 @@
 // at a power loss.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 // Becomes the default VFS of this process: every connection opened afterwards goes through it.
-// The cut comes at operation cutAfter (never when 0); seed chooses what survives it.
-void InstallPowerCutVfs(std::uint64_t cutAfter, std::uint32_t seed);
+// The cut comes at operation cutAfter (never when 0); seed chooses what survives it. Processes
+// that share a machine share powerOff (memory mapped shared, 0 while the power is on): the
+// first to reach its cut sets it, and every other one is cut at its next operation.
+void InstallPowerCutVfs(std::uint64_t cutAfter, std::uint32_t seed,
+                        volatile std::sig_atomic_t* powerOff = nullptr);
