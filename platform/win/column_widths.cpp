@@ -103,11 +103,13 @@ void ColumnWidths::Lay() {
     laying_ = false;
 }
 
-// The widths the user sees after a drag become the minimums: the layout is the user's.
+// The widths the user sees after a drag become the minimums: the layout is the user's, and
+// room the columns leave is shared out again, as at every later start.
 void ColumnWidths::TakeUserWidths() {
     dragged_ = false;
     for (std::size_t i = 0; i < minimums_.size(); ++i)
         minimums_[i] = tree_->header()->sectionSize(static_cast<int>(i)) / Scale();
+    Lay();
     if (userResized_)
         userResized_();
 }

@@ -5,7 +5,7 @@
 // them in proportion, so that the columns end at the list's right edge; a narrower list keeps
 // the minimums and scrolls. A column is never laid narrower than its header text, so every
 // header reads in full. A column the user drags makes the widths then shown the new minimums
-// (the user's layout), which a wider list again spreads out.
+// (the user's layout), spread out again over the room the list has.
 #pragma once
 
 #include "platform/win/dialog_units.h"

@@ -291,7 +291,9 @@ void DialogWindow::PrepareStretch() {
     if (!IsPage())
         return;
     int largest = 0;
-    for (HWND control : children) {
+    for (const auto& [control, item] : templateItems_) {
+        if (!IsLive(control))
+            continue;
         const QRect area = control->Widget()->geometry();
         templateLayout_.push_back({control, area});
         if (CanStretch(control) && area.width() * area.height() > largest) {
@@ -365,7 +367,7 @@ void DialogWindow::FollowZoom() {
         else if (control->className == WC_LISTVIEWW)
             static_cast<ListViewWindow*>(control)->FollowFont();
     }
-    for (HWND control : children)
+    for (const auto& [control, item] : templateItems_)
         GrowToContent(control);
     for (QWidget* widget : page_->findChildren<QWidget*>()) {
         const QSize size = widget->property(kUnitsMinimum).toSize();
@@ -448,9 +450,12 @@ void GrowToContent(HWND control) {
     }
 }
 
+// The template's controls only: windows made later (the menu bar) lie outside the client area.
 void DialogWindow::FitClientToControls() {
     QSize size = client_->minimumSize();
-    for (HWND control : children) {
+    for (const auto& [control, item] : templateItems_) {
+        if (!IsLive(control))
+            continue;
         const QRect area = control->Widget()->geometry();
         size = size.expandedTo(QSize(area.right() + 1 + units_.X(1), area.bottom() + 1));
     }

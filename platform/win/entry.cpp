@@ -1,6 +1,7 @@
 #include "platform/win/entry.h"
 
 #include "platform/win/single_instance.h"
+#include "platform/win/window_preferences.h"
 #include "platform/win/zoom.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     // copy without it finds that one (FindWindowW) instead of running windows of its own.
     ClaimInstance();
     StartZoom();
+    KeepWindowPreferences(true);
     std::wstring commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -1,6 +1,7 @@
 #include "platform/win/listview.h"
 
 #include "platform/win/desktop.h"
+#include "platform/win/window_preferences.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -358,6 +359,10 @@ ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
     if (!(item.style & WS_VISIBLE))
         tree_->hide();
 
+    widths_->OnUserResize([this] {
+        if (IsLive(parent))
+            KeepColumnWidths(ToQString(parent->Text()), id, widths_->Minimums());
+    });
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, tree_,
                      [this] {
                          if (tree_->batch == 0)
@@ -527,6 +532,10 @@ LRESULT ListViewWindow::InsertColumn(int index, const LVCOLUMNW* column) {
     model_->InsertColumn(at, (column->mask & LVCF_TEXT) ? ToQString(column->pszText) : QString(),
                          alignment);
     widths_->Insert(at, (column->mask & LVCF_WIDTH) ? column->cx : 50);
+    // The widths the user left last time, once the list has its columns of then.
+    const std::vector<double> kept = KeptColumnWidths(ToQString(parent->Text()), id);
+    if (kept.size() == widths_->Minimums().size())
+        widths_->Restore(kept);
     return at;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/painting.h"
 #include "platform/win/single_instance.h"
+#include "platform/win/window_preferences.h"
 #include "platform/win/zoom.h"
 
 #include <QApplication>
@@ -49,8 +50,12 @@ void ProgramWindow::Push(DialogWindow* dialog) {
     const QSize wanted = dialog->Page()->sizeHint().expandedTo(dialog->Page()->minimumSizeHint());
     if (!shown) {
         resize(wanted);
-        Centre();
-        openedBy_ = dialog;
+        // The size and place the user left last time, or else the dialog's size in the middle
+        // of the screen, to be widened once the dialog has made its lists.
+        if (!RestoreWindowGeometry(this)) {
+            Centre();
+            openedBy_ = dialog;
+        }
         show();
         BringForward();
     } else {
@@ -78,8 +83,10 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
     stack_->removeWidget(dialog->Page());
     dialog->Page()->hide();
     ShrinkBackFrom(dialog, grownTo);
-    if (dialogs_.empty())
-        return; // the window stays until the program ends (or the next dialog)
+    if (dialogs_.empty()) {
+        SaveWindowGeometry(this); // the program's main window has ended
+        return;                   // the window stays until the program ends (or the next dialog)
+    }
     if (wasTop) {
         stack_->setCurrentWidget(Top()->Page());
         Top()->RestoreFocus();

@@ -7,6 +7,7 @@
 #include "platform/win/menu_bar.h"
 #include "platform/win/program_window.h"
 #include "platform/win/property_sheet.h"
+#include "platform/win/window_preferences.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -615,6 +617,16 @@ void StartAfresh() {
     AwaitStillWindow();
     ProgramWindow::Discard();
     QCoreApplication::processEvents();
+}
+
+void KeepPreferences(bool keep) {
+    KeepWindowPreferences(keep);
+}
+
+RECT ScreenWorkArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    return RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
 }
 
 void DragColumnEdge(HWND list, int column, int change) {

@@ -99,6 +99,11 @@ void ResizeProgramWindow(int widthChange, int heightChange);
 // Ends the program's window while no dialog is open: the next dialog opens a new one, sized
 // and placed as at a start of the program.
 void StartAfresh();
+// Whether the window's size and place and the dragged column widths are kept in the
+// preferences and put back (as the program does), for a test of a restart.
+void KeepPreferences(bool keep);
+// The primary screen's area free for windows.
+RECT ScreenWorkArea();
 // Drags the right edge of a report-view list's column header by so many pixels.
 void DragColumnEdge(HWND list, int column, int change);
 

@@ -77,6 +77,7 @@ int DefaultZoom(int availableHeight) {
 
 // The default is not kept: a first start on another screen chooses again.
 void StartZoom() {
+    Apply(kActualSize); // as a new process begins
     const int kept = ReadSettingInt(kZoomKey, 0);
     if (kept >= kSmallest && kept <= kLargest) {
         Apply(kept);

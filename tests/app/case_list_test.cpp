@@ -7,7 +7,9 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
+#include "platform/win/settings.h"
 #include "platform/win/test_hook.h"
+#include "platform/win/zoom.h"
 #include "storage/database.h"
 #include "tests/support/temp_folder.h"
 #include "ui/dialog_helpers.h"
@@ -515,6 +517,56 @@ TEST_F(CaseListTest, AColumnTheUserDragsKeepsItsWidth) {
         EXPECT_FALSE(win::test::ListScrollsSideways(list));
         win::test::ResizeProgramWindow(-400, 0);
     });
+}
+
+// A rectangle as a readable text, so that a difference shows both in full.
+std::string Text(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
+// The next start (a new window, the zoom read afresh) shows the window at the size and place
+// the user left it, at the user's zoom, with the columns as the user dragged them; a place
+// off every screen is not taken back, the window comes up on the screen instead.
+TEST_F(CaseListTest, AfterARestartTheWindowZoomAndDraggedColumnsAreAsTheUserLeftThem) {
+    win::test::KeepPreferences(true);
+    win::test::StartAfresh();
+    win::StartZoom();
+    RECT frame{};
+    std::vector<int> widths;
+    int zoom = 0;
+    RunCaseList([&](HWND window) {
+        win::test::PressKey(win::test::VK_OEM_PLUS, List(window), false, true);
+        win::test::ResizeProgramWindow(80, 60);
+        win::test::DragColumnEdge(List(window), 2, 50);
+        frame = win::test::ProgramWindowFrame();
+        widths = ColumnWidths(List(window));
+        zoom = win::Zoom();
+    });
+    EXPECT_NE(win::kActualSize, zoom);
+
+    win::test::StartAfresh();
+    win::StartZoom();
+    EXPECT_EQ(zoom, win::Zoom());
+    RunCaseList([&](HWND window) {
+        EXPECT_EQ(Text(frame), Text(win::test::ProgramWindowFrame()));
+        EXPECT_EQ(widths, ColumnWidths(List(window)));
+    });
+
+    win::WriteSettingInt(L"window/x", 9000);
+    win::WriteSettingInt(L"window/y", -4000);
+    win::test::StartAfresh();
+    RunCaseList([&](HWND) {
+        const RECT shown = win::test::ProgramWindowFrame();
+        const RECT screen = win::test::ScreenWorkArea();
+        EXPECT_GE(shown.left, screen.left) << Text(shown);
+        EXPECT_GE(shown.top, screen.top) << Text(shown);
+        EXPECT_LE(shown.right, screen.right) << Text(shown);
+        EXPECT_LE(shown.bottom, screen.bottom) << Text(shown);
+    });
+    win::test::KeepPreferences(false);
+    win::SetZoom(win::kActualSize);
+    win::test::StartAfresh();
 }
 
 } // namespace
