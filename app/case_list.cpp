@@ -117,7 +117,7 @@ SHACTIVATEINFO g_shellState{};
 // A company shows at most ten characters of its first field and its name; a person the last
 // name and the initials, the text ending at the first missing initial ("L " without a first
 // name, "L P. " without a middle name).
-std::wstring ClientText(ClientRecord& client) {
+template <class Client> std::wstring ClientText(Client& client) {
     if (client.get_juvenile()) {
         const std::wstring first = client.get_fname(); // a text lives until the next read
         return first.substr(0, kCompanyNameShown) + L' ' + client.get_lname();
@@ -212,32 +212,43 @@ void GiveCellText(NMLVDISPINFOW* info) {
     item.pszText[length] = L'\0';
 }
 
-// Reads what the order and the find need of every listed case: one case row each, and its
-// payment status only for an order by payment.
+// Reads what the order and the find need of every listed case: their rows in one walk, and
+// each case's payment status only for an order by payment.
 void ReadCaseKeys() {
     if (!g_order.NeedsTexts() && !g_order.NeedsPayRanks())
         return;
     WaitCursor wait;
-    const bool ranks = g_order.Column() == kPayColumn;
+    std::unordered_map<LONG, std::size_t> places;
+    places.reserve(g_listedCases.size());
+    for (std::size_t i = 0; i < g_listedCases.size(); ++i)
+        places.emplace(g_listedCases[i], i);
     std::vector<CaseKeys> keys(g_listedCases.size());
-    for (std::size_t i = 0; i < g_listedCases.size(); ++i) {
-        ClientRecord client(g_database, g_listedCases[i]);
-        CaseKeys& key = keys[i];
-        const std::wstring shown = ClientText(client);
-        const std::wstring act = client.get_act();
+    ClientRows rows(g_database);
+    for (rows.Open(); !rows.IsEOF(); rows.MoveNext()) {
+        const auto place = places.find(rows.Id());
+        if (place == places.end())
+            continue;
+        CaseKeys& key = keys[place->second];
+        const std::wstring shown = ClientText(rows);
+        const std::wstring act = rows.get_act();
         key.client = FoldCase(shown);
         key.act = FoldCase(act);
-        key.inWork = client.get_status();
+        key.inWork = rows.get_status();
         std::wstring found = shown + L'\n' + act;
-        for (LPCWSTR (ClientRecord::*name)() :
-             {&ClientRecord::get_lname, &ClientRecord::get_fname, &ClientRecord::get_mname}) {
+        for (LPCWSTR (ClientRows::*name)() :
+             {&ClientRows::get_lname, &ClientRows::get_fname, &ClientRows::get_mname}) {
             found += L'\n';
-            found += (client.*name)();
+            found += (rows.*name)();
         }
         key.found = FoldCase(std::move(found));
-        if (ranks)
-            key.payRank = CasePaymentRank(client);
     }
+    rows.Close();
+    const bool ranks = g_order.Column() == kPayColumn;
+    if (ranks)
+        for (std::size_t i = 0; i < g_listedCases.size(); ++i) {
+            ClientRecord client(g_database, g_listedCases[i]);
+            keys[i].payRank = CasePaymentRank(client);
+        }
     g_order.SetKeys(std::move(keys), ranks);
 }
 

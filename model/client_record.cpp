@@ -312,3 +312,25 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
         return Paid;
     return Overpaid;
 }
+
+LONG ClientRows::Id() {
+    return FieldInteger(walk_.Field(0));
+}
+bool ClientRows::get_status() {
+    return FieldBit(walk_.Field(k_status));
+}
+LPCWSTR ClientRows::get_lname() {
+    return FieldText(walk_.Field(k_lname));
+}
+LPCWSTR ClientRows::get_fname() {
+    return FieldText(walk_.Field(k_fname));
+}
+LPCWSTR ClientRows::get_mname() {
+    return FieldText(walk_.Field(k_mname));
+}
+LPCWSTR ClientRows::get_act() {
+    return FieldText(walk_.Field(k_act));
+}
+bool ClientRows::get_juvenile() {
+    return FieldBit(walk_.Field(k_juvenile));
+}

@@ -5,6 +5,7 @@
 #include "model/pay_record.h"
 #include "model/typed_record.h"
 #include "model/work_day_record.h"
+#include "storage/client_list.h"
 #include "storage/pay_list.h"
 #include "storage/work_day_list.h"
 
@@ -113,4 +114,27 @@ private:
     WorkDayList work_days_;
     // The insert of a new case and the status queries; made on first need.
     std::unique_ptr<DbRecordset> statement_;
+};
+
+// Every case's row in one walk, each column read as ClientRecord reads it: for work over all
+// cases at once. Open, then while !IsEOF: the getters, MoveNext; then Close. A text stays valid
+// until the next getter.
+class ClientRows {
+public:
+    explicit ClientRows(Database* database) : walk_(database) {}
+    bool Open() { return walk_.Open(); }
+    bool IsEOF() { return walk_.IsEOF(); }
+    void MoveNext() { walk_.MoveNext(); }
+    void Close() { walk_.Close(); }
+
+    LONG Id();
+    bool get_status();
+    LPCWSTR get_lname();
+    LPCWSTR get_fname();
+    LPCWSTR get_mname();
+    LPCWSTR get_act();
+    bool get_juvenile();
+
+private:
+    ClientRowWalk walk_;
 };

@@ -18,8 +18,7 @@ void TypedRecord::InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCW
         ReportUnsavedChange(what);
 }
 
-bool TypedRecord::ReadBit(LONG ordinal) {
-    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+bool FieldBit(const FieldValue& value) {
     if (value.vt == VT_BOOL)
         return value.boolVal != 0;
     if (value.vt == VT_I4)
@@ -27,11 +26,18 @@ bool TypedRecord::ReadBit(LONG ordinal) {
     return false;
 }
 
-LPCWSTR TypedRecord::ReadText(LONG ordinal) {
-    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+LPCWSTR FieldText(const FieldValue& value) {
     if (value.vt != VT_BSTR || !value.bstrVal)
         return L"";
     return value.bstrVal;
+}
+
+bool TypedRecord::ReadBit(LONG ordinal) {
+    return FieldBit(ReadField(ordinal, table_, keyColumn_, key_));
+}
+
+LPCWSTR TypedRecord::ReadText(LONG ordinal) {
+    return FieldText(ReadField(ordinal, table_, keyColumn_, key_));
 }
 
 LPCWSTR TypedRecord::ReadDate(LONG ordinal) {

@@ -40,5 +40,10 @@ private:
     LONG key_;
 };
 
+// A BIT column's value: true when the stored boolean is non-zero.
+bool FieldBit(const FieldValue& value);
+// A VARCHAR column's value: the text, empty when it is no text.
+LPCWSTR FieldText(const FieldValue& value);
+
 // Today's local date in the device's short date format, the date of every new row.
 void TodayShortDate(LPWSTR buffer, int size);

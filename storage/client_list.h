@@ -21,3 +21,12 @@ public:
 };
 
 using ClientList = ClientListOf<ClientRecord>;
+
+// Every case's whole row in one statement, in the engine's order: for a read over all cases at
+// once, each column read as the case's row statement gives it.
+class ClientRowWalk : public RecordList {
+public:
+    explicit ClientRowWalk(Database* database) : RecordList(database) {}
+    bool Open() { return OpenCursor(L"select * from Client"); }
+    FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
+};

@@ -43,6 +43,13 @@ LONG RecordList::CurrentId() {
     return FieldInteger(value_, kNoRow);
 }
 
+FieldValue RecordList::CurrentField(LONG ordinal) {
+    VariantInit(&value_);
+    if (cursor_)
+        value_ = cursor_->GetValue(ordinal);
+    return value_;
+}
+
 void RecordList::DeleteById(LPCWSTR format, LONG id) {
     WCHAR statement[100];
     std::swprintf(statement, 100, format, static_cast<int>(id));

@@ -29,6 +29,9 @@ protected:
     bool OpenCursor(LPCWSTR statement);
     // The id in column 0 of the row under the cursor, read into the handle's value field.
     LONG CurrentId();
+    // A column of the row under the cursor, read into the handle's value field: text in it
+    // stays valid until the next column access.
+    FieldValue CurrentField(LONG ordinal);
     // Runs a delete statement filled with one id; a failure leaves the row and is not reported.
     void DeleteById(LPCWSTR format, LONG id);
 

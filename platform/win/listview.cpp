@@ -241,6 +241,15 @@ protected:
             event->accept();
             return;
         }
+        // Ctrl+1 to Ctrl+9: a tap on the header of the column shown in that place.
+        if (event->modifiers() == Qt::ControlModifier && event->key() >= Qt::Key_1 &&
+            event->key() <= Qt::Key_9 && header()->sectionsClickable() && !isHeaderHidden()) {
+            const int place = event->key() - Qt::Key_1;
+            event->accept();
+            if (place < header()->count())
+                window_->ColumnClicked(header()->logicalIndex(place));
+            return;
+        }
         ++batch;
         QTreeView::keyPressEvent(event);
         --batch;

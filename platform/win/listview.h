@@ -12,7 +12,8 @@
 // keeps the focus mark. Filling the list (LVM_INSERTITEMW, LVM_SETITEMTEXTW, LVM_SETITEMCOUNT,
 // LVM_DELETEALLITEMS) notifies nothing.
 //
-// The column headers are buttons unless LVS_NOSORTHEADER: a tap on one sends LVN_COLUMNCLICK.
+// The column headers are buttons unless LVS_NOSORTHEADER: a tap on one, or Ctrl+1 to Ctrl+9 for
+// the first to the ninth column on screen, sends LVN_COLUMNCLICK.
 // The list does not sort: its dialog orders the rows and shows the arrow (LVM_SETCOLUMNW).
 // The find field (LVM_SHOWFINDFIELD) sits inside the list's frame below the rows.
 #pragma once

@@ -322,6 +322,7 @@ void TypeText(HWND control, std::wstring_view text) {
 }
 
 void TypeKeys(std::wstring_view text) {
+    Activate();
     // Each key to the widget that has the focus then: a key may move it (into a find field).
     for (std::size_t i = 0; i < text.size(); ++i)
         if (QWidget* target = QApplication::focusWidget())
@@ -728,6 +729,10 @@ const char* NotifyCodeName(UINT code) {
         return "LVN_ITEMCHANGED";
     case LVN_ITEMACTIVATE:
         return "LVN_ITEMACTIVATE";
+    case LVN_COLUMNCLICK:
+        return "LVN_COLUMNCLICK";
+    case LVN_FINDCHANGED:
+        return "LVN_FINDCHANGED";
     case DTN_DATETIMECHANGE:
         return "DTN_DATETIMECHANGE";
     case PSN_SETACTIVE:
@@ -804,6 +809,13 @@ std::string DescribeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 << change->uNewState;
         } else if (header->code == LVN_ITEMACTIVATE) {
             out << " item " << reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+        } else if (header->code == LVN_COLUMNCLICK) {
+            out << " column " << reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem;
+        } else if (header->code == LVN_FINDCHANGED) {
+            out << " \""
+                << ToQString(reinterpret_cast<const NMLVFINDCHANGEW*>(lParam)->pszText)
+                       .toStdString()
+                << "\"";
         } else if (header->code == DTN_DATETIMECHANGE) {
             const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(lParam);
             out << (change->dwFlags == static_cast<DWORD>(GDT_NONE) ? " none" : " valid");

@@ -312,12 +312,13 @@ TEST_F(CaseFindSortTest, TheSelectionFollowsItsCaseThroughSortFindAndRefill) {
     });
 }
 
-// The order chosen last comes back at the next start, with its arrow; a kept value that is
-// no order of the list gives the date order.
+// The order chosen last, here from the keyboard (Ctrl+5: the fifth column's header), comes
+// back at the next start, with its arrow; a kept value that is no order of the list gives the
+// date order.
 TEST_F(CaseFindSortTest, TheChosenOrderIsKeptForTheNextStart) {
     RunCaseList([](HWND window) {
-        win::test::ClickListHeader(List(window), 4);
-        win::test::ClickListHeader(List(window), 4);
+        win::test::PressKey('5', List(window), false, true);
+        win::test::PressKey('5', List(window), false, true);
     });
     RunCaseList([](HWND window) {
         EXPECT_EQ((Names{L"Абрамов", L"Яковлев", L"Delta", L"Borisov", L"Carter", L"anna"}),

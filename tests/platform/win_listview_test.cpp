@@ -277,3 +277,65 @@ TEST_F(OwnerDataListTest, SelectionAndActivationNotifyAsInAListOfItsOwnRows) {
 }
 
 } // namespace
+
+// A tap on a header, or Ctrl and the column's place, tells the dialog; the list keeps its
+// rows, and shows the arrow the dialog sets on one column at a time. With LVS_NOSORTHEADER
+// the headers are no buttons.
+TEST_F(ListViewTest, HeaderTapsAndCtrlDigitsTellTheColumnAndTheArrowIsTheDialogs) {
+    OpenList(3);
+    win::test::ClickListHeader(list_, 1);
+    win::test::PressKey('1', list_, false, true);
+    win::test::PressKey('3', list_, false, true); // no third column
+    EXPECT_TRUE(SequenceIs(
+        {"WM_NOTIFY 1001 LVN_COLUMNCLICK column 1", "WM_NOTIFY 1001 LVN_COLUMNCLICK column 0"}));
+    EXPECT_EQ(win::test::ListCellText(list_, 0, 0), L"row 0");
+    EXPECT_EQ(0, win::test::ListSortArrow(list_, 1)); // the dialog set none
+
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    column.fmt = LVCFMT_LEFT | HDF_SORTDOWN;
+    SendMessageW(list_, LVM_SETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    column.fmt = LVCFMT_RIGHT | HDF_SORTUP;
+    SendMessageW(list_, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    EXPECT_EQ(1, win::test::ListSortArrow(list_, 0));
+    EXPECT_EQ(0, win::test::ListSortArrow(list_, 1));
+    win::test::ClickListHeader(list_, 1); // the header would turn its arrow by itself
+    EXPECT_EQ(1, win::test::ListSortArrow(list_, 0));
+    LVCOLUMNW read{};
+    read.mask = LVCF_FMT;
+    ASSERT_TRUE(SendMessageW(list_, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_EQ(read.fmt, LVCFMT_LEFT | HDF_SORTUP); // the first column is always left-aligned
+    column.fmt = LVCFMT_RIGHT;
+    SendMessageW(list_, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    EXPECT_EQ(0, win::test::ListSortArrow(list_, 0));
+    wintest::Received().clear();
+}
+
+// The find field: shown with the focus and its name, what the user types reaches the dialog key
+// by key, Escape empties it (one more change) and hides it and gives the rows the focus; hidden
+// by the dialog it empties without a word. It takes its line from the rows, none hides below it.
+TEST_F(ListViewTest, TheFindFieldTellsWhatIsTypedAndEscapeEmptiesAndHidesIt) {
+    OpenList(30);
+    SendMessageW(list_, LVM_SHOWFINDFIELD, TRUE, reinterpret_cast<LPARAM>(L"Find rows"));
+    ASSERT_TRUE(win::test::ListFindShown(list_));
+    EXPECT_TRUE(win::test::ListFindFocused(list_));
+    EXPECT_EQ(L"Find rows", win::test::ListFindName(list_));
+    win::test::TypeKeys(L"Жу");
+    win::test::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(
+        SequenceIs({"WM_NOTIFY 1001 LVN_FINDCHANGED \"Ж\"", "WM_NOTIFY 1001 LVN_FINDCHANGED \"Жу\"",
+                    "WM_NOTIFY 1001 LVN_FINDCHANGED \"\""}));
+    EXPECT_FALSE(win::test::ListFindShown(list_));
+    EXPECT_FALSE(win::test::ListFindFocused(list_));
+
+    SendMessageW(list_, LVM_SHOWFINDFIELD, TRUE, reinterpret_cast<LPARAM>(L"Find rows"));
+    win::test::TypeKeys(L"x");
+    wintest::Received().clear();
+    // The field takes its line from the rows; hidden, it gives it back.
+    const LRESULT perPageWithField = SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0);
+    SendMessageW(list_, LVM_SHOWFINDFIELD, FALSE, 0);
+    EXPECT_FALSE(win::test::ListFindShown(list_));
+    EXPECT_EQ(L"", win::test::ListFindText(list_));
+    EXPECT_LT(perPageWithField, SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_TRUE(SequenceIs({}));
+}
