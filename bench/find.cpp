@@ -5,6 +5,8 @@
 // first character typed after the list was filled, which reads what find looks in for every
 // case, against the same query. Ours and the reference take turns round by round, each after
 // a warm-up round. The window must show as many rows as the query finds, or the program fails.
+// Then "sort-first-100000", a tap on the Client header after a refill, and "sort-100000", a
+// second tap turning the order round, against SQLite ordering the ids by last name.
 // Usage: bench_find [--quick | --cases N]   (--quick: 10,000 cases)
 #include "app/case_list.h"
 #include "app/startup.h"
@@ -27,21 +29,28 @@ namespace {
 
 int g_cases = 100000;
 
-// The ids of the cases whose names or case text hold the text, in date order.
-int ReferenceFind(sqlite3* db, const char* text) {
-    sqlite3_stmt* find = bench::Prepare(
-        db, "select id_client from Client where lname like ?1 or fname like ?1 or mname like ?1 "
-            "or act like ?1 order by date_case");
-    const std::string pattern = std::string("%") + text + "%";
-    sqlite3_bind_text(find, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+// The ids a query finds, its ?1 bound to text when given.
+int ReferenceIds(sqlite3* db, const char* sql, const char* text) {
+    sqlite3_stmt* statement = bench::Prepare(db, sql);
+    if (text)
+        sqlite3_bind_text(statement, 1, text, -1, SQLITE_TRANSIENT);
     int found = 0;
     long sum = 0;
-    while (sqlite3_step(find) == SQLITE_ROW) {
-        sum += sqlite3_column_int(find, 0);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        sum += sqlite3_column_int(statement, 0);
         ++found;
     }
-    sqlite3_finalize(find);
+    sqlite3_finalize(statement);
     return sum >= 0 ? found : -1;
+}
+
+// The ids of the cases whose names or case text hold the text, in date order.
+int ReferenceFind(sqlite3* db, const char* text) {
+    const std::string pattern = std::string("%") + text + "%";
+    return ReferenceIds(db,
+                        "select id_client from Client where lname like ?1 or fname like ?1 or "
+                        "mname like ?1 or act like ?1 order by date_case",
+                        pattern.c_str());
 }
 
 int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -112,6 +121,39 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                          expected);
             result = 1;
         }
+
+        // A tap on the Client header after a refill, which reads what the order needs, then a
+        // second tap, the other way round, against SQLite ordering the ids by last name.
+        bench::Rounds firstSort;
+        bench::Rounds turning;
+        const auto tap = [&] {
+            auto click = [&] { win::test::ClickListHeader(list, 1); };
+            return bench::TimeMs(click);
+        };
+        const auto ordered = [&](const char* sql) {
+            auto query = [&] { ReferenceIds(db, sql, nullptr); };
+            return bench::TimeMs(query);
+        };
+        for (int round = -1; round < rounds; ++round) {
+            win::test::ClickListHeader(list, 0); // the date order again: nothing read
+            FillCaseList(list);
+            win::test::ProcessEvents();
+            const double firstMs = tap();
+            const double firstReference =
+                ordered("select id_client from Client order by lname, date_case");
+            const double turnMs = tap();
+            const double turnReference =
+                ordered("select id_client from Client order by lname desc, date_case desc");
+            if (round < 0)
+                continue;
+            firstSort.ours.push_back(firstMs);
+            firstSort.reference.push_back(firstReference);
+            turning.ours.push_back(turnMs);
+            turning.reference.push_back(turnReference);
+        }
+        bench::Report("sort-first-" + size, firstSort);
+        bench::Report("sort-" + size, turning);
+
         sqlite3_close(db);
         DestroyWindow(window);
         g_database = nullptr;
@@ -126,10 +168,17 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The order chosen here is kept in preferences of the run's own, not the user's.
+    const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                         ("lexora-bench-config-" + std::to_string(getpid()));
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const std::string option = argc > 1 ? argv[1] : "";
     if (option == "--quick")
         g_cases = 10000;
     else if (option == "--cases" && argc > 2)
         g_cases = std::atoi(argv[2]);
-    return win::RunProgram(1, argv, RunBenchmark);
+    const int status = win::RunProgram(1, argv, RunBenchmark);
+    std::error_code ignored;
+    std::filesystem::remove_all(config, ignored);
+    return status;
 }
