@@ -229,8 +229,9 @@ void EditAndCut(Cut cut, int rounds, int writers = 1) {
                 } else if (kind != "client") {
                     const std::size_t second = line.find(' ', space + 1);
                     const std::string key = kind + " " + line.substr(space + 1, second - space - 1);
-                    if (writers > 1)
+                    if (writers > 1) {
                         EXPECT_EQ(expected.count(key), 0u) << key << " written by two writers";
+                    }
                     expected[key] = line.substr(second + 1);
                 }
             }
