@@ -274,6 +274,10 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     auto* widget = static_cast<QWidget*>(object);
     if (widget->property(kDialogProperty).toBool())
         return new DialogAccessible(widget);
+    // The program's window (a plain widget): a window, named by its title, that holds the
+    // dialogs.
+    if (widget->isWindow() && className == QLatin1String("QWidget"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     if (widget->property(kLinkProperty).toBool())
         return new LinkAccessible(widget);
     if (auto* combo = qobject_cast<QComboBox*>(widget))

@@ -1,6 +1,7 @@
 // What assistive technology reads of the dialogs and what it can do with their controls, through
 // the interfaces Qt's AT-SPI bridge hands to a screen reader.
 #include "platform/win/dialog.h"
+#include "platform/win/program_window.h"
 #include "tests/platform/win_fixture.h"
 
 #include <QAccessible>
@@ -122,6 +123,11 @@ TEST_F(AccessibilityTest, ADialogIsADialogNamedByItsCaptionAndThoseBelowItAreNot
     EXPECT_EQ(reader->role(), QAccessible::Dialog);
     EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Choices"));
     EXPECT_FALSE(reader->state().invisible);
+
+    // The program's window holds the dialogs: a window named by its title.
+    QAccessibleInterface* window = Reader(win::ProgramWindow::Existing());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Choices"));
 
     HWND top = Open(kNestedTemplate);
     EXPECT_EQ(ReaderOfDialog(top)->text(QAccessible::Name), QStringLiteral("Nested"));

@@ -137,6 +137,9 @@ def check_dialog(program, caption, underneath=()):
     if dialog is None:
         return None
     print(f"dialog '{caption}'", flush=True)
+    window = dialog.parent
+    if window is None or window.getRole() != pyatspi.ROLE_FRAME or not window.name:
+        fail(f"'{caption}' is not in a named window but in {describe(window) if window else None}")
     names = [node.name for node in program.dialogs()]
     for below in underneath:
         if below not in names:
