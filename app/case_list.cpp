@@ -298,8 +298,8 @@ void RestoreSort() {
 void SortByColumn(HWND window, int column) {
     const bool down = column == g_order.Column() && !g_order.Down();
     RearrangeCases(window, [&] { g_order.SortBy(column, down); });
-    win::WriteSettingInt(kSortColumnKey, g_order.Column());
-    win::WriteSettingInt(kSortDownKey, g_order.Down() ? 1 : 0);
+    win::WriteSettingInts(
+        {{kSortColumnKey, g_order.Column()}, {kSortDownKey, g_order.Down() ? 1 : 0}});
 }
 
 void FindCases(HWND window, LPCWSTR text) {

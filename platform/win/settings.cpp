@@ -19,17 +19,18 @@ std::string ConfigFolder() {
     return std::string(home && *home ? home : "") + "/.config";
 }
 
-// The folder is made owner-only: it may come to hold recent paths of the user's files.
 QSettings OpenSettings() {
-    const std::string folder = ConfigFolder();
-    ::mkdir(folder.c_str(), 0700);
-    ::mkdir((folder + "/lexora").c_str(), 0700);
     return QSettings(QFile::decodeName(SettingsFilePath().c_str()), QSettings::IniFormat);
 }
 
-void Write(const std::wstring& key, const QVariant& value) {
+// The folder is made owner-only: it may come to hold recent paths of the user's files. Only a
+// write makes it; reading a preference never creates anything.
+template <typename Store> void Write(Store store) {
+    const std::string folder = ConfigFolder();
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir((folder + "/lexora").c_str(), 0700);
     QSettings settings = OpenSettings();
-    settings.setValue(QString::fromStdWString(key), value);
+    store(settings);
     settings.sync();
 }
 
@@ -47,7 +48,14 @@ int ReadSettingInt(const std::wstring& key, int fallback) {
 }
 
 void WriteSettingInt(const std::wstring& key, int value) {
-    Write(key, value);
+    WriteSettingInts({{key, value}});
+}
+
+void WriteSettingInts(const std::vector<std::pair<std::wstring, int>>& values) {
+    Write([&](QSettings& settings) {
+        for (const auto& [key, value] : values)
+            settings.setValue(QString::fromStdWString(key), value);
+    });
 }
 
 std::wstring ReadSettingText(const std::wstring& key, const std::wstring& fallback) {
@@ -56,7 +64,9 @@ std::wstring ReadSettingText(const std::wstring& key, const std::wstring& fallba
 }
 
 void WriteSettingText(const std::wstring& key, const std::wstring& value) {
-    Write(key, QString::fromStdWString(value));
+    Write([&](QSettings& settings) {
+        settings.setValue(QString::fromStdWString(key), QString::fromStdWString(value));
+    });
 }
 
 } // namespace win

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace win {
 
 int ReadSettingInt(const std::wstring& key, int fallback);
 void WriteSettingInt(const std::wstring& key, int value);
+// Values that belong together (a window's place and size) in one rewrite of the file.
+void WriteSettingInts(const std::vector<std::pair<std::wstring, int>>& values);
 std::wstring ReadSettingText(const std::wstring& key, const std::wstring& fallback);
 void WriteSettingText(const std::wstring& key, const std::wstring& value);
 

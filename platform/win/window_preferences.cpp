@@ -82,11 +82,11 @@ void SaveWindowGeometry(const QWidget* window) {
     const bool maximised = window->isMaximized();
     const QRect normal =
         maximised ? window->normalGeometry() : QRect(window->pos(), window->size());
-    WriteSettingInt(kX, normal.x());
-    WriteSettingInt(kY, normal.y());
-    WriteSettingInt(kWidth, normal.width());
-    WriteSettingInt(kHeight, normal.height());
-    WriteSettingInt(kMaximised, maximised ? 1 : 0);
+    WriteSettingInts({{kX, normal.x()},
+                      {kY, normal.y()},
+                      {kWidth, normal.width()},
+                      {kHeight, normal.height()},
+                      {kMaximised, maximised ? 1 : 0}});
 }
 
 std::vector<double> KeptColumnWidths(const QString& dialog, int id) {
