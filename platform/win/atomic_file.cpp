@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,33 @@ bool SyncFolder(const std::string& folder) {
     return synced;
 }
 
+// The temporary name of a replacement written by this process: the target's name, then the
+// process id, so that a leftover can be told from a write still under way.
+std::string PartialPrefix(const std::string& target, pid_t process) {
+    return target + ".partial-" + std::to_string(process) + "-";
+}
+
+// Removes what a writer of target killed between naming its new file and renaming it over the
+// target left behind: a temporary name whose process is gone.
+void RemoveLeftovers(const std::string& target, const std::string& folder) {
+    const std::string base = target.substr(target.rfind('/') + 1) + ".partial-";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, base.size(), base) != 0)
+            continue;
+        char* end = nullptr;
+        const long process = std::strtol(name.c_str() + base.size(), &end, 10);
+        if (process <= 0 || *end != '-' || process == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
 } // namespace
 
 bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t length,
@@ -54,10 +84,11 @@ bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t le
     const auto* data = static_cast<const unsigned char*>(bytes);
     const auto size = static_cast<std::int64_t>(length);
     const std::string folder = FolderOf(target);
+    RemoveLeftovers(target, folder);
     std::string named;
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOENT && errno != ENOSPC) {
-        named = target + ".partial-XXXXXX";
+        named = PartialPrefix(target, ::getpid()) + "XXXXXX";
         fd = ::mkostemp(named.data(), O_CLOEXEC);
         if (fd < 0)
             named.clear();
@@ -77,8 +108,7 @@ bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t le
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
         placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
         for (int attempt = 0; !placed && attempt < 100; ++attempt) {
-            temporary =
-                target + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            temporary = PartialPrefix(target, ::getpid()) + std::to_string(attempt);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
                 0)
                 break;

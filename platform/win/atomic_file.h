@@ -10,7 +10,9 @@ namespace win {
 // temporary one where the file system cannot make one), owner-only (0600), flushed to the disk
 // and only then given the target's name, replacing a file of that name. A failure (a full disk,
 // a folder that may not be written, a kill) leaves no file, whole or half; false with the
-// reason in failure.
+// reason in failure. A replacement killed just before its rename leaves its temporary name,
+// <target>.partial-<process>-<n>, which the next write of the same target removes once that
+// process is gone.
 bool WriteWholeFile(const std::string& target, const void* data, std::size_t size,
                     std::string& failure);
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +37,23 @@ std::vector<std::string> NamesAppearing(const std::string& folder, Write write) 
     return names;
 }
 
+// A process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A new file appears under its own name only, complete and owner-only; a kill before that
 // moment leaves no name at all.
 TEST(WriteWholeFile, ANewFileAppearsOnlyUnderItsOwnName) {
@@ -57,10 +76,30 @@ TEST(WriteWholeFile, AReplacedFileStaysWholeUntilTheNewOneTakesItsName) {
     std::string failure;
     EXPECT_TRUE(win::WriteWholeFile(target, "new", 3, failure)) << failure;
     EXPECT_EQ("new", ReadAll(target));
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(std::vector<std::string>{"old.csv"}, left);
+    EXPECT_EQ(std::vector<std::string>{"old.csv"}, NamesIn(folder.Path()));
+}
+
+// What a writer killed between naming its replacement and renaming it left behind goes at the
+// next write of that file; a write still under way in a living process, another file's
+// leftover and a name that only looks alike stay.
+TEST(WriteWholeFile, ALeftoverOfAKilledReplacementGoesAtTheNextWrite) {
+    TempFolder folder;
+    const std::string target = folder.File("old.csv");
+    WriteAll(target, "old");
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string living = std::to_string(::getppid());
+    for (const std::string& name :
+         {"old.csv.partial-" + dead + "-0", "old.csv.partial-" + dead + "-aB3xYz",
+          "old.csv.partial-" + living + "-0", "other.csv.partial-" + dead + "-0",
+          std::string("old.csv.partial-notes")})
+        WriteAll(folder.File(name), "half");
+    std::string failure;
+    EXPECT_TRUE(win::WriteWholeFile(target, "new", 3, failure)) << failure;
+    EXPECT_EQ("new", ReadAll(target));
+    EXPECT_EQ(
+        (std::vector<std::string>{"old.csv", "old.csv.partial-" + living + "-0",
+                                  "old.csv.partial-notes", "other.csv.partial-" + dead + "-0"}),
+        NamesIn(folder.Path()));
 }
 
 } // namespace
