@@ -229,6 +229,30 @@ std::wstring CompanionPath(const std::wstring& chosen, const std::wstring& part)
     return stem + L"-" + part + L".csv";
 }
 
+bool FileExists(const std::wstring& path) {
+    const HANDLE found = FindFirstFileW(path.c_str(), nullptr);
+    if (found == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(found);
+    return true;
+}
+
+// The file dialog asked before the chosen file is replaced; the files written beside it are
+// asked for here, all in one question, so that no earlier file is replaced unasked.
+bool MayReplaceCompanions(HWND window, const std::wstring& payments, const std::wstring& actions) {
+    std::wstring existing;
+    for (const std::wstring* path : {&payments, &actions})
+        if (FileExists(*path))
+            existing += *path + L"\n";
+    if (existing.empty())
+        return true;
+    const std::wstring text = L"The export also writes its payments and actions beside the "
+                              L"chosen file, and these files already exist:\n\n" +
+                              existing + L"\nDo you want to replace them?";
+    return MessageBoxW(window, text.c_str(), L"Export",
+                       MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
 } // namespace
 
 std::string CasesAsCsv(Database& database) {
@@ -261,6 +285,8 @@ void ExportCommand(HWND window, Database& database) {
         {L"payments", CompanionPath(file, L"payments"), PaymentsAsCsv},
         {L"actions", CompanionPath(file, L"actions"), ActionsAsCsv},
     };
+    if (!MayReplaceCompanions(window, parts[1].path, parts[2].path))
+        return;
     // Each file is written whole or not at all; the first that cannot be written ends the
     // export, and the message names what was written and what was not.
     std::wstring text;

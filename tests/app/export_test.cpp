@@ -259,6 +259,41 @@ TEST_F(ExportTest, PaymentsAndActionsAreExportedBesideTheCasesWithTheirCase) {
     EXPECT_EQ(0u, ReadAll(folder_.File("all-actions.csv")).rfind("\xEF\xBB\xBF\"Case id\",", 0));
 }
 
+// Files beside the chosen one that a former export left are replaced only when the user says
+// so; "No" leaves every file as it was, the chosen one too.
+TEST_F(ExportTest, CompanionFilesAreReplacedOnlyWhenTheUserSaysSo) {
+    AddCase(1, L"Kept", L"", L"", L"", Fixed, 10);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        TempFolder out;
+        WriteAll(out.File("all.csv"), "old cases");
+        WriteAll(out.File("all-payments.csv"), "old payments");
+        std::vector<win::test::MessageBoxSeen> asked;
+        win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen& seen) {
+            asked.push_back(seen);
+            return seen.type & MB_YESNO ? answer : IDOK;
+        });
+        Export(out.File("all.csv"));
+        win::test::StopAnsweringMessageBoxes();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO), asked.front().type & 0xF);
+        EXPECT_NE(std::wstring::npos,
+                  asked.front().text.find(ole::WidePathFromNative(out.File("all-payments.csv"))));
+        EXPECT_EQ(std::wstring::npos, asked.front().text.find(L"all-actions.csv"));
+        if (answer == IDNO) {
+            EXPECT_EQ(1u, asked.size());
+            EXPECT_EQ("old cases", ReadAll(out.File("all.csv")));
+            EXPECT_EQ("old payments", ReadAll(out.File("all-payments.csv")));
+            EXPECT_FALSE(std::filesystem::exists(out.File("all-actions.csv")));
+        } else {
+            EXPECT_NE(std::string::npos, ReadAll(out.File("all.csv")).find("Kept"));
+            EXPECT_EQ(0u,
+                      ReadAll(out.File("all-payments.csv")).rfind("\xEF\xBB\xBF\"Case id\",", 0));
+            EXPECT_TRUE(std::filesystem::exists(out.File("all-actions.csv")));
+        }
+    }
+}
+
 // A file that cannot be written: a clear message, nothing left behind.
 TEST_F(ExportTest, AFolderThatCannotTakeTheFileSaysSoAndLeavesNothing) {
     AddCase(1, L"Kept", L"", L"", L"", Fixed, 10);
