@@ -229,18 +229,22 @@ void ReadCaseKeys() {
         if (place == places.end())
             continue;
         CaseKeys& key = keys[place->second];
-        const std::wstring shown = ClientText(rows);
-        const std::wstring act = rows.get_act();
-        key.client = FoldCase(shown);
-        key.act = FoldCase(act);
+        key.client = FoldCase(ClientText(rows));
+        key.act = FoldCase(rows.get_act());
         key.inWork = rows.get_status();
-        std::wstring found = shown + L'\n' + act;
+        // Folding goes character by character, so the parts fold apart as they would together.
+        std::wstring& found = key.found;
+        found.reserve(key.client.size() + key.act.size() + 128);
+        found = key.client;
+        found += L'\n';
+        found += key.act;
         for (LPCWSTR (ClientRows::*name)() :
              {&ClientRows::get_lname, &ClientRows::get_fname, &ClientRows::get_mname}) {
             found += L'\n';
+            const std::size_t start = found.size();
             found += (rows.*name)();
+            CharLowerBuffW(found.data() + start, static_cast<DWORD>(found.size() - start));
         }
-        key.found = FoldCase(std::move(found));
     }
     rows.Close();
     const bool ranks = g_order.Column() == kPayColumn;

@@ -313,6 +313,7 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
     return Overpaid;
 }
 
+// The walk's columns are the table's first seven, at their places in the row.
 LONG ClientRows::Id() {
     return FieldInteger(walk_.Field(0));
 }

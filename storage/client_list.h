@@ -22,11 +22,16 @@ public:
 
 using ClientList = ClientListOf<ClientRecord>;
 
-// Every case's whole row in one statement, in the engine's order: for a read over all cases at
-// once, each column read as the case's row statement gives it.
+// What the case list finds and sorts by, of every case in one statement, in the engine's order:
+// the table's first seven columns (id_client to juvenile) at their places, each read as the
+// case's row statement gives it. Only these columns, so that 100,000 cases read in a few tens of
+// ms.
 class ClientRowWalk : public RecordList {
 public:
     explicit ClientRowWalk(Database* database) : RecordList(database) {}
-    bool Open() { return OpenCursor(L"select * from Client"); }
+    bool Open() {
+        return OpenCursor(
+            L"select id_client, status, lname, fname, mname, act, juvenile from Client");
+    }
     FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
 };
