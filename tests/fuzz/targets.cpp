@@ -12,6 +12,13 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define LEXORA_SANITIZER_DEATH_CALLBACK 1
+#endif
+#endif
+
 namespace {
 
 std::wstring AsText(const std::uint8_t* data, std::size_t size) {
@@ -25,20 +32,29 @@ std::string MakeScratchFolder() {
     return pattern;
 }
 
-const std::string& ScratchFolder();
-
+// The folder's name, also kept where no destructor reaches it: a sanitizer's finding ends the
+// process after the static objects are gone.
+char scratchName[64];
 // Only the process that made the folder removes it, when it ends.
 pid_t scratchMaker = 0;
 void RemoveScratchFolder() {
-    if (getpid() == scratchMaker)
-        std::filesystem::remove_all(ScratchFolder());
+    if (getpid() == scratchMaker && scratchName[0]) {
+        std::error_code ignored;
+        std::filesystem::remove_all(scratchName, ignored);
+    }
 }
 
 const std::string& ScratchFolder() {
     static const std::string folder = MakeScratchFolder();
-    // Registered once the folder's name is made, so it runs before the name is destroyed.
-    static const bool removedAtExit =
-        (scratchMaker = getpid(), std::atexit(RemoveScratchFolder) == 0);
+    static const bool removedAtExit = [] {
+        std::snprintf(scratchName, sizeof scratchName, "%s", folder.c_str());
+        scratchMaker = getpid();
+#ifdef LEXORA_SANITIZER_DEATH_CALLBACK
+        // A finding ends the process without its exit handlers.
+        __sanitizer_set_death_callback(RemoveScratchFolder);
+#endif
+        return std::atexit(RemoveScratchFolder) == 0;
+    }();
     (void)removedAtExit;
     return folder;
 }
@@ -87,6 +103,10 @@ void Walk(DbRecordset& recordset) {
 }
 
 } // namespace
+
+const std::string& FuzzScratchFolder() {
+    return ScratchFolder();
+}
 
 void FuzzStatement(const std::uint8_t* data, std::size_t size) {
     const std::wstring statement = AsText(data, size);

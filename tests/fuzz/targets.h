@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Any text as a statement through a recordset on a real database, in read and write mode,
 // then every row and column of what it returns.
@@ -15,3 +16,11 @@ void FuzzFile(const std::uint8_t* data, std::size_t size);
 // Any bytes as a database file with a rollback journal or a write-ahead log beside it: the
 // first byte chooses which, the next two where the file ends and the log begins.
 void FuzzLogs(const std::uint8_t* data, std::size_t size);
+// A crafted file (the input: a dialog choice, then row edits applied to a sound seed file)
+// opened through the records and the dialogs, OK pressed without touching anything. Answers
+// what changed that the dialogs were not meant to change, or "" (FuzzDialogOk aborts instead).
+std::string FuzzDialogOkFaults(const std::uint8_t* data, std::size_t size);
+void FuzzDialogOk(const std::uint8_t* data, std::size_t size);
+
+// The process's scratch folder under /tmp, removed when the process ends.
+const std::string& FuzzScratchFolder();
