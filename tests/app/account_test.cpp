@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -318,7 +319,7 @@ constexpr char kLockedChild[] = "LEXORA_ACCOUNT_LOCKED_CHILD";
         MakeClientAccount(nullptr, client, lawyer, AccountTerms{Fixed, USD});
     }
     adoce::Connection::CloseAll();
-    ::_exit(0);
+    std::exit(0); // with the static destructors, which remove its scratch folders
 }
 
 // A folder the user may not write: a clear message and no file, whole or half. The child that

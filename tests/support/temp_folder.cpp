@@ -41,10 +41,20 @@ LiveFolders& Live() {
     return folders;
 }
 
+// The test program's own scratch folder when it has one, so that what a child process of the
+// program (a death test, a killed writer) leaves goes with the program's folder; a child that
+// became another user, who may not write there, uses the system's temporary folder.
+std::filesystem::path ScratchRoot() {
+    const char* scratch = std::getenv(kScratchVariable);
+    if (scratch && *scratch && ::access(scratch, W_OK | X_OK) == 0)
+        return scratch;
+    return std::filesystem::temp_directory_path();
+}
+
 } // namespace
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexora-test-XXXXXX").string();
+    std::string pattern = (ScratchRoot() / "lexora-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;

@@ -3,6 +3,10 @@
 
 #include <string>
 
+// Names the folder that a test program's temporary folders are made in: set by the program's
+// main() to a folder of its own, and inherited by the processes it starts.
+constexpr char kScratchVariable[] = "LEXORA_TEST_SCRATCH";
+
 class TempFolder {
 public:
     TempFolder();
