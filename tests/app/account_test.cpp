@@ -319,7 +319,7 @@ constexpr char kLockedChild[] = "LEXORA_ACCOUNT_LOCKED_CHILD";
         MakeClientAccount(nullptr, client, lawyer, AccountTerms{Fixed, USD});
     }
     adoce::Connection::CloseAll();
-    std::exit(0); // with the static destructors, which remove its scratch folders
+    ExitRemovingTempFolders(0);
 }
 
 // A folder the user may not write: a clear message and no file, whole or half. The child that

@@ -43,14 +43,6 @@ constexpr int IDC_EDITOR_LNAME = 1005;
 const char kNames[] = "select coalesce(group_concat(lname, ','), '') from "
                       "(select lname from Client order by id_client)";
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 unsigned Mode(const std::string& path) {
     struct stat info {};
     ::stat(path.c_str(), &info);

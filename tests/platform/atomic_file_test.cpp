@@ -46,14 +46,6 @@ pid_t EndedProcess() {
     return child;
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A new file appears under its own name only, complete and owner-only; a kill before that
 // moment leaves no name at all.
 TEST(WriteWholeFile, ANewFileAppearsOnlyUnderItsOwnName) {
@@ -76,7 +68,7 @@ TEST(WriteWholeFile, AReplacedFileStaysWholeUntilTheNewOneTakesItsName) {
     std::string failure;
     EXPECT_TRUE(win::WriteWholeFile(target, "new", 3, failure)) << failure;
     EXPECT_EQ("new", ReadAll(target));
-    EXPECT_EQ(std::vector<std::string>{"old.csv"}, NamesIn(folder.Path()));
+    EXPECT_EQ(std::vector<std::string>{"old.csv"}, FilesIn(folder.Path()));
 }
 
 // What a writer killed between naming its replacement and renaming it left behind goes at the
@@ -99,7 +91,7 @@ TEST(WriteWholeFile, ALeftoverOfAKilledReplacementGoesAtTheNextWrite) {
     EXPECT_EQ(
         (std::vector<std::string>{"old.csv", "old.csv.partial-" + living + "-0",
                                   "old.csv.partial-notes", "other.csv.partial-" + dead + "-0"}),
-        NamesIn(folder.Path()));
+        FilesIn(folder.Path()));
 }
 
 } // namespace

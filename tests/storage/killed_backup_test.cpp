@@ -4,6 +4,7 @@
 #include "storage/data_backup.h"
 #include "storage/database.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/child_run.h"
 
 #include <algorithm>
 #include <csignal>
@@ -56,10 +57,7 @@ pid_t StartBackingUp(const std::string& data, const std::string& folder, int& re
     if (::pipe(fds) != 0)
         return -1;
     const std::string arguments = std::to_string(fds[1]) + " " + data + " " + folder;
-    const std::string filter = std::string("--gtest_filter=") +
-                               ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
-                               "." +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string filter = CurrentTestFilter();
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);

@@ -24,7 +24,8 @@ void RemoveFolder(const std::string& path) {
 // forked child shares its parent's folders).
 class LiveFolders {
 public:
-    ~LiveFolders() {
+    ~LiveFolders() { RemoveOwn(); }
+    void RemoveOwn() {
         for (const auto& [path, owner] : folders_)
             if (owner == ::getpid())
                 RemoveFolder(path);
@@ -68,4 +69,9 @@ TempFolder::~TempFolder() {
 
 std::wstring TempFolder::WideFile(const std::string& name) const {
     return ole::FromUtf8(File(name));
+}
+
+void ExitRemovingTempFolders(int code) {
+    Live().RemoveOwn();
+    ::_exit(code);
 }

@@ -21,3 +21,7 @@ public:
 private:
     std::string path_;
 };
+
+// Ends a child process at once (no destructors, no exit handlers: what it shares with its
+// parent stays untouched), after removing the temporary folders it made itself.
+[[noreturn]] void ExitRemovingTempFolders(int code);
