@@ -358,9 +358,11 @@ void RefreshCases(HWND window) {
 }
 
 // A new case exists with its defaults before the editor shows it, and stays when the editor
-// is left at once.
+// is left at once. A case that could not be created has been told of, and is not shown.
 void AddCase(HWND window) {
     ClientRecord client(g_database);
+    if (!client.Created())
+        return;
     LawyerInfoRecord lawyer(g_database);
     ShowClientEditor(window, &client, &lawyer);
     RefreshCases(window);

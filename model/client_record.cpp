@@ -55,6 +55,10 @@ ClientRecord::ClientRecord(Database* database)
     : TypedRecord(database, L"Client", L"id_client", database->AllocateId(L"id_client")),
       pays_(database, Key()), work_days_(database, Key()),
       statement_(std::make_unique<DbRecordset>(database->Connection())) {
+    if (!Created()) {
+        CreationFailed(L"The new case");
+        return;
+    }
     WCHAR today[30];
     TodayShortDate(today, 30);
     // The fraction goes in as the user's number text ("0,25" under a decimal comma).
@@ -69,7 +73,7 @@ ClientRecord::ClientRecord(Database* database)
                   static_cast<int>(Id()), today, today, today, today, quarter, today, today);
     // The id is used up whether or not the insert succeeds.
     if (!statement_->Open(statement, adOpenForwardOnly, adLockReadOnly))
-        ReportUnsavedChange(L"The new case");
+        CreationFailed(L"The new case");
 }
 
 ClientRecord::ClientRecord(Database* database, LONG idClient)

@@ -5,9 +5,23 @@
 #include <cwchar>
 
 TypedRecord::TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key)
-    : RecordHandle(database), table_(table), keyColumn_(keyColumn), key_(key) {}
+    : RecordHandle(database), table_(table), keyColumn_(keyColumn), key_(key), created_(true) {}
+
+TypedRecord::TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn,
+                         std::optional<LONG> key)
+    : RecordHandle(database), table_(table), keyColumn_(keyColumn), key_(key.value_or(0)),
+      created_(key.has_value()) {}
+
+void TypedRecord::CreationFailed(LPCWSTR what) {
+    created_ = false;
+    ReportUnsavedChange(what);
+}
 
 void TypedRecord::InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCWSTR what) {
+    if (!created_) {
+        CreationFailed(what);
+        return;
+    }
     WCHAR today[50];
     TodayShortDate(today, 50);
     WCHAR statement[200];
@@ -15,7 +29,7 @@ void TypedRecord::InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCW
                   static_cast<int>(key_), static_cast<int>(idClient), today, otherValues);
     DbRecordset insert(GetDatabase()->Connection());
     if (!insert.Open(statement, adOpenForwardOnly, adLockReadOnly))
-        ReportUnsavedChange(what);
+        CreationFailed(what);
 }
 
 bool FieldBit(const FieldValue& value) {
@@ -57,12 +71,18 @@ double TypedRecord::ReadReal(LONG ordinal) {
     return 0.0;
 }
 
+// A record without its row has a key that may be another row's: nothing is written for it.
+void TypedRecord::Write(LONG ordinal, const FieldValue& value) {
+    if (created_)
+        WriteField(ordinal, table_, keyColumn_, key_, value);
+}
+
 void TypedRecord::WriteBit(LONG ordinal, bool value) {
     FieldValue flag;
     VariantInit(&flag);
     flag.vt = VT_BOOL;
     flag.boolVal = value ? 1 : 0;
-    WriteField(ordinal, table_, keyColumn_, key_, flag);
+    Write(ordinal, flag);
 }
 
 void TypedRecord::WriteText(LONG ordinal, LPCWSTR value) {
@@ -72,7 +92,7 @@ void TypedRecord::WriteText(LONG ordinal, LPCWSTR value) {
     text.bstrVal = SysAllocString(value ? value : L"");
     if (!text.bstrVal)
         _com_issue_error(E_OUTOFMEMORY);
-    WriteField(ordinal, table_, keyColumn_, key_, text);
+    Write(ordinal, text);
     SysFreeString(text.bstrVal);
 }
 
@@ -81,7 +101,7 @@ void TypedRecord::WriteInteger(LONG ordinal, LONG value) {
     VariantInit(&number);
     number.vt = VT_I4;
     number.lVal = value;
-    WriteField(ordinal, table_, keyColumn_, key_, number);
+    Write(ordinal, number);
 }
 
 void TypedRecord::WriteReal(LONG ordinal, double value) {
@@ -89,7 +109,7 @@ void TypedRecord::WriteReal(LONG ordinal, double value) {
     VariantInit(&number);
     number.vt = VT_R8;
     number.dblVal = value;
-    WriteField(ordinal, table_, keyColumn_, key_, number);
+    Write(ordinal, number);
 }
 
 void TodayShortDate(LPWSTR buffer, int size) {

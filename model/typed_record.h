@@ -4,17 +4,30 @@
 
 #include "storage/record_handle.h"
 
+#include <optional>
+
 class TypedRecord : public RecordHandle {
+public:
+    // Whether the record has its row. A new record whose id could not be drawn, or whose row
+    // the file refused, has none: the user has been told, nothing may be shown or entered for
+    // it, and its setters write nothing.
+    bool Created() const { return created_; }
+
 protected:
     // The record's row: table, key column and key value, passed with every column access.
     TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, LONG key);
+    // A new record's row, keyed by the id drawn for it; without an id the record is not created.
+    TypedRecord(Database* database, LPCWSTR table, LPCWSTR keyColumn, std::optional<LONG> key);
 
     LONG Key() const { return key_; }
 
     // Adds the record's row as a new row of case idClient dated today: its key, the case,
     // today's date, then otherValues (the remaining columns, as statement literals). The key is
-    // used up whether or not the insert succeeds; a failed insert is reported as `what` lost.
+    // used up whether or not the insert succeeds; a failed insert, or no key, is reported as
+    // `what` lost and leaves the record not created.
     void InsertTodaysRowOfCase(LONG idClient, LPCWSTR otherValues, LPCWSTR what);
+    // Tells the user that the new record `what` was not saved, and leaves it not created.
+    void CreationFailed(LPCWSTR what);
 
     // BIT: true when the stored boolean is non-zero.
     bool ReadBit(LONG ordinal);
@@ -35,9 +48,12 @@ protected:
     void WriteReal(LONG ordinal, double value);
 
 private:
+    void Write(LONG ordinal, const FieldValue& value);
+
     LPCWSTR table_;
     LPCWSTR keyColumn_;
     LONG key_;
+    bool created_;
 };
 
 // A BIT column's value: true when the stored boolean is non-zero.

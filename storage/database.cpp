@@ -138,6 +138,12 @@ public:
         : path_(connection.ConnectionText() ? connection.ConnectionText() : L""),
           begun_(adoce::BeginWriteTransaction(path_)) {}
     bool Begun() const { return begun_; }
+    // Whether the work is in the file; at most once.
+    bool Commit() {
+        const bool committed = begun_ && adoce::EndWriteTransaction(path_);
+        begun_ = false;
+        return committed;
+    }
     ~WriteTransaction() {
         if (begun_)
             adoce::EndWriteTransaction(path_);
@@ -173,34 +179,35 @@ LONG Database::HighestIdInUse(LPCWSTR counterColumn, LONG otherwise) {
     return highest.vt == VT_I4 ? std::max(highest.lVal, otherwise) : otherwise;
 }
 
-LONG Database::AllocateId(LPCWSTR counterColumn) {
-    // Read and written back in one transaction: two processes never draw the same id.
+std::optional<LONG> Database::AllocateId(LPCWSTR counterColumn) {
+    // Read and written back in one transaction, and handed out only once that is in the file:
+    // two processes never draw the same id.
     WriteTransaction transaction(connection_);
-    DbRecordset recordset(&connection_);
-    WCHAR statement[100];
-    std::swprintf(statement, 100, L"select %ls from Uid", counterColumn);
-    // A file that cannot be locked for writing even after a long wait (another program keeps
-    // it busy) may be drawn from at the same time: said, like a counter that cannot be read.
-    // A read-only file is not: nothing can be written into it, and its refusal is reported
-    // when the row that was to use the id is written.
-    const bool busy =
-        !transaction.Begun() && adoce::LastErrorDescription().find(L"locked") != std::wstring::npos;
-    if (busy || !recordset.Open(statement, adOpenKeyset, adLockPessimistic)) {
-        // Without its counter an id is still beyond every one in use, and the user is told.
-        WCHAR what[150];
-        std::swprintf(what, 150, L"The id counter \"%ls\"", counterColumn);
-        ReportUnsavedChange(what);
-        const LONG highest = HighestIdInUse(counterColumn, -1);
-        return highest == -1 ? 0 : Next(highest);
+    if (!transaction.Begun())
+        return std::nullopt;
+    std::optional<LONG> id;
+    {
+        DbRecordset recordset(&connection_);
+        WCHAR statement[100];
+        std::swprintf(statement, 100, L"select %ls from Uid", counterColumn);
+        if (!recordset.Open(statement, adOpenKeyset, adLockPessimistic)) {
+            // Without its counter an id is still beyond every one in use, and the user is told.
+            WCHAR what[150];
+            std::swprintf(what, 150, L"The id counter \"%ls\"", counterColumn);
+            ReportUnsavedChange(what);
+            const LONG highest = HighestIdInUse(counterColumn, -1);
+            return highest == -1 ? 0 : Next(highest);
+        }
+        recordset.MoveFirst();
+        const LONG counter = FieldInteger(recordset.GetValue(0));
+        FieldValue next;
+        VariantInit(&next);
+        next.vt = VT_I4;
+        next.lVal = Next(HighestIdInUse(counterColumn, counter));
+        if (recordset.SetValue(0, next))
+            id = next.lVal;
     }
-    recordset.MoveFirst();
-    const LONG counter = FieldInteger(recordset.GetValue(0));
-    FieldValue next;
-    VariantInit(&next);
-    next.vt = VT_I4;
-    next.lVal = Next(HighestIdInUse(counterColumn, counter));
-    // A counter that cannot be written (a read-only file) is not reported here: the row
-    // that was to use the id is refused too, and reported.
-    recordset.SetValue(0, next);
-    return next.lVal;
+    if (!id || !transaction.Commit())
+        return std::nullopt;
+    return id;
 }

@@ -3,6 +3,8 @@
 
 #include "storage/db_recordset.h"
 
+#include <optional>
+
 class Database {
 public:
     // Opens the file at path, or creates it with the schema; on failure shows a message and
@@ -18,8 +20,11 @@ public:
     // The next id of counter column id_client, id_pay or id_workday of table Uid, beyond the
     // counter and every id in use in its table; drawn in one write transaction. A counter that
     // cannot be read is reported, and the id is then beyond every id in use (0 in an empty or
-    // unreadable table).
-    LONG AllocateId(LPCWSTR counterColumn);
+    // unreadable table). None, and nothing written, when the id cannot be drawn inside a write
+    // transaction (another process holds the file beyond the wait, the file takes no writes,
+    // the counter cannot be written or committed): an id drawn any other way may be another
+    // process's too. The caller tells the user, with adoce::LastErrorDescription's reason.
+    std::optional<LONG> AllocateId(LPCWSTR counterColumn);
 
 private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);

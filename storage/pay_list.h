@@ -24,8 +24,12 @@ public:
     }
     // The record of the row under the cursor; owned by the list.
     Record* Current() { return this->Keep(id_client_, this->CurrentId()); }
-    // Creates a new payment of the case and keeps its record; the cursor is not touched.
-    Record* AddPay() { return this->Keep(id_client_); }
+    // Creates a new payment of the case and keeps its record; the cursor is not touched. Null
+    // when it could not be created (the user has been told).
+    Record* AddPay() {
+        Record* added = this->Keep(id_client_);
+        return added->Created() ? added : nullptr;
+    }
     void DeletePay(LONG idPay) { this->DeleteById(L"delete from Pay where id_pay=%d", idPay); }
 
 private:

@@ -27,8 +27,12 @@ public:
     }
     // The record of the row under the cursor; owned by the list.
     Record* Current() { return this->Keep(id_client_, this->CurrentId()); }
-    // Creates a new action of the case and keeps its record; the cursor is not touched.
-    Record* AddWorkDay() { return this->Keep(id_client_); }
+    // Creates a new action of the case and keeps its record; the cursor is not touched. Null
+    // when it could not be created (the user has been told).
+    Record* AddWorkDay() {
+        Record* added = this->Keep(id_client_);
+        return added->Created() ? added : nullptr;
+    }
     void DeleteWorkDay(LONG idWorkday) {
         this->DeleteById(L"delete from WorkDay where id_workday=%d", idWorkday);
     }

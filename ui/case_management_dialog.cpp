@@ -122,7 +122,10 @@ void DeleteRememberedAction(HWND dialog) {
 
 void AddAction(HWND dialog) {
     // The new row exists, dated today and billable, before the Action dialog shows it.
-    ShowActionDialog(dialog, g_client->WorkDays().AddWorkDay());
+    WorkDayRecord* action = g_client->WorkDays().AddWorkDay();
+    if (!action)
+        return; // told, and nothing to enter
+    ShowActionDialog(dialog, action);
     RefreshActions(dialog);
 }
 

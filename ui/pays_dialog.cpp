@@ -239,6 +239,8 @@ void OnOk(HWND dialog) {
 void OnAdd(HWND dialog) {
     PayList pays(g_client->Pays());
     PayRecord* pay = pays.AddPay();
+    if (!pay)
+        return; // told, and nothing to enter
     ShowPayEntryDialog(dialog, pay);
     RefreshPays(dialog);
 }

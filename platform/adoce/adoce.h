@@ -9,6 +9,7 @@
 #include "platform/ole/ole.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr LONG adOpenForwardOnly = 0;
@@ -73,10 +74,15 @@ std::wstring LastErrorDescription();
 
 // One write transaction on the database file at path, for work that must not interleave with
 // another process's (BEGIN IMMEDIATE: a second writer waits for it, up to a few seconds).
-// Begin answers false when the file cannot be locked for writing; the work then runs without.
-// End commits what began.
+// Begin answers false when the file cannot be locked for writing (another process holds it
+// beyond the wait, or it takes no writes). End commits what began and answers whether the work
+// is in the file.
 bool BeginWriteTransaction(const std::wstring& path);
-void EndWriteTransaction(const std::wstring& path);
+bool EndWriteTransaction(const std::wstring& path);
+// Shortens the wait for a file another process holds (each statement's wait, and the number of
+// such waits a write transaction makes), for tests that hold a file on purpose; answers the
+// wait it replaces.
+std::pair<int, int> SetBusyWaitForTesting(int timeoutMs, int tries);
 
 // Called once per file, the first time a statement fails because the file is damaged (with
 // the file's path and the engine's words); from then on the file takes no more writes.

@@ -38,8 +38,10 @@ void SetLastError(std::string text) {
 namespace {
 
 constexpr std::size_t kPoolSize = 64;
-constexpr int kBusyTimeoutMs = 3000;
-constexpr int kWriteTransactionTries = 10;
+// How long a statement waits for a file another process holds, and how many such waits a
+// write transaction makes before it gives up.
+int g_busyTimeoutMs = 3000;
+int g_writeTransactionTries = 10;
 
 // The system writes Windows paths; '\' is a folder separator here.
 std::string NativePath(const std::wstring& path) {
@@ -55,7 +57,7 @@ std::map<std::string, std::unique_ptr<Connection>>& Connections() {
 }
 
 bool Configure(sqlite3* db) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, g_busyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
     // A foreign file must not run code of its own in our statements.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -784,7 +786,7 @@ bool Connection::BeginWriteTransaction() {
     // Each try waits the busy timeout; a writer that keeps the file busy longer (another
     // process writing without pause) is waited for a while longer before giving up.
     int rc = SQLITE_BUSY;
-    for (int tries = 0; tries < kWriteTransactionTries && rc == SQLITE_BUSY; ++tries)
+    for (int tries = 0; tries < g_writeTransactionTries && rc == SQLITE_BUSY; ++tries)
         rc = sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) & 0xff;
     inTransaction_ = rc == SQLITE_OK;
     if (!inTransaction_)
@@ -792,14 +794,29 @@ bool Connection::BeginWriteTransaction() {
     return inTransaction_;
 }
 
-void Connection::EndWriteTransaction() {
+bool Connection::EndWriteTransaction() {
     if (!inTransaction_)
-        return;
+        return false;
     inTransaction_ = false;
-    if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        SetLastError(ErrorText(db_));
-        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-    }
+    // The commit waits for other processes' reads to end, as long as the begin waited for
+    // their writes; what cannot be committed is undone, and said.
+    int rc = SQLITE_BUSY;
+    for (int tries = 0; tries < g_writeTransactionTries && rc == SQLITE_BUSY; ++tries)
+        rc = sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) & 0xff;
+    if (rc == SQLITE_OK)
+        return true;
+    SetLastError(ErrorText(db_));
+    sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    return false;
+}
+
+std::pair<int, int> Connection::SetBusyWait(int timeoutMs, int tries) {
+    const std::pair<int, int> replaced(g_busyTimeoutMs, g_writeTransactionTries);
+    g_busyTimeoutMs = timeoutMs;
+    g_writeTransactionTries = tries;
+    for (auto& [native, connection] : Connections())
+        sqlite3_busy_timeout(connection->db_, timeoutMs);
+    return replaced;
 }
 
 HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {

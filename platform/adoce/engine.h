@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -98,9 +99,13 @@ public:
     ~Connection();
 
     // BEGIN IMMEDIATE, after what a first write needs (see BeforeWrite); false when the file
-    // cannot be locked for writing.
+    // cannot be locked for writing. End commits; false when the work is not in the file.
     bool BeginWriteTransaction();
-    void EndWriteTransaction();
+    bool EndWriteTransaction();
+    // How long each statement waits for a file another process holds, and how many such waits
+    // a write transaction makes; for every connection, open or to come. Answers the wait it
+    // replaces.
+    static std::pair<int, int> SetBusyWait(int timeoutMs, int tries);
 
     // Runs a statement that returns no rows.
     HRESULT Execute(const Translation& statement);

@@ -331,9 +331,13 @@ bool adoce::BeginWriteTransaction(const std::wstring& path) {
     return connection && connection->BeginWriteTransaction();
 }
 
-void adoce::EndWriteTransaction(const std::wstring& path) {
-    if (Connection* connection = path.empty() ? nullptr : Connection::ForPath(path))
-        connection->EndWriteTransaction();
+bool adoce::EndWriteTransaction(const std::wstring& path) {
+    Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+    return connection && connection->EndWriteTransaction();
+}
+
+std::pair<int, int> adoce::SetBusyWaitForTesting(int timeoutMs, int tries) {
+    return Connection::SetBusyWait(timeoutMs, tries);
 }
 
 void adoce::SetDamageHandler(DamageHandler handler) {

@@ -2,6 +2,7 @@
 #include "storage/record_handle.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/short_busy_wait.h"
 #include "tests/support/unprivileged.h"
 
 #include <algorithm>
@@ -254,6 +255,37 @@ TEST_F(Counters, ACounterBehindTheDataNeverHandsOutAnIdInUse) {
     }
 }
 
+// An id is handed out only once its counter is in the file: while another program holds the
+// file for writing (the transaction cannot begin), or keeps reading it (the transaction cannot
+// be committed), there is no id, and neither counter nor table changes.
+TEST_F(Counters, NoIdWhileAnotherProgramKeepsTheTransactionOut) {
+    const ShortBusyWait wait(50, 2);
+    struct Hold {
+        const char* name;
+        const char* begin;
+    };
+    for (const Hold& hold : {Hold{"writing", "begin immediate; update LawyerInfo set city = 'x'"},
+                             Hold{"reading", "begin; select count(*) from Client"}}) {
+        for (const char* counter : {"id_client", "id_pay", "id_workday"}) {
+            SCOPED_TRACE(std::string(hold.name) + " " + counter);
+            const std::string uid = Query("select id_client || id_pay || id_workday from Uid");
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, hold.begin, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(other);
+            const std::optional<LONG> id = database_->AllocateId(ole::FromUtf8(counter).c_str());
+            EXPECT_FALSE(id.has_value()) << *id;
+            EXPECT_NE(adoce::LastErrorDescription().find(L"locked"), std::wstring::npos);
+            sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            EXPECT_EQ(uid, Query("select id_client || id_pay || id_workday from Uid"));
+            // Once free, the id is drawn as if nothing had been asked.
+            const std::string before = Query(std::string("select ") + counter + " from Uid");
+            EXPECT_EQ(database_->AllocateId(ole::FromUtf8(counter).c_str()), std::stol(before) + 1);
+        }
+    }
+}
+
 // Two processes drawing ids from one file at the same time never draw the same id.
 TEST_F(Counters, ConcurrentAllocationNeverRepeatsAnId) {
     constexpr int kEach = 200;
@@ -276,7 +308,7 @@ TEST_F(Counters, ConcurrentAllocationNeverRepeatsAnId) {
             }
             std::ofstream ids(out);
             for (int i = 0; i < kEach; ++i)
-                ids << database.AllocateId(L"id_pay") << '\n';
+                ids << database.AllocateId(L"id_pay").value_or(-1) << '\n';
             ids.close();
             _exit(0);
         }
