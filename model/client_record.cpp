@@ -172,6 +172,9 @@ LONG ClientRecord::get_pay_type() {
 void ClientRecord::set_pay_type(LONG value) {
     WriteInteger(k_pay_type, value);
 }
+bool ClientRecord::has_pay_type_code() {
+    return ReadField(k_pay_type, L"Client", L"id_client", Id()).vt == VT_I4;
+}
 LONG ClientRecord::get_currency() {
     return ReadInteger(k_currency);
 }

@@ -72,6 +72,8 @@ public:
     void set_note(LPCWSTR value);
     LONG get_pay_type();
     void set_pay_type(LONG value);
+    // Whether pay_type holds a whole number (NULL, a text or a fraction read as 0).
+    bool has_pay_type_code();
     LONG get_currency();
     void set_currency(LONG value);
     double get_pay_agreement();

@@ -46,12 +46,48 @@ LPCWSTR FieldText(const FieldValue& value) {
     return value.bstrVal;
 }
 
+void TypedRecord::NoteRead(LONG ordinal, bool asStored, double number, LPCWSTR text) {
+    if (asStored)
+        standIns_.erase(ordinal);
+    else
+        standIns_[ordinal] = StandIn{number, text};
+}
+
+bool TypedRecord::KeepsStored(LONG ordinal, double number) {
+    const auto found = standIns_.find(ordinal);
+    if (found == standIns_.end())
+        return false;
+    if (found->second.number == number)
+        return true;
+    standIns_.erase(found);
+    return false;
+}
+
+bool TypedRecord::KeepsStored(LONG ordinal, LPCWSTR text) {
+    const auto found = standIns_.find(ordinal);
+    if (found == standIns_.end())
+        return false;
+    if (found->second.text == (text ? text : L""))
+        return true;
+    standIns_.erase(found);
+    return false;
+}
+
 bool TypedRecord::ReadBit(LONG ordinal) {
-    return FieldBit(ReadField(ordinal, table_, keyColumn_, key_));
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    const bool bit = FieldBit(value);
+    NoteRead(ordinal, value.vt == VT_BOOL || value.vt == VT_I4, bit ? 1 : 0);
+    return bit;
 }
 
 LPCWSTR TypedRecord::ReadText(LONG ordinal) {
-    return FieldText(ReadField(ordinal, table_, keyColumn_, key_));
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    LPCWSTR text = FieldText(value);
+    NoteRead(ordinal,
+             value.vt == VT_BSTR && value.bstrVal &&
+                 SysStringLen(value.bstrVal) == std::wcslen(value.bstrVal),
+             0, text);
+    return text;
 }
 
 LPCWSTR TypedRecord::ReadDate(LONG ordinal) {
@@ -59,16 +95,21 @@ LPCWSTR TypedRecord::ReadDate(LONG ordinal) {
 }
 
 LONG TypedRecord::ReadInteger(LONG ordinal) {
-    return FieldInteger(ReadField(ordinal, table_, keyColumn_, key_));
+    const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    const LONG number = FieldInteger(value);
+    NoteRead(ordinal, value.vt == VT_I4, number);
+    return number;
 }
 
 double TypedRecord::ReadReal(LONG ordinal) {
     const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
+    double number = 0.0;
     if (value.vt == VT_R8)
-        return value.dblVal;
-    if (value.vt == VT_I4)
-        return value.lVal;
-    return 0.0;
+        number = value.dblVal;
+    else if (value.vt == VT_I4)
+        number = value.lVal;
+    NoteRead(ordinal, value.vt == VT_R8 || value.vt == VT_I4, number);
+    return number;
 }
 
 // A record without its row has a key that may be another row's: nothing is written for it.
@@ -78,6 +119,8 @@ void TypedRecord::Write(LONG ordinal, const FieldValue& value) {
 }
 
 void TypedRecord::WriteBit(LONG ordinal, bool value) {
+    if (KeepsStored(ordinal, value ? 1 : 0))
+        return;
     FieldValue flag;
     VariantInit(&flag);
     flag.vt = VT_BOOL;
@@ -86,6 +129,8 @@ void TypedRecord::WriteBit(LONG ordinal, bool value) {
 }
 
 void TypedRecord::WriteText(LONG ordinal, LPCWSTR value) {
+    if (KeepsStored(ordinal, value))
+        return;
     FieldValue text;
     VariantInit(&text);
     text.vt = VT_BSTR;
@@ -97,6 +142,8 @@ void TypedRecord::WriteText(LONG ordinal, LPCWSTR value) {
 }
 
 void TypedRecord::WriteInteger(LONG ordinal, LONG value) {
+    if (KeepsStored(ordinal, value))
+        return;
     FieldValue number;
     VariantInit(&number);
     number.vt = VT_I4;
@@ -105,6 +152,8 @@ void TypedRecord::WriteInteger(LONG ordinal, LONG value) {
 }
 
 void TypedRecord::WriteReal(LONG ordinal, double value) {
+    if (KeepsStored(ordinal, value))
+        return;
     FieldValue number;
     VariantInit(&number);
     number.vt = VT_R8;

@@ -4,7 +4,9 @@
 
 #include "storage/record_handle.h"
 
+#include <map>
 #include <optional>
+#include <string>
 
 class TypedRecord : public RecordHandle {
 public:
@@ -29,6 +31,11 @@ protected:
     // Tells the user that the new record `what` was not saved, and leaves it not created.
     void CreationFailed(LPCWSTR what);
 
+    // The readers answer a stand-in for a stored value that is not of the column's kind (NULL, a
+    // text in a number column, a number beyond 32 bits, a text with a zero character in it); a
+    // writer handed back just that stand-in keeps the stored value, so that a field shown and
+    // left alone changes nothing. Any other value is written as ever.
+
     // BIT: true when the stored boolean is non-zero.
     bool ReadBit(LONG ordinal);
     // VARCHAR: the stored text, valid until the next column access; empty when it is no text.
@@ -50,6 +57,17 @@ protected:
 private:
     void Write(LONG ordinal, const FieldValue& value);
 
+    // Notes what the last read of the column answered: the value as stored, or a stand-in.
+    void NoteRead(LONG ordinal, bool asStored, double number, LPCWSTR text = L"");
+    // Whether a write of number or text would only put the column's stand-in over it.
+    bool KeepsStored(LONG ordinal, double number);
+    bool KeepsStored(LONG ordinal, LPCWSTR text);
+
+    struct StandIn {
+        double number;
+        std::wstring text;
+    };
+    std::map<LONG, StandIn> standIns_;
     LPCWSTR table_;
     LPCWSTR keyColumn_;
     LONG key_;

@@ -187,8 +187,45 @@ void SetNumberText(HWND dialog, int id, int value, LPCWSTR format) {
     SetFormattedText(dialog, id, format, value);
 }
 
+namespace {
+
+// The text a money field was given for a stored amount it cannot show as it is (more decimals
+// than it shows, too long for it, or no number at all).
+struct StandInText {
+    HWND dialog;
+    int id;
+    std::wstring text;
+};
+std::vector<StandInText> g_standInTexts;
+
+std::vector<StandInText>::iterator FindStandInText(HWND dialog, int id) {
+    return std::find_if(
+        g_standInTexts.begin(), g_standInTexts.end(),
+        [&](const StandInText& standIn) { return standIn.dialog == dialog && standIn.id == id; });
+}
+
+std::wstring ShownText(HWND dialog, int id) {
+    WCHAR text[kNumberBufferSize];
+    ReadFieldText(dialog, id, text);
+    return text;
+}
+
+} // namespace
+
 void SetMoneyText(HWND dialog, int id, double value, LPCWSTR format) {
     SetFormattedText(dialog, id, format, value);
+    if (auto found = FindStandInText(dialog, id); found != g_standInTexts.end())
+        g_standInTexts.erase(found);
+    const std::wstring shown = ShownText(dialog, id);
+    double read = 0;
+    if (!ParseDecimalReal(shown.c_str(), read) || read != value || !FitsMoneyText(value))
+        g_standInTexts.push_back(StandInText{dialog, id, shown});
+}
+
+bool MoneyTextCanBeSaved(HWND dialog, int id) {
+    const auto found = FindStandInText(dialog, id);
+    return found == g_standInTexts.end() || SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0) ||
+           ShownText(dialog, id) != found->text;
 }
 
 void SetCheckBox(HWND dialog, int id, bool checked) {
@@ -243,11 +280,11 @@ void SetDatePicker(HWND dialog, int id, LPCWSTR date, bool isSet) {
     value.vt = VT_BSTR;
     value.bstrVal = SysAllocString(date);
     SYSTEMTIME time{};
+    // A date the picker refuses (before its first day) is no date it can show either.
     const bool shown = SUCCEEDED(VariantChangeType(&value, &value, 0, VT_DATE)) &&
-                       VariantTimeToSystemTime(value.date, &time);
-    if (shown)
-        SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID,
-                            reinterpret_cast<LPARAM>(&time));
+                       VariantTimeToSystemTime(value.date, &time) &&
+                       SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID,
+                                           reinterpret_cast<LPARAM>(&time));
     if (!isSet)
         SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_NONE, 0);
     VariantClear(&value);

@@ -46,6 +46,11 @@ bool EditTextCanBeSaved(HWND dialog, int id, int size);
 // and puts it into the control; no limit is set.
 void SetNumberText(HWND dialog, int id, int value, LPCWSTR format);
 void SetMoneyText(HWND dialog, int id, double value, LPCWSTR format);
+// False while a money field still holds the text SetMoneyText gave it for an amount the text
+// does not read back as (more decimals than it shows, too long for the field, or no number):
+// OK then keeps the stored amount instead of reading the field. True once the user has changed
+// the field, and for every amount the text shows as it is.
+bool MoneyTextCanBeSaved(HWND dialog, int id);
 
 // ---- Check boxes and date pickers ------------------------------------------------------------
 void SetCheckBox(HWND dialog, int id, bool checked);

@@ -34,16 +34,19 @@ void OnInitDialog(HWND dialog) {
 }
 
 // Both entries are read before anything is written, so a refused OK changes nothing; when both
-// are unreadable only the number's message is shown.
+// are unreadable only the number's message is shown. A stored amount the field could not show
+// as it is stays unless the user changed it.
 void OnOk(HWND dialog) {
     LONG number = 0;
     if (!ReadInteger(dialog, IDC_PAY_ENTRY_NUMBER, &number, L"%i"))
         return;
+    const bool amountShown = MoneyTextCanBeSaved(dialog, IDC_PAY_ENTRY_AMOUNT);
     double amount = 0;
-    if (!ReadReal(dialog, IDC_PAY_ENTRY_AMOUNT, &amount, L"%f"))
+    if (amountShown && !ReadReal(dialog, IDC_PAY_ENTRY_AMOUNT, &amount, L"%f"))
         return;
     g_pay->set_n(number);
-    g_pay->set_amount(amount);
+    if (amountShown)
+        g_pay->set_amount(amount);
     WCHAR date[20];
     if (DatePickerShowsItsValue(dialog, IDC_PAY_ENTRY_DATE))
         g_pay->set_pay_date(GetDatePicker(dialog, IDC_PAY_ENTRY_DATE, date, 20, nullptr));

@@ -6,6 +6,8 @@
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
 
+#include <climits>
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 
@@ -112,11 +114,24 @@ void SetLabels(HWND dialog, LPCWSTR rateLabel, LPCWSTR countLabel) {
     SetDlgItemTextW(dialog, IDC_PAYS_COUNT_LABEL, countLabel);
 }
 
-// "25% МРОТ, 180.00": the whole percent (cut toward zero) and the daily amount it gives.
+// The whole percent (cut toward zero), a percent beyond the range of the field's number
+// shown as that range's nearest end.
+int WholePercent(double percent) {
+    const double whole = percent * 100.0;
+    if (std::isnan(whole))
+        return 0;
+    if (whole >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (whole <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(whole);
+}
+
+// "25% МРОТ, 180.00": the whole percent and the daily amount it gives.
 void ShowMinimumWageText(HWND dialog) {
     const double percent = g_client->get_mrot_percent();
     WCHAR text[100];
-    std::swprintf(text, 100, L"%d%% МРОТ, %.2f", static_cast<int>(percent * 100.0),
+    std::swprintf(text, 100, L"%d%% МРОТ, %.2f", WholePercent(percent),
                   percent * g_lawyer->get_mrot());
     SetEditText(dialog, IDC_PAYS_RATE, text, 0);
 }
@@ -196,19 +211,21 @@ BOOL OnInitDialog(HWND dialog) {
 
 // OK: the rate is read before anything is written, so an unreadable rate changes nothing.
 //
-// A stored code the combo box has no item for (a file written by another tool) shows as
-// another arrangement or no currency; unless the user chose one, OK keeps the stored code and
-// the agreed fee instead of writing what the stand-in shows.
+// A stored code the combo box has no item for (a file written by another tool), or no code at
+// all, shows as another arrangement or no currency; unless the user chose one, OK keeps the
+// stored code and the agreed fee instead of writing what the stand-in shows.
 void OnOk(HWND dialog) {
     const LONG t = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE) + 1;
     const LONG currency = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
     const LONG storedType = g_client->get_pay_type();
     const LONG storedCurrency = g_client->get_currency();
-    const bool keepType =
-        (storedType < MinimumWagePercent || storedType > Gratuitous) && t - 1 == g_payTypeShown;
+    const bool unknownType = storedType < MinimumWagePercent || storedType > Gratuitous ||
+                             !g_client->has_pay_type_code();
+    const bool keepType = unknownType && t - 1 == g_payTypeShown;
     const bool keepCurrency =
         (storedCurrency < USD || storedCurrency > EURO) && currency == g_currencyShown;
-    if (!keepType && t < Gratuitous) {
+    const bool rateShown = t == MinimumWagePercent || MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE);
+    if (!keepType && t < Gratuitous && rateShown) {
         double rate = 0;
         if (!ReadRate(dialog, &rate))
             return;
@@ -283,7 +300,7 @@ void OnCaseActions(HWND dialog) {
 
 // The rate typed by the user is stored as soon as the field loses the focus.
 void OnRateFocusLost(HWND dialog) {
-    if (g_readingRate)
+    if (g_readingRate || !MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE))
         return;
     double rate = 0;
     if (ReadRate(dialog, &rate)) {
@@ -297,7 +314,7 @@ void OnRateFocusLost(HWND dialog) {
 // one is told, as OK tells it, and no account is made.
 void OnAccount(HWND dialog) {
     const LONG t = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE) + 1;
-    if (t == Fixed || t == Hourly || t == Daily) {
+    if ((t == Fixed || t == Hourly || t == Daily) && MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE)) {
         double rate = 0;
         if (!ReadRate(dialog, &rate))
             return;

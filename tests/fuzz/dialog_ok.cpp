@@ -152,15 +152,15 @@ Snapshot Take(sqlite3* db) {
 //
 // The only differences an untouched OK may leave, each the value a field shows written back in
 // the column's own form, with nothing of the stored value lost:
-//  - a flag (check box, or a date picker's check box) as 0 or 1: from a number, by whether it is
-//    non-zero; from NULL, 0;
+//  - a flag (check box, or a date picker's check box) stored as a number, as 0 or 1 by whether
+//    it is non-zero;
 //  - a date the picker shows, as its ISO text (the same date, from another form of it);
-//  - a text the field shows whole, from NULL as '' and from a blob as text of the same bytes;
-//  - an amount of money, as its two-decimal text reads back (cents, as the field shows it);
-//  - a number of a 32-bit field, from NULL as 0;
+//  - a text stored as a blob, as text of the same bytes;
 //  - the fee of the minimum-wage arrangement, replaced by the whole percent its field shows;
 //  - a missing LawyerInfo row, made as a new file has it.
-enum class Written { Flag, Date, Text, Money, Number, Fee };
+// Everything else the dialogs write (texts, numbers, money, codes, and every value they cannot
+// show as it is) must come back exactly as stored.
+enum class Written { Flag, Date, Text, Fee };
 
 struct WrittenColumn {
     const char* table;
@@ -193,14 +193,27 @@ const WrittenColumn kWrittenByOk[] = {
     {"Client", "pay_college",      kPays,     Written::Flag},
     {"Client", "date_pay_college", kPays,     Written::Date},
     {"Pay",    "pay_date",         kPayEntry, Written::Date},
-    {"Pay",    "n",                kPayEntry, Written::Number},
-    {"Pay",    "amount",           kPayEntry, Written::Money},
     {"Pay",    "written_off",      kPayEntry, Written::Flag},
     {"WorkDay", "workday_date",    kAction,   Written::Date},
     {"WorkDay", "action",          kAction,   Written::Text},
     {"WorkDay", "count",           kAction,   Written::Flag},
-    {"WorkDay", "hours",           kAction,   Written::Number},
     {"WorkDay", "note",            kAction,   Written::Text},
+    {"LawyerInfo", "lname",        kLawyer,   Written::Text},
+    {"LawyerInfo", "fname",        kLawyer,   Written::Text},
+    {"LawyerInfo", "mname",        kLawyer,   Written::Text},
+    {"LawyerInfo", "certificate",  kLawyer,   Written::Text},
+    {"LawyerInfo", "reg_n",        kLawyer,   Written::Text},
+    {"LawyerInfo", "the_bar",      kLawyer,   Written::Text},
+    {"LawyerInfo", "countr",       kLawyer,   Written::Text},
+    {"LawyerInfo", "state",        kLawyer,   Written::Text},
+    {"LawyerInfo", "region",       kLawyer,   Written::Text},
+    {"LawyerInfo", "city",         kLawyer,   Written::Text},
+    {"LawyerInfo", "street",       kLawyer,   Written::Text},
+    {"LawyerInfo", "house",        kLawyer,   Written::Text},
+    {"LawyerInfo", "build",        kLawyer,   Written::Text},
+    {"LawyerInfo", "flat",         kLawyer,   Written::Text},
+    {"LawyerInfo", "home_phone",   kLawyer,   Written::Text},
+    {"LawyerInfo", "work_phone",   kLawyer,   Written::Text},
 };
 // clang-format on
 
@@ -241,54 +254,31 @@ std::string DateOf(const Cell& cell) {
     return iso;
 }
 
-double ReadBack(const char* text) {
-    return std::strtod(text, nullptr);
-}
-
-bool MatchesMoney(const Cell& before, const Cell& after) {
-    if (after.type != SQLITE_FLOAT && after.type != SQLITE_INTEGER)
-        return false;
-    if (before.type == SQLITE_TEXT || before.type == SQLITE_BLOB)
-        return false; // a text read as 0.00 is lost
-    const double stored = before.type == SQLITE_FLOAT     ? before.real
-                          : before.type == SQLITE_INTEGER ? static_cast<double>(before.integer)
-                                                          : 0.0;
-    char text[400];
-    if (std::snprintf(text, sizeof text, "%.2f", stored) >= 50)
-        return false;
-    const double written = after.type == SQLITE_FLOAT ? after.real : after.integer;
-    return written == ReadBack(text);
-}
-
-// The fee a Pays OK writes: the rate field read back, under the arrangement the row had.
-bool MatchesFee(const Cell& before, const Cell& after, const std::vector<Cell>& clientBefore,
-                const Table& client) {
+// The fee a Pays OK writes under the minimum-wage arrangement: the whole percent its field
+// shows ("25% МРОТ, 180.00" reads as 25), beyond the range of the field's number its nearest end.
+bool MatchesFee(const Cell& after, const std::vector<Cell>& clientBefore, const Table& client) {
     auto column = [&](const char* name) -> const Cell& {
         for (std::size_t i = 0; i < client.columns.size(); ++i)
             if (client.columns[i] == name)
                 return clientBefore[i];
         std::abort();
     };
-    const Cell& payType = column("pay_type");
-    if (IsInteger(payType, Fixed) || IsInteger(payType, Hourly) || IsInteger(payType, Daily))
-        return MatchesMoney(before, after);
-    if (!IsInteger(payType, MinimumWagePercent))
+    if (!IsInteger(column("pay_type"), MinimumWagePercent))
         return false;
-    // "25% МРОТ, 180.00" reads as 25.
     const Cell& percent = column("mrot_percent");
     const double fraction = percent.type == SQLITE_FLOAT     ? percent.real
                             : percent.type == SQLITE_INTEGER ? static_cast<double>(percent.integer)
                                                              : 0.0;
-    return std::fabs(fraction * 100.0) < 2147483647.0 && after.type == SQLITE_FLOAT &&
-           after.real == static_cast<double>(static_cast<int>(fraction * 100.0));
+    const double whole = std::trunc(fraction * 100.0);
+    const double shown =
+        std::isnan(whole) ? 0.0 : std::fmax(-2147483648.0, std::fmin(whole, 2147483647.0));
+    return after.type == SQLITE_FLOAT && after.real == shown;
 }
 
 bool WrittenAsDesigned(Written how, const Cell& before, const Cell& after,
                        const std::vector<Cell>& rowBefore, const Table& table) {
     switch (how) {
     case Written::Flag:
-        if (before.type == SQLITE_NULL)
-            return IsInteger(after, 0);
         if (before.type == SQLITE_INTEGER)
             return IsInteger(after, before.integer != 0);
         if (before.type == SQLITE_FLOAT)
@@ -299,16 +289,10 @@ bool WrittenAsDesigned(Written how, const Cell& before, const Cell& after,
         return !date.empty() && after.type == SQLITE_TEXT && after.bytes == date;
     }
     case Written::Text:
-        if (before.type == SQLITE_NULL)
-            return after.type == SQLITE_TEXT && after.bytes.empty();
         return before.type == SQLITE_BLOB && after.type == SQLITE_TEXT &&
                after.bytes == before.bytes;
-    case Written::Money:
-        return MatchesMoney(before, after);
-    case Written::Number:
-        return before.type == SQLITE_NULL && IsInteger(after, 0);
     case Written::Fee:
-        return MatchesFee(before, after, rowBefore, table);
+        return MatchesFee(after, rowBefore, table);
     }
     return false;
 }
