@@ -130,9 +130,12 @@ int WholePercent(double percent) {
 // "25% МРОТ, 180.00": the whole percent and the daily amount it gives.
 void ShowMinimumWageText(HWND dialog) {
     const double percent = g_client->get_mrot_percent();
-    WCHAR text[100];
-    std::swprintf(text, 100, L"%d%% МРОТ, %.2f", WholePercent(percent),
-                  percent * g_lawyer->get_mrot());
+    // Room for the largest amount "%.2f" gives (312 characters): a text cut short by swprintf
+    // would have no end.
+    WCHAR text[400];
+    if (std::swprintf(text, 400, L"%d%% МРОТ, %.2f", WholePercent(percent),
+                      percent * g_lawyer->get_mrot()) < 0)
+        text[0] = L'\0';
     SetEditText(dialog, IDC_PAYS_RATE, text, 0);
 }
 
