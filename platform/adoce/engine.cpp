@@ -43,6 +43,17 @@ constexpr std::size_t kPoolSize = 64;
 int g_busyTimeoutMs = 3000;
 int g_writeTransactionTries = 10;
 
+// A read that another process's writing keeps out past one busy wait is tried again, three
+// times as often as a write transaction waits: the program cannot go on without what it reads
+// (a write it cannot make is told and left), and a writer that never pauses (the busy handler
+// is not fair) must not end it.
+template <class Attempt> int RetriedWhileBusy(Attempt attempt) {
+    int rc = attempt();
+    for (int tries = 1; tries < 3 * g_writeTransactionTries && (rc & 0xff) == SQLITE_BUSY; ++tries)
+        rc = attempt();
+    return rc;
+}
+
 // The system writes Windows paths; '\' is a folder separator here.
 std::string NativePath(const std::wstring& path) {
     std::string native = ole::NativePathFromWide(path);
@@ -77,8 +88,10 @@ bool Configure(sqlite3* db) {
     // is synced too (EXTRA; FULL leaves it to the system, and a cut may bring the journal back
     // and undo the last saves).
     return sqlite3_exec(db, "pragma synchronous = EXTRA", nullptr, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
+           RetriedWhileBusy([db] {
+               return sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr,
+                                   nullptr);
+           }) == SQLITE_OK;
 }
 
 // The engine's message, with the system's reason for a failed read or write.
@@ -446,7 +459,7 @@ void Cursor::Release() {
 }
 
 bool Cursor::Fetch(Row& row, bool& done) {
-    const int rc = sqlite3_step(statement_);
+    const int rc = RetriedWhileBusy([&] { return sqlite3_step(statement_); });
     if (rc == SQLITE_DONE) {
         done = true;
         return true;
@@ -682,9 +695,11 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql, std::shared_ptr<const 
     }
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
-                           SQLITE_PREPARE_PERSISTENT, &statement, &tail) != SQLITE_OK ||
-        !statement || (tail && *tail)) {
+    const int rc = RetriedWhileBusy([&] {
+        return sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                  SQLITE_PREPARE_PERSISTENT, &statement, &tail);
+    });
+    if (rc != SQLITE_OK || !statement || (tail && *tail)) {
         SetLastError(statement ? "more than one statement" : sqlite3_errmsg(db_));
         if (!statement)
             NoteResult(sqlite3_extended_errcode(db_));

@@ -66,6 +66,8 @@ long BoxLogSize() {
         const std::string tag = std::to_string(round) + "-" + std::to_string(i);
         ClientRecord client(&database);
         done("client " + std::to_string(client.Id()));
+        if (!client.Created())
+            continue; // told, and nothing to edit: the user adds the case again
         client.set_lname(ole::FromUtf8("Client " + tag).c_str());
         done("lname " + std::to_string(client.Id()) + " Client " + tag);
         client.set_pay_agreement(i + 0.5);

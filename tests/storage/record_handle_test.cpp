@@ -6,6 +6,7 @@
 #include "tests/support/unprivileged.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -284,6 +286,24 @@ TEST_F(Counters, NoIdWhileAnotherProgramKeepsTheTransactionOut) {
             EXPECT_EQ(database_->AllocateId(ole::FromUtf8(counter).c_str()), std::stol(before) + 1);
         }
     }
+}
+
+// A read that another program's transaction keeps out for longer than one busy wait is tried
+// again instead of failing (a failed read of a record's row ends the program).
+TEST_F(Handle, ReadWaitsOutAnotherProgramLongerThanOneBusyWait) {
+    const ShortBusyWait wait(100, 2);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    DbRecordset read(database_->Connection());
+    const bool opened = read.Open(L"select id_client from Uid", adOpenForwardOnly, adLockReadOnly);
+    release.join();
+    EXPECT_TRUE(opened) << ole::ToUtf8(adoce::LastErrorDescription());
 }
 
 // Two processes drawing ids from one file at the same time never draw the same id.
