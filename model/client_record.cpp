@@ -309,6 +309,10 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
     ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.id_client = %d",
                [&] { due = AsDouble(statement_->GetValue(0)) + due; });
 
+    return PaymentStatusOf(paid, due);
+}
+
+PaymentStatus PaymentStatusOf(double paid, double due) {
     const double paidCents = Cents(paid);
     const double dueCents = Cents(due);
     if (paidCents == 0.0)
@@ -318,6 +322,31 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
     if (paidCents == dueCents)
         return Paid;
     return Overpaid;
+}
+
+// What is due comes as GetPaymentStatus adds it: the rate once per action by the day, the rate
+// times the hours summed over the actions by the hour, the rate for the whole case.
+std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database) {
+    enum { kId, kPayType, kRate, kPaid, kActions, kRatedHours };
+    std::vector<CasePaymentStatus> statuses;
+    ClientPaymentWalk walk(database);
+    for (walk.Open(); !walk.IsEOF(); walk.MoveNext()) {
+        const LONG payType = FieldInteger(walk.Field(kPayType));
+        double due = 0.0;
+        if (payType == Daily) {
+            const double rate = AsDouble(walk.Field(kRate));
+            for (LONG i = FieldInteger(walk.Field(kActions)); i > 0; --i)
+                due = rate + due;
+        } else if (payType == Hourly) {
+            due = AsDouble(walk.Field(kRatedHours));
+        } else if (payType == Fixed) {
+            due = AsDouble(walk.Field(kRate));
+        }
+        const double paid = AsDouble(walk.Field(kPaid));
+        statuses.push_back({FieldInteger(walk.Field(kId)), payType, PaymentStatusOf(paid, due)});
+    }
+    walk.Close();
+    return statuses;
 }
 
 // The walk's columns are the table's first seven, at their places in the row.

@@ -10,6 +10,7 @@
 #include "storage/work_day_list.h"
 
 #include <memory>
+#include <vector>
 
 // The fee arrangement, the code in Client.pay_type.
 enum PayType : LONG {
@@ -25,6 +26,9 @@ enum Currency : LONG { USD = 0, EURO = 1 };
 
 // How far a case is paid, the result of ClientRecord::GetPaymentStatus.
 enum PaymentStatus : int { NotPaid = 0, PartiallyPaid = 1, Paid = 2, Overpaid = 3 };
+
+// How far paid is against due, the sums compared to the cent.
+PaymentStatus PaymentStatusOf(double paid, double due);
 
 class ClientRecord : public TypedRecord {
 public:
@@ -140,3 +144,14 @@ public:
 private:
     ClientRowWalk walk_;
 };
+
+// A case's arrangement and payment status, as its record gives them.
+struct CasePaymentStatus {
+    LONG id;
+    LONG payType;
+    PaymentStatus status;
+};
+
+// Every case's payment status from one statement over all cases, as GetPaymentStatus gives it
+// case by case, in the engine's order; none when the statement cannot be opened.
+std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database);

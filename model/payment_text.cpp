@@ -24,22 +24,41 @@ LPCWSTR CasePaymentText(ClientRecord& client) {
     }
 }
 
-int CasePaymentRank(ClientRecord& client) {
-    switch (client.get_pay_type()) {
+namespace {
+
+// The rank of the arrangements that show no status; -1 for one whose status decides.
+int ArrangementRank(LONG payType) {
+    switch (payType) {
     case MinimumWagePercent:
         return 5;
     case Gratuitous:
         return 4;
     default:
-        switch (client.GetPaymentStatus()) {
-        case NotPaid:
-            return 0;
-        case PartiallyPaid:
-            return 1;
-        case Paid:
-            return 2;
-        default:
-            return 3;
-        }
+        return -1;
     }
+}
+
+int StatusRank(PaymentStatus status) {
+    switch (status) {
+    case NotPaid:
+        return 0;
+    case PartiallyPaid:
+        return 1;
+    case Paid:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+} // namespace
+
+int CasePaymentRank(ClientRecord& client) {
+    const int rank = ArrangementRank(client.get_pay_type());
+    return rank >= 0 ? rank : StatusRank(client.GetPaymentStatus());
+}
+
+int PaymentRank(LONG payType, PaymentStatus status) {
+    const int rank = ArrangementRank(payType);
+    return rank >= 0 ? rank : StatusRank(status);
 }

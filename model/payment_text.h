@@ -13,3 +13,7 @@ LPCWSTR CasePaymentText(ClientRecord& client);
 // The place of a case's payment text in an order by what it means: not paid, partly paid, paid,
 // overpaid, free of charge, then the arrangement without a status.
 int CasePaymentRank(ClientRecord& client);
+
+// The place of a payment text in that order, for the arrangement and, where it has one, the
+// status.
+int PaymentRank(LONG payType, PaymentStatus status);

@@ -35,3 +35,21 @@ public:
     }
     FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
 };
+
+// Every case's fee figures in one statement, in the engine's order: id_client, pay_type,
+// pay_agreement, the sum of the case's payments, the number of its actions, and the sum over
+// its actions of pay_agreement times hours. The engine adds each sum in the order the case's own
+// status statements read their rows (by the id_client index), so the sums come out the same.
+class ClientPaymentWalk : public RecordList {
+public:
+    explicit ClientPaymentWalk(Database* database) : RecordList(database) {}
+    bool Open() {
+        return OpenCursor(
+            L"select id_client, pay_type, pay_agreement, "
+            L"(select sum(amount) from Pay where Pay.id_client = Client.id_client), "
+            L"(select count(*) from WorkDay where WorkDay.id_client = Client.id_client), "
+            L"(select sum(Client.pay_agreement * hours) from WorkDay "
+            L"where WorkDay.id_client = Client.id_client) from Client");
+    }
+    FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
+};

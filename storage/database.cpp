@@ -1,5 +1,6 @@
 #include "storage/database.h"
 
+#include "platform/adoce/adoce.h"
 #include "platform/win/windows.h"
 #include "storage/field_integer.h"
 #include "storage/record_handle.h"
@@ -210,4 +211,8 @@ std::optional<LONG> Database::AllocateId(LPCWSTR counterColumn) {
     if (!id || !transaction.Commit())
         return std::nullopt;
     return id;
+}
+
+std::int64_t Database::ChangeCount() const {
+    return adoce::ChangeCount(path_ ? path_ : L"");
 }

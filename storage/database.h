@@ -3,6 +3,7 @@
 
 #include "storage/db_recordset.h"
 
+#include <cstdint>
 #include <optional>
 
 class Database {
@@ -25,6 +26,11 @@ public:
     // the counter cannot be written or committed): an id drawn any other way may be another
     // process's too. The caller tells the user, with adoce::LastErrorDescription's reason.
     std::optional<LONG> AllocateId(LPCWSTR counterColumn);
+
+    // Grows whenever the file may have changed since it was last asked (a write of this
+    // process, a restore, another process's commit): what was read of it is still as it was
+    // while this stays the same.
+    std::int64_t ChangeCount() const;
 
 private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);

@@ -8,6 +8,7 @@
 
 #include "platform/ole/ole.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,11 @@ bool LastFailureWasDamage();
 // Whether the last failure to open a file came from the system (its folder, the disk,
 // permissions, another program) and not from what the file holds: a sound file may be there.
 bool LastFailureCameFromTheSystem();
+
+// A count that grows whenever the database file at path may have changed since it was last
+// asked: a write of this process, a restore into it, a commit of another process. Work kept
+// across reads of the file compares it; 0 when the file is not open.
+std::int64_t ChangeCount(const std::wstring& path);
 
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.

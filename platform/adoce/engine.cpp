@@ -914,11 +914,30 @@ bool Connection::ReplaceWith(sqlite3* source) {
     }
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
+    ++replacements_;
     if (rc != SQLITE_DONE) {
         SetLastError(ErrorText(db_));
         return false;
     }
     return true;
+}
+
+// The engine's data version differs between two reads when another connection committed in
+// between; this connection's own writes show in its count of changed rows.
+std::int64_t Connection::ChangeCount() {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        const std::int64_t version = sqlite3_column_int64(statement, 0);
+        if (version != dataVersion_) {
+            dataVersion_ = version;
+            ++changedElsewhere_;
+        }
+    } else {
+        ++changedElsewhere_; // cannot tell: as if changed
+    }
+    sqlite3_finalize(statement);
+    return changedElsewhere_ + replacements_ + sqlite3_total_changes64(db_);
 }
 
 HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,

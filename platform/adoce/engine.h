@@ -112,6 +112,11 @@ public:
     // Runs a select; withRowId makes its rows updatable.
     HRESULT Query(const Translation& statement, bool withRowId, std::unique_ptr<Cursor>& cursor);
 
+    // Grows whenever the file's content may have changed since it was last asked: a write of
+    // this connection, a replacement, or a commit of another connection or process. Work kept
+    // across reads compares it to know that the file is still as it was read.
+    std::int64_t ChangeCount();
+
     // The engine's connection, for copying the file through the online backup interface.
     sqlite3* Handle() { return db_; }
     // Replaces the whole file with the database of source, in one transaction. Reads under
@@ -152,6 +157,9 @@ private:
     // statements that follow are refused, until the first statement of another kind.
     bool createdElsewhere_ = false;
     bool loggingChecked_ = false;
+    std::int64_t replacements_ = 0;
+    std::int64_t dataVersion_ = 0;      // the engine's, as last seen
+    std::int64_t changedElsewhere_ = 0; // the times it was seen to differ
     std::vector<Cursor*> pending_;
     struct Pooled {
         std::string sql;

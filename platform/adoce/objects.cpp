@@ -326,6 +326,11 @@ std::vector<std::wstring> adoce::TakeNotices() {
     return Connection::TakeNotices();
 }
 
+std::int64_t adoce::ChangeCount(const std::wstring& path) {
+    Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+    return connection ? connection->ChangeCount() : 0;
+}
+
 bool adoce::BeginWriteTransaction(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection && connection->BeginWriteTransaction();

@@ -191,6 +191,7 @@ namespace {
 HCURSOR__ arrowCursor{Qt::ArrowCursor};
 HCURSOR__ waitCursor{Qt::WaitCursor};
 HCURSOR currentCursor = &arrowCursor;
+int waitCursorsSet = 0; // for the tests: times the wait cursor was put up
 int overrides = 0;
 } // namespace
 
@@ -205,6 +206,8 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = currentCursor;
     currentCursor = cursor ? cursor : &arrowCursor;
+    if (currentCursor == &waitCursor && previous != &waitCursor)
+        ++waitCursorsSet;
     if (!win::HaveApplication())
         return previous;
     if (currentCursor->shape == Qt::ArrowCursor) {
@@ -220,6 +223,10 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 namespace win::test {
+int WaitCursorsSet() {
+    return waitCursorsSet;
+}
+
 bool WaitCursorShown() {
     return HaveApplication() && QGuiApplication::overrideCursor() &&
            QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;

@@ -128,6 +128,8 @@ void ClearMessageBoxesSeen();
 
 // ---- Cursor and shell --------------------------------------------------------------------------
 bool WaitCursorShown();
+// How many times the wait cursor has been put up since the process began.
+int WaitCursorsSet();
 // While set, ShellExecuteEx hands what it would open (a URL text) to the function instead of
 // the desktop, and answers what it returns.
 void CaptureShellOpen(std::function<bool(const std::wstring& url)> open);

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <cwchar>
+#include <map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -412,6 +415,48 @@ BOOL DestroyWindow(HWND window) {
     win::DestroyWindowTree(window);
     widget->hide();
     widget->deleteLater();
+    return TRUE;
+}
+
+namespace {
+
+// The running timers of windows; each is a child of its window's widget, so it ends with it.
+std::map<std::pair<HWND, UINT_PTR>, QTimer*>& Timers() {
+    static std::map<std::pair<HWND, UINT_PTR>, QTimer*> timers;
+    return timers;
+}
+
+} // namespace
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+    if (procedure || !win::IsLive(window) || !window->Widget() || !QCoreApplication::instance())
+        return 0;
+    QTimer*& kept = Timers()[{window, id}];
+    if (!kept) {
+        auto* timer = new QTimer(window->Widget());
+        QObject::connect(timer, &QTimer::timeout, timer, [window, id] {
+            if (win::IsLive(window))
+                SendMessageW(window, WM_TIMER, id, 0);
+        });
+        QObject::connect(timer, &QObject::destroyed, [window, id, timer] {
+            const auto found = Timers().find({window, id});
+            if (found != Timers().end() && found->second == timer)
+                Timers().erase(found);
+        });
+        kept = timer;
+    }
+    kept->start(static_cast<int>(elapse));
+    return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    const auto found = Timers().find({window, id});
+    if (found == Timers().end())
+        return FALSE;
+    QTimer* timer = found->second;
+    Timers().erase(found);
+    timer->stop();
+    timer->deleteLater();
     return TRUE;
 }
 

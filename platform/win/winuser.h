@@ -470,6 +470,13 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value);
 
 BOOL IsWindow(HWND window);
 BOOL DestroyWindow(HWND window);
+
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+// A window's timer sends it WM_TIMER (wParam: the id) every elapse ms, from whichever message
+// loop runs, until KillTimer or the window's end; an elapse of 0 sends it whenever the loop has
+// nothing else to do. Setting it again restarts it. Timers of a procedure are not offered.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
 HWND GetParent(HWND window);
 // Answers whether the window was disabled before.
 BOOL EnableWindow(HWND window, BOOL enable);

@@ -2,6 +2,7 @@
 #include "model/payment_text.h"
 #include "tests/model/case_data_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -146,6 +147,72 @@ TEST_F(PaymentStatusTest, BillableHoursAreA32BitSum) {
     AddPay(id, 2147483648.0);
     EXPECT_EQ(Paid, ClientRecord(db(), id).GetPaymentStatus());
     EXPECT_DOUBLE_EQ(2147483648.0, CaseStatistics(db()).usd_due);
+}
+
+// The statuses of every case read at once are those each case gives on its own, for every
+// arrangement and at the cent's boundaries; their ranks order by what the texts mean.
+TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwn) {
+    struct RankCase {
+        const char* name;
+        LONG payType;
+        double agreement;
+        std::vector<LONG> hours; // one action each
+        std::vector<double> payments;
+        int rank; // not paid 0, partly 1, paid 2, overpaid 3, free 4, minimum wage 5
+    };
+    const std::vector<RankCase> cases = {
+        {"fixed, exact", Fixed, 500, {}, {200, 300}, 2},
+        {"fixed, a cent over", Fixed, 100, {}, {50, 50.01}, 3},
+        {"fixed, a cent short", Fixed, 100, {}, {33.33, 33.33, 33.33}, 1},
+        {"fixed, nothing paid", Fixed, 500, {}, {}, 0},
+        {"fixed, paid and paid back", Fixed, 500, {}, {100, -100}, 0},
+        {"fixed, more paid back than paid", Fixed, 500, {}, {100, -150}, 1},
+        {"fixed 0, paid back", Fixed, 0, {}, {-5}, 1},
+        {"fixed, 0.1 + 0.2 against 0.3", Fixed, 0.3, {}, {0.1, 0.2}, 2},
+        {"fixed, half a cent over", Fixed, 10, {}, {10.004}, 2},
+        {"daily, every action", Daily, 100, {0, 5, 0}, {300}, 2},
+        {"daily, short", Daily, 100, {0, 0, 0}, {200}, 1},
+        {"daily 0.1, ten actions", Daily, 0.1, std::vector<LONG>(10, 0), {1.0}, 2},
+        // Seven times 0.045 added up is 31 cents, while 0.045 times 7 would be 32.
+        {"daily 0.045, seven actions", Daily, 0.045, std::vector<LONG>(7, 0), {0.32}, 3},
+        {"hourly 0.045, seven single hours", Hourly, 0.045, std::vector<LONG>(7, 1), {0.32}, 3},
+        {"daily, no actions, paid", Daily, 100, {}, {50}, 3},
+        {"daily, no actions, nothing paid", Daily, 100, {}, {}, 0},
+        {"hourly, exact", Hourly, 50, {2, 3, 0}, {250}, 2},
+        {"hourly, a cent short", Hourly, 50, {2, 3}, {249.99}, 1},
+        {"hourly 0.1 an hour", Hourly, 0.1, {1, 1, 1}, {0.3}, 2},
+        {"hourly, negative hours", Hourly, 10, {5, -2}, {30}, 2},
+        {"hourly, 32-bit hours", Hourly, 1, {2147483647, 1}, {2147483648.0}, 2},
+        {"free, paid", Gratuitous, 100, {1}, {50}, 4},
+        {"free, nothing", Gratuitous, 0, {}, {}, 4},
+        {"minimum wage, paid", MinimumWagePercent, 0, {1}, {10}, 5},
+        {"minimum wage, nothing", MinimumWagePercent, 0, {}, {}, 5},
+        {"unknown arrangement 7, paid", 7, 100, {1}, {10}, 3},
+        {"unknown arrangement -1, nothing", -1, 100, {}, {}, 0},
+    };
+    std::vector<LONG> ids;
+    for (const RankCase& c : cases) {
+        const LONG id = AddCase(c.payType, c.agreement);
+        for (LONG hours : c.hours)
+            AddAction(id, true, hours);
+        for (std::size_t i = 0; i < c.payments.size(); ++i)
+            AddPay(id, c.payments[i], L"2005-01-10", i % 2 == 1); // charged off counts in full
+        ids.push_back(id);
+    }
+    AddPay(ids.back() + 100, 1000); // a payment of no case belongs to none
+    const std::vector<CasePaymentStatus> all = AllPaymentStatuses(db());
+    ASSERT_EQ(cases.size(), all.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&](const CasePaymentStatus& s) { return s.id == ids[i]; });
+        ASSERT_NE(all.end(), found);
+        ClientRecord client(db(), ids[i]);
+        EXPECT_EQ(client.get_pay_type(), found->payType);
+        EXPECT_EQ(client.GetPaymentStatus(), found->status);
+        EXPECT_EQ(cases[i].rank, PaymentRank(found->payType, found->status));
+        EXPECT_EQ(cases[i].rank, CasePaymentRank(client));
+    }
 }
 
 TEST(PaymentText, StatusCodesHaveTheirTexts) {

@@ -440,3 +440,40 @@ TEST_F(DialogTest, AddAndFileAreWhereTheyWereAfterATallerDialogEnds) {
 }
 
 } // namespace
+
+// A window's timers send it WM_TIMER with their id until they are killed or the window ends.
+TEST_F(DialogTest, TimersSendTheirIdUntilKilled) {
+    std::map<WPARAM, int> ticks;
+    wintest::Behaviour() = [&](HWND, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
+        if (message == WM_TIMER)
+            ++ticks[wParam];
+        return FALSE;
+    };
+    HWND dialog = Open(kOuter);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SetTimer(dialog, 7, 0, nullptr), 7u);
+    EXPECT_EQ(SetTimer(dialog, 9, 0, nullptr), 9u);
+    for (int i = 0; i < 3; ++i)
+        win::test::ProcessEvents();
+    EXPECT_GE(ticks[7], 2);
+    EXPECT_GE(ticks[9], 2);
+    EXPECT_TRUE(KillTimer(dialog, 7));
+    EXPECT_FALSE(KillTimer(dialog, 7));
+    const int killedAt = ticks[7];
+    const int otherAt = ticks[9];
+    win::test::ProcessEvents();
+    win::test::ProcessEvents();
+    EXPECT_EQ(ticks[7], killedAt);
+    EXPECT_GT(ticks[9], otherAt);
+    // Set again, a killed timer runs again.
+    EXPECT_EQ(SetTimer(dialog, 7, 0, nullptr), 7u);
+    win::test::ProcessEvents();
+    EXPECT_GT(ticks[7], killedAt);
+    // A procedure's timer is not offered; a window that is gone has none.
+    EXPECT_EQ(SetTimer(dialog, 8, 0, [](HWND, UINT, UINT_PTR, DWORD) {}), 0u);
+    EXPECT_FALSE(KillTimer(dialog, 8));
+    DestroyWindow(dialog);
+    win::test::ProcessEvents();
+    EXPECT_FALSE(KillTimer(dialog, 9));
+    EXPECT_EQ(SetTimer(dialog, 9, 0, nullptr), 0u);
+}

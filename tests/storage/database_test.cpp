@@ -1,11 +1,14 @@
 // Creating the database file, checking it on later starts, and the fatal messages.
+#include "storage/data_backup.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/file_bytes.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -153,5 +156,47 @@ TEST_F(FatalMessages, FolderNamesWithQuotesHoldTheFile) {
         { Database created(path.c_str()); }
         { Database reopened(path.c_str()); }
         EXPECT_EQ(QueryFile(folder + "/vadex.cdb", "select db_version from Uid"), "1") << name;
+    }
+}
+
+// The change count stays while the file is only read, and grows with a write of this process,
+// a commit of another connection and a restore; each change is seen once.
+TEST_F(DatabaseFile, ChangeCountGrowsWithEveryKindOfChangeAndOnlyThen) {
+    const std::string backup = folder_.File("backup.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("backup.cdb").c_str()));
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"a read", [&] { EXPECT_TRUE(Run(L"select id_client from Client")); }, false},
+        {"a write of this process",
+         [&] { EXPECT_TRUE(Run(L"delete from Client where id_client=99")); },
+         false}, // no row was changed
+        {"an insert of this process",
+         [&] { EXPECT_TRUE(Run(L"insert into Uid values (2, 0, 0, 0)")); }, true},
+        {"another connection's commit", [&] { ExecFile(path_, "update Uid set id_pay = 5"); },
+         true},
+        {"another read", [&] { EXPECT_EQ("5", Query("select max(id_pay) from Uid")); }, false},
+        {"a restore",
+         [&] {
+             CheckedBackup checked(folder_.WideFile("backup.cdb").c_str());
+             ASSERT_EQ(CheckedBackup::Good, checked.verdict());
+             EXPECT_TRUE(checked.RestoreInto(*database_));
+         },
+         true},
+    };
+    std::int64_t count = database_->ChangeCount();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const std::int64_t now = database_->ChangeCount();
+        if (step.changes)
+            EXPECT_GT(now, count);
+        else
+            EXPECT_EQ(now, count);
+        EXPECT_EQ(now, database_->ChangeCount()); // asked again, nothing new
+        count = now;
     }
 }
