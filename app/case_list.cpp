@@ -16,7 +16,9 @@
 #include "ui/dialog_helpers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -212,23 +214,77 @@ void GiveCellText(NMLVDISPINFOW* info) {
     item.pszText[length] = L'\0';
 }
 
-// Reads what the order and the find need of every listed case: their rows in one walk, and
-// each case's payment status only for an order by payment.
-void ReadCaseKeys() {
-    if (!g_order.NeedsTexts() && !g_order.NeedsPayRanks())
-        return;
-    WaitCursor wait;
-    std::unordered_map<LONG, std::size_t> places;
-    places.reserve(g_listedCases.size());
-    for (std::size_t i = 0; i < g_listedCases.size(); ++i)
-        places.emplace(g_listedCases[i], i);
-    std::vector<CaseKeys> keys(g_listedCases.size());
-    ClientRows rows(g_database);
-    for (rows.Open(); !rows.IsEOF(); rows.MoveNext()) {
+// The place in the refill's walk of each listed case, made on first need after a refill.
+std::unordered_map<LONG, std::size_t> g_places;
+
+const std::unordered_map<LONG, std::size_t>& ListedPlaces() {
+    if (g_places.empty() && !g_listedCases.empty()) {
+        g_places.reserve(g_listedCases.size());
+        for (std::size_t i = 0; i < g_listedCases.size(); ++i)
+            g_places.emplace(g_listedCases[i], i);
+    }
+    return g_places;
+}
+
+// Every listed case's payment rank from one statement over all cases; a case it does not give
+// (a file whose tables that statement cannot read) is asked on its own, as its row shows it.
+std::vector<int> ReadPaymentRanks() {
+    const auto& places = ListedPlaces();
+    std::vector<int> ranks(g_listedCases.size(), -1);
+    for (const CasePaymentStatus& status : AllPaymentStatuses(g_database)) {
+        const auto place = places.find(status.id);
+        if (place != places.end())
+            ranks[place->second] = PaymentRank(status.payType, status.status);
+    }
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        if (ranks[i] < 0) {
+            ClientRecord client(g_database, g_listedCases[i]);
+            ranks[i] = CasePaymentRank(client);
+        }
+    return ranks;
+}
+
+// What find and the order read of every listed case, in one walk over the rows that may be
+// cut into slices: read ahead while the loop is idle after a refill, so that the first key
+// typed or header tapped finds it read. It holds while the file's change count stays as it was
+// when the walk began.
+struct KeyRead {
+    explicit KeyRead(Database* database) : rows(database) {}
+    ClientRows rows;
+    std::vector<CaseKeys> keys;
+    std::int64_t changeCount = 0;
+};
+std::unique_ptr<KeyRead> g_keyRead;
+std::int64_t g_keysChangeCount = 0; // when the order's keys were read
+
+// The walk begins a moment after the refill, once the rows are drawn, then reads a slice
+// whenever the loop has nothing else to do.
+constexpr UINT_PTR kReadAheadTimer = 1;
+constexpr UINT kReadAheadPauseMs = 50;
+constexpr std::size_t kReadAheadSlice = 2000; // rows: a few ms
+
+void StartKeyRead() {
+    g_keyRead = std::make_unique<KeyRead>(g_database);
+    g_keyRead->changeCount = g_database->ChangeCount();
+    g_keyRead->keys.resize(g_listedCases.size());
+    g_keyRead->rows.Open();
+}
+
+void StopKeyRead() {
+    if (g_keyRead)
+        g_keyRead->rows.Close();
+    g_keyRead.reset();
+}
+
+// Reads up to count more rows of the walk; true at its end.
+bool ReadKeyRows(std::size_t count) {
+    const auto& places = ListedPlaces();
+    ClientRows& rows = g_keyRead->rows;
+    for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
         const auto place = places.find(rows.Id());
         if (place == places.end())
             continue;
-        CaseKeys& key = keys[place->second];
+        CaseKeys& key = g_keyRead->keys[place->second];
         key.client = FoldCase(ClientText(rows));
         key.act = FoldCase(rows.get_act());
         key.inWork = rows.get_status();
@@ -246,14 +302,54 @@ void ReadCaseKeys() {
             CharLowerBuffW(found.data() + start, static_cast<DWORD>(found.size() - start));
         }
     }
-    rows.Close();
-    const bool ranks = g_order.Column() == kPayColumn;
-    if (ranks)
-        for (std::size_t i = 0; i < g_listedCases.size(); ++i) {
-            ClientRecord client(g_database, g_listedCases[i]);
-            keys[i].payRank = CasePaymentRank(client);
-        }
-    g_order.SetKeys(std::move(keys), ranks);
+    return rows.IsEOF();
+}
+
+// Hands the keys of a finished walk to the order; false when the file changed since the walk
+// began (unless taken anyway), and the walk is dropped.
+bool FinishKeyRead(bool anyway = false) {
+    const bool current = anyway || g_keyRead->changeCount == g_database->ChangeCount();
+    if (current) {
+        g_order.SetKeys(std::move(g_keyRead->keys), false);
+        g_keysChangeCount = g_keyRead->changeCount;
+    }
+    StopKeyRead();
+    return current;
+}
+
+// A slice of the walk each time the loop is idle, until the keys are read.
+void ReadKeysAhead(HWND window) {
+    if (g_order.HasTexts() || g_listedCases.empty()) {
+        StopKeyRead();
+        KillTimer(window, kReadAheadTimer);
+        return;
+    }
+    if (!g_keyRead) {
+        StartKeyRead();
+        SetTimer(window, kReadAheadTimer, 0, nullptr);
+    }
+    if (ReadKeyRows(kReadAheadSlice) && FinishKeyRead())
+        KillTimer(window, kReadAheadTimer);
+}
+
+// Reads what the order and the find need of every listed case and the read ahead has not
+// given: the rest of their rows, and their payment ranks only for an order by payment. Keys
+// read before the file last changed are read again.
+void ReadCaseKeys() {
+    if (g_order.HasTexts() && g_keysChangeCount != g_database->ChangeCount())
+        g_order.Reset(g_listedCases.size());
+    if (!g_order.NeedsTexts() && !g_order.NeedsPayRanks())
+        return;
+    WaitCursor wait;
+    // A walk that another program's writes overtook is read once more, then taken.
+    for (int walk = 0; g_order.NeedsTexts(); ++walk) {
+        if (!g_keyRead)
+            StartKeyRead();
+        ReadKeyRows(g_listedCases.size() + 1);
+        FinishKeyRead(walk > 0);
+    }
+    if (g_order.NeedsPayRanks())
+        g_order.SetPayRanks(ReadPaymentRanks());
 }
 
 // The header's arrow on the sorted column.
@@ -490,7 +586,9 @@ void FillCaseList(HWND list) {
     WaitCursor wait;
     const std::optional<LONG> followed = g_order.Listed() ? std::nullopt : FollowedCase();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    StopKeyRead();
     g_listedCases.clear();
+    g_places.clear();
     g_shownRows.clear();
     ClientList cases(g_database);
     cases.Open();
@@ -509,6 +607,8 @@ void FillCaseList(HWND list) {
     SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
+    if (!g_order.HasTexts() && !g_listedCases.empty())
+        SetTimer(GetParent(list), kReadAheadTimer, kReadAheadPauseMs, nullptr);
 }
 
 void UpdateCaseButtons(HWND window) {
@@ -538,7 +638,14 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_SETTINGCHANGE:
         SHHandleWMSettingChange(window, wParam, lParam, &g_shellState);
         return FALSE;
+    case WM_TIMER:
+        if (wParam == kReadAheadTimer)
+            ReadKeysAhead(window);
+        return TRUE;
     case WM_CLOSE:
+        StopKeyRead();
+        KillTimer(window, kReadAheadTimer);
+        g_places = {};
         g_listedCases = {};
         g_shownRows = {};
         g_order.Reset(0);

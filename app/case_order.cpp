@@ -45,6 +45,16 @@ void CaseOrder::SetKeys(std::vector<CaseKeys> keys, bool withRanks) {
     sortedColumn_ = -1;
 }
 
+void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {
+    if (!haveTexts_ || ranks.size() != keys_.size())
+        return;
+    for (std::size_t i = 0; i < ranks.size(); ++i)
+        keys_[i].payRank = ranks[i];
+    haveRanks_ = true;
+    if (sortedColumn_ == kPayColumn)
+        sortedColumn_ = -1;
+}
+
 bool CaseOrder::Less(int column, int a, int b) const {
     const CaseKeys& x = keys_[static_cast<std::size_t>(a)];
     const CaseKeys& y = keys_[static_cast<std::size_t>(b)];

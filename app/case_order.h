@@ -39,6 +39,10 @@ public:
     bool NeedsPayRanks() const;
     // The keys of every listed case in walk order; with ranks says whether payRank is filled.
     void SetKeys(std::vector<CaseKeys> keys, bool withRanks);
+    // Whether the texts of the keys were given since the refill, needed or not.
+    bool HasTexts() const { return haveTexts_; }
+    // The payment ranks of every listed case in walk order, for keys whose texts were given.
+    void SetPayRanks(const std::vector<int>& ranks);
 
     // Orders and finds the rows; the needed keys must have been given.
     void Arrange();

@@ -1,12 +1,18 @@
-// The case list's find through the real window at 100,000 cases (5 payments and 10 actions
-// each): the user types the last character of "77" into the find field, until the list has
-// drawn its rows ("find-100000"), against a plain SQLite query finding the same cases with
-// LIKE over the names and the case text, in date order. Before it, "find-first-100000": the
-// first character typed after the list was filled, which reads what find looks in for every
-// case, against the same query. Ours and the reference take turns round by round, each after
-// a warm-up round. The window must show as many rows as the query finds, or the program fails.
-// Then "sort-first-100000", a tap on the Client header after a refill, and "sort-100000", a
-// second tap turning the order round, against SQLite ordering the ids by last name.
+// The case list's find and order through the real window at 100,000 cases (5 payments and 10
+// actions each), each against a plain SQLite query giving the same cases in the same run:
+// - "find-100000": the user types the last character of "77" into the find field, until the
+//   list has drawn its rows, against a query finding the same cases with LIKE over the names
+//   and the case text, in date order.
+// - "find-first-100000": the first character typed after a refill, once the list has been idle
+//   a moment (it reads what find looks in ahead, in slices); "find-first-busy-100000": typed at
+//   once after the refill, before anything was read ahead.
+// - "sort-first-100000" and "sort-first-busy-100000": a tap on the Client header after a refill
+//   (the same two ways), and "sort-100000": a second tap turning the order round, against SQLite
+//   ordering the ids by last name.
+// - "pay-sort-first-100000": a tap on the Pay header after an idle refill, which reads every
+//   case's payment status, against SQLite ordering the ids by the sum of their payments.
+// Ours and the reference take turns round by round, each after a warm-up round. The window must
+// show as many rows as the query finds, or the program fails.
 // Usage: bench_find [--quick | --cases N]   (--quick: 10,000 cases)
 #include "app/case_list.h"
 #include "app/startup.h"
@@ -23,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +58,17 @@ int ReferenceFind(sqlite3* db, const char* text) {
                         "select id_client from Client where lname like ?1 or fname like ?1 or "
                         "mname like ?1 or act like ?1 order by date_case",
                         pattern.c_str());
+}
+
+// A user's pause after a refill: the loop runs idle long enough for the list to read ahead
+// (about 6 ms per 1,000 cases on this machine, given four times that).
+void Pause() {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(100 + g_cases / 40);
+    while (std::chrono::steady_clock::now() < until) {
+        win::test::ProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -91,29 +109,45 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             const double ms = bench::TimeMs(query);
             return std::pair{ms, rows};
         };
-        // The first key after a refill reads what find looks in; each round starts afresh.
+        // The first key after a refill, with and without a pause before it; each round starts
+        // afresh. A wait cursor during a first key after a pause means the pause was too short.
         bench::Rounds first;
+        bench::Rounds firstBusy;
         bench::Rounds typing;
         int expected = 0;
-        for (int round = -1; round < rounds; ++round) {
-            // Escape empties the field: the refill lists the cases in date order, unread.
+        int waitedAfterPause = 0;
+        const auto refill = [&](bool pause) {
+            // Escape empties the field: the refill lists the cases in date order.
             SendMessageW(list, LVM_SHOWFINDFIELD, TRUE, reinterpret_cast<LPARAM>(L"Find"));
             win::test::PressKey(VK_ESCAPE);
             FillCaseList(list);
             win::test::ProcessEvents();
+            if (pause)
+                Pause();
+        };
+        for (int round = -1; round < rounds; ++round) {
+            refill(false);
+            const double busyMs = type(L"", L'7');
+            const double busyReference = reference("7").first;
+            refill(true);
+            const int waits = win::test::WaitCursorsSet();
             const double firstMs = type(L"", L'7');
+            waitedAfterPause += win::test::WaitCursorsSet() - waits;
             const double firstReference = reference("7").first;
             const double ours = type(L"7", L'7');
             const auto [referenceMs, rows] = reference("77");
             expected = rows;
             if (round < 0)
                 continue; // warm-up
+            firstBusy.ours.push_back(busyMs);
+            firstBusy.reference.push_back(busyReference);
             first.ours.push_back(firstMs);
             first.reference.push_back(firstReference);
             typing.ours.push_back(ours);
             typing.reference.push_back(referenceMs);
         }
         bench::Report("find-first-" + size, first);
+        bench::Report("find-first-busy-" + size, firstBusy);
         bench::Report("find-" + size, typing);
         const int shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         if (shown != expected) {
@@ -122,37 +156,66 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             result = 1;
         }
 
-        // A tap on the Client header after a refill, which reads what the order needs, then a
-        // second tap, the other way round, against SQLite ordering the ids by last name.
+        // A tap on the Client header after a refill, which reads what the order needs unless
+        // it was read ahead, then a second tap, the other way round, against SQLite ordering
+        // the ids by last name; a tap on the Pay header after a paused refill.
         bench::Rounds firstSort;
+        bench::Rounds firstSortBusy;
         bench::Rounds turning;
-        const auto tap = [&] {
-            auto click = [&] { win::test::ClickListHeader(list, 1); };
+        bench::Rounds paySort;
+        const auto tap = [&](int column) {
+            auto click = [&] { win::test::ClickListHeader(list, column); };
             return bench::TimeMs(click);
         };
         const auto ordered = [&](const char* sql) {
             auto query = [&] { ReferenceIds(db, sql, nullptr); };
             return bench::TimeMs(query);
         };
-        for (int round = -1; round < rounds; ++round) {
-            win::test::ClickListHeader(list, 0); // the date order again: nothing read
+        const auto dateOrder = [&](bool pause) {
+            win::test::ClickListHeader(list, 0);        // the date order again: nothing read
+            if (win::test::ListSortArrow(list, 0) != 1) // it was the date order turned round
+                win::test::ClickListHeader(list, 0);
             FillCaseList(list);
             win::test::ProcessEvents();
-            const double firstMs = tap();
-            const double firstReference =
-                ordered("select id_client from Client order by lname, date_case");
-            const double turnMs = tap();
+            if (pause)
+                Pause();
+        };
+        const char* byName = "select id_client from Client order by lname, date_case";
+        for (int round = -1; round < rounds; ++round) {
+            dateOrder(false);
+            const double busyMs = tap(1);
+            const double busyReference = ordered(byName);
+            dateOrder(true);
+            const int waits = win::test::WaitCursorsSet();
+            const double firstMs = tap(1);
+            waitedAfterPause += win::test::WaitCursorsSet() - waits;
+            const double firstReference = ordered(byName);
+            const double turnMs = tap(1);
             const double turnReference =
                 ordered("select id_client from Client order by lname desc, date_case desc");
+            dateOrder(true);
+            const double payMs = tap(4);
+            const double payReference =
+                ordered("select id_client from Client order by (select sum(amount) from Pay "
+                        "where Pay.id_client = Client.id_client), date_case");
             if (round < 0)
                 continue;
+            firstSortBusy.ours.push_back(busyMs);
+            firstSortBusy.reference.push_back(busyReference);
             firstSort.ours.push_back(firstMs);
             firstSort.reference.push_back(firstReference);
             turning.ours.push_back(turnMs);
             turning.reference.push_back(turnReference);
+            paySort.ours.push_back(payMs);
+            paySort.reference.push_back(payReference);
         }
         bench::Report("sort-first-" + size, firstSort);
+        bench::Report("sort-first-busy-" + size, firstSortBusy);
         bench::Report("sort-" + size, turning);
+        bench::Report("pay-sort-first-" + size, paySort);
+        if (waitedAfterPause > 0)
+            std::fprintf(stderr, "find: %d first keys or taps after a pause still read\n",
+                         waitedAfterPause);
 
         sqlite3_close(db);
         DestroyWindow(window);

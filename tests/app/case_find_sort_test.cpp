@@ -2,6 +2,7 @@
 // the orders (the payment by what it means), Edit and Delete on the case shown on the chosen
 // row, the selection following its case, Cyrillic found whatever its case, Escape.
 #include "app/case_list.h"
+#include "app/case_order.h"
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "model/pay_record.h"
@@ -17,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -337,3 +341,106 @@ TEST_F(CaseFindSortTest, TheChosenOrderIsKeptForTheNextStart) {
 }
 
 } // namespace
+
+namespace {
+
+// Lets the loop run as a user who pauses after the rows are drawn.
+void Pause() {
+    for (int i = 0; i < 40; ++i) {
+        win::test::ProcessEvents();
+        usleep(5000);
+    }
+}
+
+// The last names of the file's cases by the client column, equal ones in date order: what a
+// fresh read of the file orders.
+Names ByClientInFile(const Names& byDate) {
+    Names names = byDate;
+    std::stable_sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+        return FoldCase(a + L' ') < FoldCase(b + L' ');
+    });
+    return names;
+}
+
+} // namespace
+
+// What find and the order read is read while the list is idle after a refill: the first tap
+// on a header then puts up no wait cursor. A tap at once after a refill reads it there.
+TEST_F(CaseFindSortTest, TheKeysAreReadWhileTheListIsIdle) {
+    RunCaseList([this](HWND window) {
+        Pause();
+        int shown = win::test::WaitCursorsSet();
+        win::test::ClickListHeader(List(window), 1);
+        EXPECT_EQ(shown, win::test::WaitCursorsSet());
+        EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+
+        // A refill, and at once Ctrl+2 (the Client header), before the loop had a moment to
+        // read ahead.
+        win::test::ClickListHeader(List(window), 0); // the date order: nothing is read
+        win::test::ProcessEvents();
+        FillCaseList(List(window));
+        shown = win::test::WaitCursorsSet();
+        win::test::PressKey('2', List(window), false, true);
+        EXPECT_EQ(shown + 1, win::test::WaitCursorsSet());
+        EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+    });
+}
+
+// Whatever changed the file since the keys were read ahead, in this program or another, the
+// first tap on a header and the first key typed arrange the rows as a fresh read of the file.
+TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
+    const std::string file = folder_.File("vadex.cdb");
+    struct Change {
+        const char* name;
+        std::function<void(HWND)> make;
+    };
+    const std::vector<Change> changes = {
+        {"renamed by the editor",
+         [](HWND window) {
+             win::test::ClickListRow(List(window), 4);
+             EditSelected(window, L"Aaron");
+         }},
+        {"added",
+         [](HWND window) {
+             win::test::OnNextDialog([](HWND editor) {
+                 win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Bella");
+                 win::test::ClickDone(editor);
+             });
+             win::test::Click(GetDlgItem(window, IDC_ADD));
+             win::test::ProcessEvents();
+         }},
+        {"deleted",
+         [](HWND window) {
+             win::test::ClickListRow(List(window), 0);
+             AnswerDeleteYes();
+             win::test::Click(GetDlgItem(window, IDC_DELETE));
+         }},
+        {"renamed by another program",
+         [file](HWND) {
+             const std::string command = "sqlite3 '" + file +
+                                         "' \"update Client set lname = 'Zorro' where "
+                                         "lname = 'anna'\"";
+             ASSERT_EQ(0, std::system(command.c_str()));
+         }},
+    };
+    RunCaseList([&](HWND window) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            change.make(window);
+            Pause();
+            win::test::ClickListHeader(List(window), 1);
+            EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+            win::test::ClickListHeader(List(window), 0); // back to the date order
+            win::test::ProcessEvents();
+        }
+        // The find after another program's change finds what the file holds now.
+        Pause();
+        const std::string command = "sqlite3 '" + file +
+                                    "' \"update Client set act = 'smuggling' where "
+                                    "lname = 'Delta'\"";
+        ASSERT_EQ(0, std::system(command.c_str()));
+        OpenFind(window);
+        win::test::TypeKeys(L"smug");
+        EXPECT_EQ(Names{L"Delta"}, Shown(window));
+    });
+}
