@@ -181,8 +181,20 @@ protected:
             margins.setBottom(height);
             setViewportMargins(margins);
         }
+        PlaceFindField();
+    }
+    // The field is the list's sibling (see ShowFindField), laid over the line kept for it.
+    void PlaceFindField() {
+        QLineEdit* find = window_->FindField();
+        if (!find || find->isHidden())
+            return;
         const QRect rows = viewport()->geometry();
-        find->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), height);
+        const QPoint at = mapTo(find->parentWidget(), QPoint(rows.left(), rows.bottom() + 1));
+        find->setGeometry(at.x(), at.y(), rows.width(), viewportMargins().bottom());
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QTreeView::moveEvent(event);
+        PlaceFindField();
     }
     bool viewportEvent(QEvent* event) override {
         window_->FlushPendingRows();
@@ -279,10 +291,7 @@ protected:
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (plain && event->key() == Qt::Key_Escape) {
             event->accept();
-            const bool hadText = !text().isEmpty();
-            clear();
-            if (hadText)
-                window_->NotifyFindChanged();
+            clear(); // told as a change when there was text
             if (IsLive(window_))
                 window_->ShowFindField(false, nullptr);
             return;
@@ -777,7 +786,10 @@ LRESULT ListViewWindow::ShowFindField(bool show, LPCWSTR name) {
         if (!find_ || find_->isHidden())
             return TRUE;
         const bool hadFocus = find_->hasFocus();
-        find_->clear();
+        {
+            const QSignalBlocker quiet(find_);
+            find_->clear();
+        }
         find_->hide();
         tree_->Relayout();
         if (hadFocus)
@@ -785,16 +797,21 @@ LRESULT ListViewWindow::ShowFindField(bool show, LPCWSTR name) {
         return TRUE;
     }
     if (!find_) {
-        find_ = new FindLine(this, tree_);
+        // Beside the list, not inside it: a reader walks a list's rows and cells, never the
+        // widgets it holds, so a field inside it would be out of a reader's reach.
+        find_ = new FindLine(this, tree_->parentWidget());
         find_->setFont(tree_->font());
         QWidget::setTabOrder(tree_, find_);
-        QObject::connect(find_, &QLineEdit::textEdited, tree_, [this] { NotifyFindChanged(); });
+        QObject::connect(tree_, &QObject::destroyed, find_, &QObject::deleteLater);
+        // Any change but the list's own emptying: typing, and text a reader puts in.
+        QObject::connect(find_, &QLineEdit::textChanged, tree_, [this] { NotifyFindChanged(); });
     }
     if (name) {
         find_->setPlaceholderText(ToQString(name));
         find_->setAccessibleName(ToQString(name));
     }
     find_->show();
+    find_->raise();
     tree_->Relayout();
     find_->setFocus(Qt::ShortcutFocusReason);
     find_->selectAll();

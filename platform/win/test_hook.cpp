@@ -488,7 +488,7 @@ int ListSortArrow(HWND list, int column) {
 
 bool ListFindShown(HWND list) {
     ListViewWindow* view = ListOf(list);
-    return view && view->FindField() && view->FindField()->isVisibleTo(view->Tree());
+    return view && view->FindField() && !view->FindField()->isHidden();
 }
 
 std::wstring ListFindText(HWND list) {

@@ -232,6 +232,66 @@ TEST_F(AccessibilityTest, APressReturnsBeforeTheMessageBoxItsCommandOpens) {
     }
 }
 
+// Depth first through the children a reader is given, as a reader walks the tree.
+QAccessibleInterface* ReachedByReader(QAccessibleInterface* node, QAccessible::Role role,
+                                      const QString& name) {
+    if (node->role() == role && node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i))
+            if (QAccessibleInterface* found = ReachedByReader(child, role, name))
+                return found;
+    return nullptr;
+}
+
+const DialogItem kListItems[] = {
+    {L"", 1001, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0,
+     0, 160, 100},
+    {L"Add", 1002, WC_BUTTONW, kButton, 1, 102, 38, 12},
+};
+const DialogTemplate kListTemplate = {
+    L"Cases", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 120, 8, L"Tahoma", kListItems};
+
+// A list's find field is in the tree a reader walks from the dialog: an editable text named as
+// the dialog named it, focusable, with the focus when it opens; text a reader puts in through
+// the editable text interface reaches the dialog as typing does.
+TEST_F(AccessibilityTest, AListsFindFieldIsReachedAndTypedInByAReader) {
+    HWND dialog = Open(kListTemplate);
+    HWND list = GetDlgItem(dialog, 1001);
+    InsertColumn(list, 0, L"Client", 100);
+    SendMessageW(list, LVM_SHOWFINDFIELD, TRUE, reinterpret_cast<LPARAM>(L"Find"));
+    win::test::ProcessEvents();
+    wintest::Received().clear();
+
+    QAccessibleInterface* field =
+        ReachedByReader(ReaderOfDialog(dialog), QAccessible::EditableText, QStringLiteral("Find"));
+    ASSERT_NE(field, nullptr) << "no editable text 'Find' below the dialog";
+    EXPECT_TRUE(field->state().focusable);
+    EXPECT_TRUE(field->state().focused);
+    EXPECT_FALSE(field->state().invisible);
+    QAccessibleInterface* above = field->parent();
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above->child(above->indexOfChild(field)), field);
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+
+    field->editableTextInterface()->insertText(0, QStringLiteral("Жу"));
+    field->editableTextInterface()->replaceText(0, 2, QStringLiteral("ив"));
+    field->editableTextInterface()->deleteText(0, 2);
+    field->setText(QAccessible::Value, QStringLiteral("x"));
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs(
+        {"WM_NOTIFY 1001 LVN_FINDCHANGED \"Жу\"", "WM_NOTIFY 1001 LVN_FINDCHANGED \"ив\"",
+         "WM_NOTIFY 1001 LVN_FINDCHANGED \"\"", "WM_NOTIFY 1001 LVN_FINDCHANGED \"x\""}));
+
+    // Hidden by its dialog it empties without a word, and leaves the reader's tree.
+    SendMessageW(list, LVM_SHOWFINDFIELD, FALSE, 0);
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({}));
+    QAccessibleInterface* hidden =
+        ReachedByReader(ReaderOfDialog(dialog), QAccessible::EditableText, QStringLiteral("Find"));
+    EXPECT_TRUE(hidden == nullptr || hidden->state().invisible);
+}
+
 WNDPROC g_staticProc = nullptr;
 std::vector<UINT> g_linkMessages;
 

@@ -318,6 +318,48 @@ def menu_item(program, button, name):
         press(item)
 
 
+def add_case(program, case_list, last_name):
+    """Adds a case through Add and the editor, its last name put in as a reader puts text."""
+    press(need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Add"))
+    editor = check_dialog(program, "Client", underneath=["Lexora"])
+    if editor:
+        need(editor, pyatspi.ROLE_TEXT, "Last name").queryEditableText().setTextContents(last_name)
+        press_done(editor)
+    return check_dialog(program, "Lexora")
+
+
+def rows(case_list):
+    """The rows of the case list as a reader counts them."""
+    case_list.clear_cache()
+    table = find(case_list, pyatspi.ROLE_TREE) or find(case_list, pyatspi.ROLE_TABLE)
+    return table.queryTable().nRows if table else -1
+
+
+def find_field(program, case_list):
+    """File > Find... opens a field named "Find" that takes the focus; text a reader puts in it
+    keeps the matching rows only, whatever the case of its letters; Escape brings every row
+    back and closes it."""
+    every = rows(case_list)
+    menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Find...")
+    field = wait_for("the find field", lambda: case_list.clear_cache() or next(
+        (node for node in walk(case_list) if node.getRole() == pyatspi.ROLE_TEXT
+         and node.name == "Find" and showing(node) and has(node, pyatspi.STATE_FOCUSED)), None))
+    if field is None:
+        return
+    if not has(field, pyatspi.STATE_FOCUSABLE):
+        fail("the find field is not focusable")
+    check_dialog(program, "Lexora")
+    text = field.queryEditableText()
+    for typed, wanted in (("петр", 1), ("", every), ("ZZZ", 0), ("IVAN", 1)):
+        text.setTextContents(typed)
+        if wait_for(f"{wanted} of {every} rows for '{typed}'",
+                    lambda: rows(case_list) == wanted) is None:
+            fail(f"'{typed}' left {rows(case_list)} rows")
+    pyatspi.Registry.generateKeyboardEvent(0xff1b, None, pyatspi.KEY_SYM)  # Escape
+    wait_for("every row back after Escape", lambda: rows(case_list) == every)
+    wait_for("the find field to close", lambda: field.clear_cache() or not showing(field))
+
+
 def message_box_answered_at_once(program, case_list):
     """Delete asks its confirmation in a message box; the press returns before it is answered."""
     cell = wait_for("the new case's row", lambda: find(case_list, pyatspi.ROLE_TABLE_CELL))
@@ -349,6 +391,10 @@ try:
         client_editor(program)
         case_list = check_dialog(program, "Lexora")
     if case_list:
+        add_case(program, case_list, "Петров")
+        case_list = add_case(program, case_list, "Ivanov")
+    if case_list:
+        find_field(program, case_list)
         message_box_answered_at_once(program, case_list)
         menu_dialogs(program, case_list)
         menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Exit")
