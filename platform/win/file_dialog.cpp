@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QStringList>
 
 #include <cwchar>
@@ -38,6 +39,21 @@ QString QtFilter(LPCWSTR filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+// Qt's picker puts its "Look in:" and "Files of type:" labels beside their lists without
+// making the lists their buddies, so a reader found two lists without a name: each field gets
+// the name of its label.
+void NameFieldsByTheirLabels(QFileDialog& picker) {
+    static const char* const kLabelled[][2] = {{"lookInLabel", "lookInCombo"},
+                                               {"fileNameLabel", "fileNameEdit"},
+                                               {"fileTypeLabel", "fileTypeCombo"}};
+    for (const auto& [labelName, fieldName] : kLabelled) {
+        auto* label = picker.findChild<QLabel*>(QLatin1String(labelName));
+        auto* field = picker.findChild<QWidget*>(QLatin1String(fieldName));
+        if (label && field && field->accessibleName().isEmpty() && !label->buddy())
+            label->setBuddy(field);
+    }
+}
+
 BOOL Ask(OPENFILENAMEW* dialog, bool save) {
     if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0)
         return FALSE;
@@ -64,6 +80,7 @@ BOOL Ask(OPENFILENAMEW* dialog, bool save) {
         if (dialog->lpstrDefExt)
             picker.setDefaultSuffix(win::ToQString(dialog->lpstrDefExt));
         picker.selectFile(proposed);
+        NameFieldsByTheirLabels(picker);
         if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
             chosen = picker.selectedFiles().first();
     }

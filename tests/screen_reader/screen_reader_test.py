@@ -7,7 +7,10 @@ each dialog through accessible actions only. In every dialog it checks that the 
 exposed as a dialog named by its caption, that the dialogs underneath are not showing, and
 that no focusable control lacks a name. On the way it toggles check boxes, chooses a combo
 box item and presses buttons whose commands open a message box, each through its accessible
-action, and checks that the dialog reacts and that the action returns at once.
+action, and checks that the dialog reacts and that the action returns at once. It finds cases
+through the case list's find field, makes the client's account from Tools and from the Pays
+dialog, and backs up and exports into a scratch folder, answering the file dialogs and message
+boxes as a reader does (a stand-in for the desktop's opener notes the PDF handed to the viewer).
 
 Usage: screen_reader_test.py PROGRAM. Exits 77 (skipped) without a display or pyatspi.
 """
@@ -80,8 +83,17 @@ class Program:
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700)
         os.makedirs(os.path.join(self.home, "Documents"))
+        # The desktop's opener, standing in for the PDF viewer: it notes what it was asked.
+        self.opened = os.path.join(self.home, "opened.log")
+        tools = os.path.join(self.home, "bin")
+        os.makedirs(tools)
+        opener = os.path.join(tools, "xdg-open")
+        with open(opener, "w") as script:
+            script.write(f'#!/bin/sh\necho "$1" >>"{self.opened}"\n')
+        os.chmod(opener, 0o755)
         environment = dict(os.environ)
         environment.update(
+            PATH=tools + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
             HOME=self.home,
             XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
             XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
@@ -144,14 +156,19 @@ def check_dialog(program, caption, underneath=()):
     for below in underneath:
         if below not in names:
             fail(f"'{caption}': the dialog '{below}' underneath is not in the tree")
+    check_names(dialog, caption)
+    return dialog
+
+
+def check_names(dialog, caption):
+    """No control that takes the focus lacks a name."""
     for node in walk(dialog):
         # A cell says what it holds, and may hold nothing.
-        if node.getRole() == pyatspi.ROLE_TABLE_CELL:
+        if node.getRole() in (pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_LIST_ITEM):
             continue
         if has(node, pyatspi.STATE_FOCUSABLE) and showing(node) and not node.name.strip():
             fail(f"'{caption}': a focusable {node.getRoleName()} without a name, in "
                  f"{describe(node.parent)}, holding {[describe(c) for c in node]}")
-    return dialog
 
 
 def find(dialog, role, name=None, showing_only=True):
@@ -360,6 +377,114 @@ def find_field(program, case_list):
     wait_for("the find field to close", lambda: field.clear_cache() or not showing(field))
 
 
+def window_named(program, roles, name, what):
+    """Waits for a showing window of the program of one of the roles, named name."""
+    return wait_for(what, lambda: next(
+        (node for node in program.nodes() if node.getRole() in roles and node.name == name
+         and showing(node)), None))
+
+
+def answer_file_dialog(program, title, path=None):
+    """The file dialog named title, checked as a reader finds it; path put into its file name
+    field and taken with its Save or Open button, or without a path the dialog cancelled."""
+    dialog = window_named(program, (pyatspi.ROLE_DIALOG,), title, f"the file dialog '{title}'")
+    if dialog is None:
+        return
+    print(f"file dialog '{title}'", flush=True)
+    check_names(dialog, title)
+    if path is None:
+        press(need(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
+    else:
+        need(dialog, pyatspi.ROLE_TEXT, "File name:").queryEditableText().setTextContents(path)
+        press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Save") or
+              need(dialog, pyatspi.ROLE_PUSH_BUTTON, "Open"))
+    wait_for(f"the file dialog '{title}' to close", lambda: dialog.clear_cache() or not showing(
+        dialog))
+
+
+def answer_message_box(program, caption, button="OK"):
+    """The message box with the caption, checked as a reader finds it, answered by button."""
+    box = window_named(program, (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG), caption,
+                       f"the message box '{caption}'")
+    if box is None:
+        return None
+    check_names(box, caption)
+    text = " ".join(node.name for node in walk(box) if node.getRole() == pyatspi.ROLE_LABEL)
+    press(need(box, pyatspi.ROLE_PUSH_BUTTON, button))
+    wait_for(f"the message box '{caption}' to close", lambda: box.clear_cache() or not showing(
+        box))
+    return text
+
+
+def choose_row(program, case_list, client):
+    """Chooses the row of the client's case through its cell's action."""
+    case_list.clear_cache()
+    cell = wait_for(f"the row of '{client}'", lambda: next(
+        (node for node in walk(case_list) if node.getRole() == pyatspi.ROLE_TABLE_CELL
+         and node.name.strip() == client), None))
+    if cell:
+        act(cell, ("toggle", "select", "press", "click"))
+        wait_for(f"the row of '{client}' to be chosen", lambda: cell.clear_cache() or has(
+            cell, pyatspi.STATE_SELECTED))
+
+
+def check_account(program, pdf, client):
+    """The account was written where the reader chose, holds the client, and was handed to the
+    desktop's viewer."""
+    if not wait_for(f"the account {pdf} handed to the viewer", lambda: os.path.exists(
+            program.opened) and f"file://{pdf}\n" in open(program.opened).read()):
+        return
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", pdf, "-"], capture_output=True,
+                          text=True).stdout
+    if "Account" not in text or client not in text:
+        fail(f"the account {pdf} does not name {client}: {text!r}")
+
+
+def accounts(program, case_list):
+    """Account... from Tools for the chosen case, and from the Pays dialog's menu bar."""
+    choose_row(program, case_list, "Ivanov")
+    menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Tools"), "Account...")
+    tools_pdf = os.path.join(program.home, "Documents", "tools-account.pdf")
+    answer_file_dialog(program, "Account", tools_pdf)
+    check_account(program, tools_pdf, "Ivanov")
+    case_list = check_dialog(program, "Lexora")
+
+    press(need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Edit"))
+    editor = check_dialog(program, "Client", underneath=["Lexora"])
+    if editor is None:
+        return
+    press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Payment..."))
+    pays_dialog = check_dialog(program, "Pays", underneath=["Client", "Lexora"])
+    if pays_dialog:
+        press(need(pays_dialog, pyatspi.ROLE_PUSH_BUTTON, "Account..."))
+        pays_pdf = os.path.join(program.home, "Documents", "pays-account.pdf")
+        answer_file_dialog(program, "Account", pays_pdf)
+        check_account(program, pays_pdf, "Ivanov")
+        press_done(check_dialog(program, "Pays"))
+    press_done(check_dialog(program, "Client"))
+
+
+def file_commands(program, case_list):
+    """Back up and Export answered into a scratch folder, Restore's file dialog cancelled: each
+    file dialog and message box named, none with an unnamed control."""
+    scratch = os.path.join(program.home, "scratch")
+    os.makedirs(scratch)
+    for item, title, name in (("Back up...", "Back up", "copy.cdb"),
+                              ("Export...", "Export", "cases.csv")):
+        menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), item)
+        answer_file_dialog(program, title, os.path.join(scratch, name))
+        told = answer_message_box(program, title)
+        if told is not None and scratch not in told:
+            fail(f"{item} told {told!r}, not where it wrote")
+        check_dialog(program, "Lexora")
+    written = sorted(os.listdir(scratch))
+    if written != ["cases-actions.csv", "cases-payments.csv", "cases.csv", "copy.cdb"]:
+        fail(f"Back up and Export wrote {written}")
+    menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Restore...")
+    answer_file_dialog(program, "Restore")
+    check_dialog(program, "Lexora")
+
+
 def message_box_answered_at_once(program, case_list):
     """Delete asks its confirmation in a message box; the press returns before it is answered."""
     cell = wait_for("the new case's row", lambda: find(case_list, pyatspi.ROLE_TABLE_CELL))
@@ -395,6 +520,8 @@ try:
         case_list = add_case(program, case_list, "Ivanov")
     if case_list:
         find_field(program, case_list)
+        accounts(program, case_list)
+        file_commands(program, case_list)
         message_box_answered_at_once(program, case_list)
         menu_dialogs(program, case_list)
         menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Exit")
