@@ -247,3 +247,13 @@ void MakeClientAccount(HWND window, ClientRecord& client, LawyerInfoRecord& lawy
         MessageBoxW(window, text.c_str(), L"Account", MB_ICONASTERISK);
     }
 }
+
+void AddAccountButton(HWND menuBar) {
+    TBBUTTON account{};
+    account.iBitmap = I_IMAGENONE;
+    account.idCommand = IDM_ACCOUNT;
+    account.fsState = TBSTATE_ENABLED;
+    account.fsStyle = TBSTYLE_AUTOSIZE;
+    account.iString = reinterpret_cast<INT_PTR>(L"Account...");
+    SendMessageW(menuBar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&account));
+}

@@ -1,5 +1,5 @@
 // "Account...": the client's account for one case as a PDF file, from Tools in the case list
-// and from the Pays dialog's menu bar.
+// and from the menu bars of the client editor and the Pays dialog.
 #pragma once
 
 #include "model/client_record.h"
@@ -26,3 +26,6 @@ std::wstring ClientAccountText(ClientRecord& client, LawyerInfoRecord& lawyer,
 // be written, and where it was written when no viewer opened it.
 void MakeClientAccount(HWND window, ClientRecord& client, LawyerInfoRecord& lawyer,
                        const AccountTerms& terms);
+
+// "Account..." (IDM_ACCOUNT) on a dialog's menu bar beside OK, added once the dialog is set up.
+void AddAccountButton(HWND menuBar);

@@ -5,6 +5,7 @@
 #include "model/payment_text.h"
 #include "platform/win/templates.h"
 #include "ui/case_management_dialog.h"
+#include "ui/client_account.h"
 #include "ui/dialog_helpers.h"
 #include "ui/notes_dialog.h"
 #include "ui/pays_dialog.h"
@@ -155,7 +156,7 @@ void SaveClientFields(HWND editor) {
 }
 
 void InitClientEditor(HWND editor) {
-    InitOkDialog(editor);
+    HWND menuBar = InitOkDialog(editor);
     SetCheckBox(editor, IDC_STATUS, g_client->get_status());
     SetDatePicker(editor, IDC_DATE_CASE, g_client->get_date_case(), true);
     SetCheckBox(editor, IDC_COMPANY, g_client->get_juvenile());
@@ -172,6 +173,16 @@ void InitClientEditor(HWND editor) {
     SetEditText(editor, IDC_INVESTIGATOR, g_client->get_investigator(), kLongTextSize);
     SetEditText(editor, IDC_JUDGE, g_client->get_judge(), kLongTextSize);
     RefreshPaymentFields(editor);
+    AddAccountButton(menuBar);
+}
+
+// The account states the case as the editor shows it: the fields are saved first, as before
+// the Pays and Case management dialogs (the editor has no way out without saving them), and
+// the fee arrangement is the stored one.
+void OnAccount(HWND editor) {
+    SaveClientFields(editor);
+    MakeClientAccount(editor, *g_client, *g_lawyer,
+                      AccountTerms{g_client->get_pay_type(), g_client->get_currency()});
 }
 
 void OnEditorCommand(HWND editor, WORD id, WORD code) {
@@ -203,6 +214,9 @@ void OnEditorCommand(HWND editor, WORD id, WORD code) {
         break;
     case IDC_NOTES:
         ShowNotesDialog(editor, g_client);
+        break;
+    case IDM_ACCOUNT:
+        OnAccount(editor);
         break;
     default:
         break;

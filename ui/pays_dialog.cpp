@@ -168,17 +168,6 @@ void SetItemText(HWND list, int row, int column, LPCWSTR text) {
     SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-// "Account..." on the menu bar beside OK, added once the dialog is set up.
-void AddAccountButton(HWND menuBar) {
-    TBBUTTON account{};
-    account.iBitmap = I_IMAGENONE;
-    account.idCommand = IDM_ACCOUNT;
-    account.fsState = TBSTATE_ENABLED;
-    account.fsStyle = TBSTYLE_AUTOSIZE;
-    account.iString = reinterpret_cast<INT_PTR>(L"Account...");
-    SendMessageW(menuBar, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&account));
-}
-
 BOOL OnInitDialog(HWND dialog) {
     HWND menuBar = InitOkDialog(dialog);
 

@@ -1,5 +1,5 @@
-// "Account..." from Tools in the case list and from the Pays dialog: the PDF, read back with
-// poppler's pdftotext, holds the lawyer, the client, the case, the arrangement with its
+// "Account..." from Tools in the case list, the client editor and the Pays dialog: the PDF, read
+// back with poppler's pdftotext, holds the lawyer, the client, the case, the arrangement with its
 // billable days or hours, the amount due, the payments and what is still to pay, dated today.
 #include "app/case_list.h"
 #include "app/startup.h"
@@ -41,6 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int IDC_CASE_LIST = 1001;
+constexpr int IDC_EDITOR_LNAME = 1005;
+constexpr int IDC_EDITOR_ACT = 1008;
 constexpr int IDC_EDITOR_PAYS = 1024;
 
 // The text of the PDF as poppler lays it out (a table row stays on one line); empty when
@@ -283,6 +285,52 @@ TEST_F(AccountTest, ThePaysDialogsAccountStatesWhatTheDialogShows) {
     ClientRecord client(g_database, id);
     EXPECT_EQ(20.0, client.get_pay_agreement());
     EXPECT_EQ(Hourly, client.get_pay_type());
+}
+
+// From the client editor (its menu bar button, clicked or by Alt+A), the account states the case
+// as the editor shows it: names and case text typed but not yet stored are stored first, as the
+// editor's "..." buttons store them before their dialogs, and the stored arrangement is used.
+TEST_F(AccountTest, TheClientEditorsAccountStatesTheCaseAsTheEditorShowsIt) {
+    const LONG id = AddHourlyCase();
+    const std::string clicked = folder_.File("clicked.pdf");
+    const std::string keyed = folder_.File("keyed.pdf");
+    RunCaseList([&](HWND window) {
+        win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 0);
+        win::test::OnNextDialog([&](HWND editor) {
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Сидоров");
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_ACT),
+                                   L"Appeal, \"second\" <round>");
+            ChooseFile(clicked);
+            win::test::ClickMenuBarButton(editor, IDM_ACCOUNT);
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_ACT), L"Appeal heard");
+            ChooseFile(keyed);
+            win::test::PressKey('A', nullptr, false, false, true);
+            for (int wait = 0; wait < 100 && opened_.size() < 2; ++wait) {
+                ::usleep(20000);
+                win::test::ProcessEvents();
+            }
+            win::test::ClickDone(editor);
+        });
+        win::test::ClickMenuItem(window, IDC_EDIT);
+        win::test::ProcessEvents();
+    });
+    ASSERT_EQ(2u, opened_.size());
+    ASSERT_EQ(2u, proposed_.size());
+    EXPECT_NE(std::wstring::npos, proposed_[0].find(L"/account-Сидоров-Пётр-"))
+        << ole::ToUtf8(proposed_[0]);
+
+    const std::string text = PdfText(clicked);
+    EXPECT_EQ("Сидоров Пётр", LineWith(text, "Сидоров")) << text;
+    EXPECT_EQ("Case Appeal, \"second\" <round>", LineWith(text, "Appeal"));
+    EXPECT_EQ("Fee arrangement an hourly rate: 12.50 USD", LineWith(text, "Fee arrangement"));
+    EXPECT_EQ("Amount due 87.50 USD", LineWith(text, "Amount due"));
+    EXPECT_EQ("Still to pay: 57.25 USD", LineWith(text, "Still to pay:"));
+    EXPECT_EQ(std::string::npos, text.find("Иванов"));
+    EXPECT_EQ("Case Appeal heard", LineWith(PdfText(keyed), "Appeal"));
+
+    ClientRecord client(g_database, id);
+    EXPECT_EQ(std::wstring(L"Сидоров"), client.get_lname());
+    EXPECT_EQ(std::wstring(L"Appeal heard"), client.get_act());
 }
 
 // Without a chosen case nothing is asked and nothing written.

@@ -8,9 +8,10 @@ exposed as a dialog named by its caption, that the dialogs underneath are not sh
 that no focusable control lacks a name. On the way it toggles check boxes, chooses a combo
 box item and presses buttons whose commands open a message box, each through its accessible
 action, and checks that the dialog reacts and that the action returns at once. It finds cases
-through the case list's find field, makes the client's account from Tools and from the Pays
-dialog, and backs up and exports into a scratch folder, answering the file dialogs and message
-boxes as a reader does (a stand-in for the desktop's opener notes the PDF handed to the viewer).
+through the case list's find field, makes the client's account from Tools, the client editor
+and the Pays dialog, and backs up and exports into a scratch folder, answering the file dialogs
+and message boxes as a reader does (a stand-in for the desktop's opener notes the PDF handed to
+the viewer).
 
 Usage: screen_reader_test.py PROGRAM. Exits 77 (skipped) without a display or pyatspi.
 """
@@ -441,7 +442,8 @@ def check_account(program, pdf, client):
 
 
 def accounts(program, case_list):
-    """Account... from Tools for the chosen case, and from the Pays dialog's menu bar."""
+    """Account... from Tools for the chosen case, and from the menu bars of the client editor
+    and the Pays dialog."""
     choose_row(program, case_list, "Ivanov")
     menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Tools"), "Account...")
     tools_pdf = os.path.join(program.home, "Documents", "tools-account.pdf")
@@ -450,6 +452,13 @@ def accounts(program, case_list):
     case_list = check_dialog(program, "Lexora")
 
     press(need(case_list, pyatspi.ROLE_PUSH_BUTTON, "Edit"))
+    editor = check_dialog(program, "Client", underneath=["Lexora"])
+    if editor is None:
+        return
+    press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Account..."))
+    editor_pdf = os.path.join(program.home, "Documents", "editor-account.pdf")
+    answer_file_dialog(program, "Account", editor_pdf)
+    check_account(program, editor_pdf, "Ivanov")
     editor = check_dialog(program, "Client", underneath=["Lexora"])
     if editor is None:
         return
