@@ -507,7 +507,7 @@ std::wstring ListFindName(HWND list) {
                                      : std::wstring();
 }
 
-void TurnWheel(HWND control, int notches) {
+void TurnWheel(HWND control, int notches, bool withControl) {
     if (!IsLive(control))
         return;
     Activate();
@@ -525,7 +525,7 @@ void TurnWheel(HWND control, int notches) {
     // accepts it.
     const QPointF at(target->mapFrom(widget, middle));
     QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                      withControl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::sendEvent(target, &wheel);
     ProcessEvents();

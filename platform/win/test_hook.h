@@ -81,8 +81,9 @@ std::wstring ListFindName(HWND list);
 // Types the text key by key into the widget that has the focus ('\n' is Return).
 void TypeKeys(std::wstring_view text);
 // Turns the mouse wheel by so many notches (positive: away from the user) with the pointer at
-// the control's middle; the widget under the pointer receives it, as from the window system.
-void TurnWheel(HWND control, int notches);
+// the control's middle, Ctrl held with withControl; the widget under the pointer receives it, as
+// from the window system.
+void TurnWheel(HWND control, int notches, bool withControl = false);
 // Turns the wheel over a property sheet's tabs, after giving them the focus when asked.
 void TurnWheelOverSheetTabs(HWND sheet, int notches, bool focusTabs = false);
 // Picks an item from a combo box's drop-down list.

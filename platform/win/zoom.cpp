@@ -8,6 +8,8 @@
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
+#include <QWheelEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -87,6 +89,43 @@ void StartZoom() {
     Apply(screen ? DefaultZoom(screen->availableGeometry().height()) : kActualSize);
 }
 
+namespace {
+
+// Ctrl with the wheel anywhere in the window zooms a step a notch, before any control under the
+// pointer sees the turn (so it scrolls nothing and changes no value); the small turns of a
+// fine-grained wheel add up to notches.
+class ZoomWheel : public QObject {
+public:
+    explicit ZoomWheel(QWidget* window) : QObject(window), window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || !target->isWidgetType())
+            return false;
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int turn = wheel->angleDelta().y();
+        if (!(wheel->modifiers() & Qt::ControlModifier) || turn == 0 ||
+            static_cast<QWidget*>(target)->window() != window_)
+            return false;
+        wheel->accept();
+        turned_ += turn;
+        for (; turned_ >= kNotch; turned_ -= kNotch)
+            ZoomIn();
+        for (; turned_ <= -kNotch; turned_ += kNotch)
+            ZoomOut();
+        return true;
+    }
+
+private:
+    static constexpr int kNotch = 120; // eighths of a degree, as Qt counts a notch
+    QWidget* window_;
+    int turned_ = 0;
+};
+
+} // namespace
+
 // Ctrl+Shift+= reaches the window as Ctrl++ (Qt matches a shifted key without its Shift).
 void AddZoomKeys(QWidget* window) {
     const auto add = [window](Qt::Key key, void (*zoom)()) {
@@ -98,6 +137,7 @@ void AddZoomKeys(QWidget* window) {
     add(Qt::Key_Equal, ZoomIn);
     add(Qt::Key_Minus, ZoomOut);
     add(Qt::Key_0, ZoomToActualSize);
+    new ZoomWheel(window);
 }
 
 } // namespace win

@@ -1,7 +1,7 @@
 // The zoom: dialog units and the dialog font scale together by it, in every dialog at once, so
 // that the handheld's layout becomes as large as a desktop screen makes comfortable. Ctrl++
-// (also Ctrl+=), Ctrl+- and Ctrl+0 change it in the program's window; the zoom the user sets is
-// kept in the preferences (window/zoom).
+// (also Ctrl+=), Ctrl+-, Ctrl+0 and Ctrl with the wheel change it in the program's window; the zoom
+// the user sets is kept in the preferences (window/zoom).
 #pragma once
 
 class QWidget;
@@ -25,7 +25,8 @@ int DefaultZoom(int availableHeight);
 // At the program's start: the kept zoom, or at a first start the default for the screen.
 void StartZoom();
 
-// Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 (and the keypad's) in the window zoom.
+// Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 (and the keypad's) in the window zoom, and so does Ctrl with
+// the wheel (away from the user: larger), a step a notch.
 void AddZoomKeys(QWidget* window);
 
 } // namespace win

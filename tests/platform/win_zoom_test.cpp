@@ -140,6 +140,37 @@ TEST_F(ZoomTest, CtrlPlusEqualsMinusAndZeroStepTheZoom) {
     EXPECT_EQ(L"", win::test::WindowText(GetDlgItem(dialog, 1005))); // no key typed into it
 }
 
+// Ctrl with the wheel steps the zoom a notch at a time over any control, and the control under
+// it keeps its value, even a combo box with the focus, which the wheel alone would change; the
+// wheel alone does not zoom.
+TEST_F(ZoomTest, CtrlWithTheWheelStepsTheZoomAndChangesNothingUnderIt) {
+    HWND dialog = OpenForm();
+    HWND combo = GetDlgItem(dialog, 1006);
+    for (LPCWSTR item : {L"fixed", L"hourly", L"daily"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    win::test::Focus(combo);
+    struct Turn {
+        int control;
+        int notches;
+        bool withControl;
+        int zoom;
+    };
+    const Turn turns[] = {
+        {1006, 1, true, 110}, {1006, 1, true, 125}, {1001, 2, true, 175},  {1005, -1, true, 150},
+        {1010, -4, true, 90}, {1001, 1, false, 90}, {1001, -1, false, 90}, {1006, 1, true, 100},
+    };
+    for (const Turn& turn : turns) {
+        win::test::TurnWheel(GetDlgItem(dialog, turn.control), turn.notches, turn.withControl);
+        EXPECT_EQ(turn.zoom, win::Zoom()) << turn.notches << " notches over " << turn.control
+                                          << (turn.withControl ? " with Ctrl" : "");
+        EXPECT_EQ(1, SendMessageW(combo, CB_GETCURSEL, 0, 0)) << "over " << turn.control;
+    }
+    // The same turn without Ctrl is the combo box's: the test would see it.
+    win::test::TurnWheel(combo, -1);
+    EXPECT_NE(1, SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
+
 // A first start takes a zoom by the screen's free height, in device-independent pixels.
 TEST(DefaultZoom, GrowsWithTheScreensHeight) {
     const std::pair<int, int> cases[] = {{480, 100},  {768, 100},  {1024, 125}, {1050, 125},
