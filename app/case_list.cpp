@@ -262,6 +262,9 @@ std::int64_t g_keysChangeCount = 0; // when the order's keys were read
 constexpr UINT_PTR kReadAheadTimer = 1;
 constexpr UINT kReadAheadPauseMs = 50;
 constexpr std::size_t kReadAheadSlice = 2000; // rows: a few ms
+// Only once the user has sorted or looked for something in this window: a list kept in the
+// date order reads its rows and nothing more.
+bool g_readAheadWanted = false;
 
 void StartKeyRead() {
     g_keyRead = std::make_unique<KeyRead>(g_database);
@@ -370,6 +373,7 @@ template <class Change> void RearrangeCases(HWND window, Change change) {
     HWND list = GetDlgItem(window, IDC_CASE_LIST);
     const std::optional<LONG> followed = FollowedCase();
     change();
+    g_readAheadWanted = true;
     ReadCaseKeys();
     g_order.Arrange();
     g_shownRows.clear();
@@ -543,6 +547,10 @@ void OnCaseListCommand(HWND window, WORD command) {
     case IDM_FIND:
         SendDlgItemMessageW(window, IDC_CASE_LIST, LVM_SHOWFINDFIELD, TRUE,
                             reinterpret_cast<LPARAM>(L"Find"));
+        // What find looks in is read while the user types the first key.
+        g_readAheadWanted = true;
+        if (!g_order.HasTexts() && !g_listedCases.empty())
+            SetTimer(window, kReadAheadTimer, 0, nullptr);
         break;
     default:
         RunToolsCommand(window, command, g_database);
@@ -607,7 +615,7 @@ void FillCaseList(HWND list) {
     SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
-    if (!g_order.HasTexts() && !g_listedCases.empty())
+    if ((g_readAheadWanted || !g_order.Listed()) && !g_order.HasTexts() && !g_listedCases.empty())
         SetTimer(GetParent(list), kReadAheadTimer, kReadAheadPauseMs, nullptr);
 }
 
@@ -645,6 +653,7 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
         StopKeyRead();
         KillTimer(window, kReadAheadTimer);
+        g_readAheadWanted = false;
         g_places = {};
         g_listedCases = {};
         g_shownRows = {};

@@ -364,25 +364,47 @@ Names ByClientInFile(const Names& byDate) {
 
 } // namespace
 
-// What find and the order read is read while the list is idle after a refill: the first tap
-// on a header then puts up no wait cursor. A tap at once after a refill reads it there.
+// What find and the order read is read while the list is idle after a refill, once the user
+// has sorted or looked for something in the window: the first tap on a header then puts up no
+// wait cursor. A list kept in the date order reads its rows and nothing more, so its first tap
+// reads there; so does a tap at once after a refill.
 TEST_F(CaseFindSortTest, TheKeysAreReadWhileTheListIsIdle) {
     RunCaseList([this](HWND window) {
         Pause();
         int shown = win::test::WaitCursorsSet();
+        win::test::ClickListHeader(List(window), 1);
+        EXPECT_EQ(shown + 1, win::test::WaitCursorsSet()) << "read ahead in the date order";
+        EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+
+        win::test::ClickListHeader(List(window), 0); // the date order: nothing is read
+        FillCaseList(List(window));
+        Pause();
+        shown = win::test::WaitCursorsSet();
         win::test::ClickListHeader(List(window), 1);
         EXPECT_EQ(shown, win::test::WaitCursorsSet());
         EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
 
         // A refill, and at once Ctrl+2 (the Client header), before the loop had a moment to
         // read ahead.
-        win::test::ClickListHeader(List(window), 0); // the date order: nothing is read
+        win::test::ClickListHeader(List(window), 0);
         win::test::ProcessEvents();
         FillCaseList(List(window));
         shown = win::test::WaitCursorsSet();
         win::test::PressKey('2', List(window), false, true);
         EXPECT_EQ(shown + 1, win::test::WaitCursorsSet());
         EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+    });
+}
+
+// Opening the find field starts reading what find looks in, so that the first key finds it.
+TEST_F(CaseFindSortTest, OpeningTheFindFieldReadsAheadForTheFirstKey) {
+    RunCaseList([this](HWND window) {
+        win::test::ClickMenuItem(window, IDM_FIND);
+        Pause();
+        const int shown = win::test::WaitCursorsSet();
+        win::test::TypeKeys(L"z");
+        EXPECT_EQ(L"z", win::test::ListFindText(List(window)));
+        EXPECT_EQ(shown, win::test::WaitCursorsSet()) << "the first key waited for the read";
     });
 }
 
