@@ -118,24 +118,32 @@ SHACTIVATEINFO g_shellState{};
 
 // A company shows at most ten characters of its first field and its name; a person the last
 // name and the initials, the text ending at the first missing initial ("L " without a first
-// name, "L P. " without a middle name).
-template <class Client> std::wstring ClientText(Client& client) {
+// name, "L P. " without a middle name). Appended to text.
+template <class Client> void AppendClientText(Client& client, std::wstring& text) {
     if (client.get_juvenile()) {
         const std::wstring first = client.get_fname(); // a text lives until the next read
-        return first.substr(0, kCompanyNameShown) + L' ' + client.get_lname();
+        text.append(first, 0, kCompanyNameShown);
+        text += L' ';
+        text += client.get_lname();
+        return;
     }
-    std::wstring text = client.get_lname();
+    text += client.get_lname();
     text += L' ';
     const WCHAR firstInitial = client.get_fname()[0];
     if (firstInitial == L'\0')
-        return text;
+        return;
     text += firstInitial;
     text += L". ";
     const WCHAR middleInitial = client.get_mname()[0];
     if (middleInitial == L'\0')
-        return text;
+        return;
     text += middleInitial;
     text += L'.';
+}
+
+template <class Client> std::wstring ClientText(Client& client) {
+    std::wstring text;
+    AppendClientText(client, text);
     return text;
 }
 
@@ -251,7 +259,7 @@ std::vector<int> ReadPaymentRanks() {
 struct KeyRead {
     explicit KeyRead(Database* database) : rows(database) {}
     ClientRows rows;
-    std::vector<CaseKeys> keys;
+    CaseKeys keys;
     std::int64_t changeCount = 0;
 };
 std::unique_ptr<KeyRead> g_keyRead;
@@ -269,7 +277,7 @@ bool g_readAheadWanted = false;
 void StartKeyRead() {
     g_keyRead = std::make_unique<KeyRead>(g_database);
     g_keyRead->changeCount = g_database->ChangeCount();
-    g_keyRead->keys.resize(g_listedCases.size());
+    g_keyRead->keys = CaseKeys(g_listedCases.size());
     g_keyRead->rows.Open();
 }
 
@@ -279,31 +287,30 @@ void StopKeyRead() {
     g_keyRead.reset();
 }
 
-// Reads up to count more rows of the walk; true at its end.
+// Reads up to count more rows of the walk; true at its end. What find looks in holds the
+// client text, the case text and the names, folded together: folding goes character by
+// character, so the parts fold as they would apart.
 bool ReadKeyRows(std::size_t count) {
     const auto& places = ListedPlaces();
     ClientRows& rows = g_keyRead->rows;
+    CaseKeys& keys = g_keyRead->keys;
+    std::wstring& texts = keys.Texts();
     for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
         const auto place = places.find(rows.Id());
         if (place == places.end())
             continue;
-        CaseKeys& key = g_keyRead->keys[place->second];
-        key.client = FoldCase(ClientText(rows));
-        key.act = FoldCase(rows.get_act());
-        key.inWork = rows.get_status();
-        // Folding goes character by character, so the parts fold apart as they would together.
-        std::wstring& found = key.found;
-        found.reserve(key.client.size() + key.act.size() + 128);
-        found = key.client;
-        found += L'\n';
-        found += key.act;
+        const std::size_t start = texts.size();
+        AppendClientText(rows, texts);
+        const std::size_t clientLength = texts.size() - start;
+        texts += L'\n';
+        texts += rows.get_act();
+        const std::size_t actLength = texts.size() - start - clientLength - 1;
         for (LPCWSTR (ClientRows::*name)() :
              {&ClientRows::get_lname, &ClientRows::get_fname, &ClientRows::get_mname}) {
-            found += L'\n';
-            const std::size_t start = found.size();
-            found += (rows.*name)();
-            CharLowerBuffW(found.data() + start, static_cast<DWORD>(found.size() - start));
+            texts += L'\n';
+            texts += (rows.*name)();
         }
+        keys.Add(place->second, start, clientLength, actLength, rows.get_status());
     }
     return rows.IsEOF();
 }

@@ -3,6 +3,7 @@
 #include "platform/win/windows.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 
 std::wstring FoldCase(std::wstring text) {
@@ -10,9 +11,169 @@ std::wstring FoldCase(std::wstring text) {
     return text;
 }
 
+void CaseKeys::Add(std::size_t place, std::size_t start, std::size_t clientLength,
+                   std::size_t actLength, bool inWork) {
+    const std::size_t length = texts_.size() - start;
+    CharLowerBuffW(texts_.data() + start, static_cast<DWORD>(length));
+    Key& key = keys_[place];
+    key.start = start;
+    key.clientLength = static_cast<std::uint32_t>(clientLength);
+    key.actLength = static_cast<std::uint32_t>(actLength);
+    key.length = static_cast<std::uint32_t>(length);
+    key.inWork = inWork;
+}
+
+std::wstring_view CaseKeys::Client(std::size_t place) const {
+    return Found(place).substr(0, keys_[place].clientLength);
+}
+
+std::wstring_view CaseKeys::Act(std::size_t place) const {
+    const Key& key = keys_[place];
+    if (key.length == 0) // a case the walk did not give
+        return {};
+    return std::wstring_view(texts_.data() + key.start + key.clientLength + 1, key.actLength);
+}
+
+std::wstring_view CaseKeys::Found(std::size_t place) const {
+    const Key& key = keys_[place];
+    return std::wstring_view(texts_.data() + key.start, key.length);
+}
+
+namespace {
+
+// Eight characters of a text packed into 128 bits, 16 a character, so that a sort compares
+// numbers in one place rather than texts scattered over memory. The packing keeps the order:
+// where two packed numbers differ, the texts compare the same way. The end of a text packs as
+// 0, below every character; characters 0 to 0xFFFC each as their own value; the others (beyond
+// 0xFFFC, and below 0 where wchar_t is signed) as one value per side, after which the packing
+// stops, the remaining characters packed as that same value: texts that pack equal up to there
+// are compared whole.
+struct PackedText {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::wstring_view text;
+    int place = 0;
+};
+
+constexpr std::size_t kPackedCharacters = 8;
+constexpr std::uint64_t kBelowAll = 1;
+constexpr std::uint64_t kBeyondAll = 0xFFFF;
+
+// Packs the characters from depth on.
+void Pack(PackedText& packed, std::size_t depth) {
+    packed.high = packed.low = 0;
+    std::uint64_t slot = 0;
+    bool stopped = false;
+    for (std::size_t i = 0; i < kPackedCharacters; ++i) {
+        const std::size_t at = depth + i;
+        if (!stopped) {
+            if (at >= packed.text.size()) {
+                slot = 0;
+            } else {
+                const auto c = static_cast<long long>(packed.text[at]);
+                stopped = c < 0 || c > 0xFFFC;
+                slot = c < 0        ? kBelowAll
+                       : c > 0xFFFC ? kBeyondAll
+                                    : static_cast<std::uint64_t>(c) + 2;
+            }
+        }
+        std::uint64_t& half = i < kPackedCharacters / 2 ? packed.high : packed.low;
+        half = (half << 16) | slot;
+    }
+}
+
+bool PackedLess(const PackedText& a, const PackedText& b) {
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.low != b.low)
+        return a.low < b.low;
+    return a.place < b.place;
+}
+
+// Whether a packing stopped at a character it could not pack.
+bool Stopped(const PackedText& packed) {
+    for (std::uint64_t half : {packed.high, packed.low})
+        for (int i = 0; i < 4; ++i, half >>= 16)
+            if ((half & 0xFFFF) == kBelowAll || (half & 0xFFFF) == kBeyondAll)
+                return true;
+    return false;
+}
+
+bool TextLess(const PackedText& a, const PackedText& b) {
+    const int texts = a.text.compare(b.text);
+    return texts != 0 ? texts < 0 : a.place < b.place;
+}
+
+// A few texts are compared whole at once.
+constexpr std::ptrdiff_t kFewTexts = 16;
+
+// Sorts texts that agree in their first depth characters: by the next eight packed, then each
+// run that packs the same by the eight after, while the texts go on. A run whose texts end
+// within the eight holds equal texts, which stay in place order.
+void SortFrom(PackedText* first, PackedText* last, std::size_t depth) {
+    if (last - first < 2)
+        return;
+    for (;;) {
+        for (PackedText* p = first; p != last; ++p)
+            Pack(*p, depth);
+        std::sort(first, last, PackedLess);
+        const bool oneRun = first->high == (last - 1)->high && first->low == (last - 1)->low;
+        if (!oneRun)
+            break;
+        if (Stopped(*first))
+            return std::sort(first, last, TextLess);
+        if ((first->low & 0xFFFF) == 0) // all end among the eight: equal texts
+            return;
+        depth += kPackedCharacters; // texts alike this far: no deeper call for each eight
+    }
+    while (first != last) {
+        PackedText* run = first + 1;
+        while (run != last && run->high == first->high && run->low == first->low)
+            ++run;
+        if (run - first > 1) {
+            if (Stopped(*first) || run - first <= kFewTexts)
+                std::sort(first, run, TextLess);
+            else if ((first->low & 0xFFFF) != 0) // no end among the eight
+                SortFrom(first, run, depth + kPackedCharacters);
+        }
+        first = run;
+    }
+}
+
+// Places by a small number each, equal numbers in place order.
+std::vector<int> SortedByRank(const CaseKeys& keys, int (*rank)(const CaseKeys&, std::size_t)) {
+    const std::size_t count = keys.Count();
+    std::vector<std::uint64_t> ranked(count);
+    for (std::size_t place = 0; place < count; ++place) {
+        const auto shifted = static_cast<std::uint64_t>(static_cast<long long>(rank(keys, place)) -
+                                                        static_cast<long long>(INT_MIN));
+        ranked[place] = (shifted << 32) | place;
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<int> places(count);
+    for (std::size_t i = 0; i < count; ++i)
+        places[i] = static_cast<int>(ranked[i] & 0xFFFFFFFFu);
+    return places;
+}
+
+} // namespace
+
+std::vector<int> SortedByText(const std::vector<std::wstring_view>& texts) {
+    std::vector<PackedText> packed(texts.size());
+    for (std::size_t place = 0; place < texts.size(); ++place) {
+        packed[place].text = texts[place];
+        packed[place].place = static_cast<int>(place);
+    }
+    SortFrom(packed.data(), packed.data() + packed.size(), 0);
+    std::vector<int> places(packed.size());
+    for (std::size_t i = 0; i < packed.size(); ++i)
+        places[i] = packed[i].place;
+    return places;
+}
+
 void CaseOrder::Reset(std::size_t count) {
     count_ = count;
-    keys_.clear();
+    keys_ = CaseKeys();
     haveTexts_ = haveRanks_ = false;
     sorted_.clear();
     sortedColumn_ = -1;
@@ -38,58 +199,67 @@ bool CaseOrder::NeedsPayRanks() const {
     return !haveRanks_ && count_ > 0 && column_ == kPayColumn;
 }
 
-void CaseOrder::SetKeys(std::vector<CaseKeys> keys, bool withRanks) {
+void CaseOrder::SetKeys(CaseKeys keys, bool withRanks) {
     keys_ = std::move(keys);
-    haveTexts_ = keys_.size() == count_;
+    haveTexts_ = keys_.Count() == count_;
     haveRanks_ = haveTexts_ && withRanks;
     sortedColumn_ = -1;
 }
 
 void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {
-    if (!haveTexts_ || ranks.size() != keys_.size())
+    if (!haveTexts_ || ranks.size() != keys_.Count())
         return;
     for (std::size_t i = 0; i < ranks.size(); ++i)
-        keys_[i].payRank = ranks[i];
+        keys_.SetPayRank(i, ranks[i]);
     haveRanks_ = true;
     if (sortedColumn_ == kPayColumn)
         sortedColumn_ = -1;
 }
 
-bool CaseOrder::Less(int column, int a, int b) const {
-    const CaseKeys& x = keys_[static_cast<std::size_t>(a)];
-    const CaseKeys& y = keys_[static_cast<std::size_t>(b)];
-    switch (column) {
+// The places in the order of the column, equal keys in date order.
+void CaseOrder::Sort() {
+    const auto texts = [this](std::wstring_view (CaseKeys::*text)(std::size_t) const) {
+        std::vector<std::wstring_view> views(count_);
+        for (std::size_t place = 0; place < count_; ++place)
+            views[place] = (keys_.*text)(place);
+        return SortedByText(views);
+    };
+    switch (column_) {
     case kClientColumn:
-        return x.client < y.client;
+        sorted_ = texts(&CaseKeys::Client);
+        break;
     case kCaseColumn:
-        return x.act < y.act;
-    case kStateColumn:
-        return x.inWork && !y.inWork; // cases in work first
+        sorted_ = texts(&CaseKeys::Act);
+        break;
+    case kStateColumn: // cases in work first
+        sorted_ = SortedByRank(keys_, [](const CaseKeys& keys, std::size_t place) {
+            return keys.InWork(place) ? 0 : 1;
+        });
+        break;
     case kPayColumn:
-        return x.payRank < y.payRank;
+        sorted_ = SortedByRank(
+            keys_, [](const CaseKeys& keys, std::size_t place) { return keys.PayRank(place); });
+        break;
     default:
-        return a < b;
+        sorted_.resize(count_);
+        std::iota(sorted_.begin(), sorted_.end(), 0);
+        break;
     }
+    sortedColumn_ = column_;
 }
 
 // The order of a column is kept until the next refill, so that turning it round or typing a
-// find costs no sort; equal keys keep the date order.
+// find costs no sort.
 void CaseOrder::Arrange() {
     rows_.clear();
     if (Listed())
         return;
-    if (sortedColumn_ != column_) {
-        sorted_.resize(count_);
-        std::iota(sorted_.begin(), sorted_.end(), 0);
-        if (column_ != kDateColumn)
-            std::stable_sort(sorted_.begin(), sorted_.end(),
-                             [this](int a, int b) { return Less(column_, a, b); });
-        sortedColumn_ = column_;
-    }
+    if (sortedColumn_ != column_)
+        Sort();
     rows_.reserve(count_);
     const auto keep = [this](int place) {
         if (find_.empty() ||
-            keys_[static_cast<std::size_t>(place)].found.find(find_) != std::wstring::npos)
+            keys_.Found(static_cast<std::size_t>(place)).find(find_) != std::wstring_view::npos)
             rows_.push_back(place);
     };
     if (down_)

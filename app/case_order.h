@@ -4,16 +4,45 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// What a case is sorted and found by, read once per refill when an order or a find needs it.
-struct CaseKeys {
-    std::wstring client; // the client text as the row shows it, case folded
-    std::wstring act;    // the case text, case folded
-    bool inWork = false;
-    int payRank = 0;    // CasePaymentRank
-    std::wstring found; // what find looks in: client text, case text and names, case folded
+// What every listed case is sorted and found by, read once per refill when an order or a find
+// needs it. The texts of all cases are kept in one buffer, folded: 100,000 cases cost one
+// allocation, and a sort or a find walks memory that lies together.
+class CaseKeys {
+public:
+    explicit CaseKeys(std::size_t count = 0) : keys_(count) {}
+    std::size_t Count() const { return keys_.size(); }
+
+    // A case's texts are appended to Texts(): the client text as the row shows it, a line
+    // break, the case text, then whatever else find looks in, each after a line break. Add
+    // folds what was appended from start on and gives it to the case at a walk place.
+    std::wstring& Texts() { return texts_; }
+    void Add(std::size_t place, std::size_t start, std::size_t clientLength, std::size_t actLength,
+             bool inWork);
+
+    std::wstring_view Client(std::size_t place) const;
+    std::wstring_view Act(std::size_t place) const;
+    // Everything find looks in: client text, case text and names.
+    std::wstring_view Found(std::size_t place) const;
+    bool InWork(std::size_t place) const { return keys_[place].inWork; }
+    int PayRank(std::size_t place) const { return keys_[place].payRank; }
+    void SetPayRank(std::size_t place, int rank) { keys_[place].payRank = rank; }
+
+private:
+    struct Key {
+        std::size_t start = 0;
+        std::uint32_t clientLength = 0;
+        std::uint32_t actLength = 0;
+        std::uint32_t length = 0;
+        bool inWork = false;
+        int payRank = 0; // CasePaymentRank
+    };
+    std::vector<Key> keys_;
+    std::wstring texts_;
 };
 
 // The columns of the case list.
@@ -21,6 +50,10 @@ enum CaseColumn : int { kDateColumn, kClientColumn, kCaseColumn, kStateColumn, k
 
 // Lower case by the Unicode rules, so that a find ignores case in any script.
 std::wstring FoldCase(std::wstring text);
+
+// The walk places in the order of texts compared as std::wstring compares them, equal texts by
+// place: the same order as a stable sort of the places by their texts.
+std::vector<int> SortedByText(const std::vector<std::wstring_view>& texts);
 
 class CaseOrder {
 public:
@@ -37,8 +70,8 @@ public:
     // Which keys Arrange needs that SetKeys has not given since the refill.
     bool NeedsTexts() const;
     bool NeedsPayRanks() const;
-    // The keys of every listed case in walk order; with ranks says whether payRank is filled.
-    void SetKeys(std::vector<CaseKeys> keys, bool withRanks);
+    // The keys of every listed case; with ranks says whether their pay ranks are filled.
+    void SetKeys(CaseKeys keys, bool withRanks);
     // Whether the texts of the keys were given since the refill, needed or not.
     bool HasTexts() const { return haveTexts_; }
     // The payment ranks of every listed case in walk order, for keys whose texts were given.
@@ -53,13 +86,13 @@ public:
     int RowOf(int place) const;
 
 private:
-    bool Less(int column, int a, int b) const;
+    void Sort();
 
     std::size_t count_ = 0;
     int column_ = kDateColumn;
     bool down_ = false;
     std::wstring find_; // folded
-    std::vector<CaseKeys> keys_;
+    CaseKeys keys_;
     bool haveTexts_ = false;
     bool haveRanks_ = false;
     std::vector<int> sorted_; // walk places in the order of sortedColumn_, earliest/least first
