@@ -181,6 +181,10 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                 Pause();
         };
         const char* byName = "select id_client from Client order by lname, date_case";
+        // Every case shown: Escape empties the find field the typing left.
+        SendMessageW(list, LVM_SHOWFINDFIELD, TRUE, reinterpret_cast<LPARAM>(L"Find"));
+        win::test::PressKey(VK_ESCAPE);
+        win::test::ProcessEvents();
         for (int round = -1; round < rounds; ++round) {
             dateOrder(false);
             const double busyMs = tap(1);
@@ -213,6 +217,11 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         bench::Report("sort-first-busy-" + size, firstSortBusy);
         bench::Report("sort-" + size, turning);
         bench::Report("pay-sort-first-" + size, paySort);
+        const int sorted = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+        if (sorted != g_cases) {
+            std::fprintf(stderr, "sort: the window shows %d rows of %d cases\n", sorted, g_cases);
+            result = 1;
+        }
         if (waitedAfterPause > 0)
             std::fprintf(stderr, "find: %d first keys or taps after a pause still read\n",
                          waitedAfterPause);

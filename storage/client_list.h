@@ -37,9 +37,13 @@ public:
 };
 
 // Every case's fee figures in one statement, in the engine's order: id_client, pay_type,
-// pay_agreement, the sum of the case's payments, the number of its actions, and the sum over
-// its actions of pay_agreement times hours. The engine adds each sum in the order the case's own
-// status statements read their rows (by the id_client index), so the sums come out the same.
+// pay_agreement, the sum of the case's payments, the number of its actions by the day, and the
+// sum over its actions of pay_agreement times hours by the hour. An action figure is read only
+// for the arrangement it serves, on the condition the case's own status statements put (the
+// engine tests it once per case, before any action): a case of another arrangement reads no
+// action. Hours count as the action's record reads them: whole numbers of 32 bits, others as
+// none. The engine adds each sum in the order the case's own status statements read their rows
+// (by the id_client index), so the sums come out the same.
 class ClientPaymentWalk : public RecordList {
 public:
     explicit ClientPaymentWalk(Database* database) : RecordList(database) {}
@@ -47,9 +51,12 @@ public:
         return OpenCursor(
             L"select id_client, pay_type, pay_agreement, "
             L"(select sum(amount) from Pay where Pay.id_client = Client.id_client), "
-            L"(select count(*) from WorkDay where WorkDay.id_client = Client.id_client), "
+            L"(select count(*) from WorkDay where WorkDay.id_client = Client.id_client "
+            L"and Client.pay_type = 3), "
             L"(select sum(Client.pay_agreement * hours) from WorkDay "
-            L"where WorkDay.id_client = Client.id_client) from Client");
+            L"where WorkDay.id_client = Client.id_client and Client.pay_type = 2 "
+            L"and hours = round(hours) and hours >= -2147483648 and hours <= 2147483647) from "
+            L"Client");
     }
     FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
 };

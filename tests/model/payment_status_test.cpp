@@ -2,7 +2,10 @@
 #include "model/payment_text.h"
 #include "tests/model/case_data_fixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -212,6 +215,63 @@ TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwn) {
         EXPECT_EQ(client.GetPaymentStatus(), found->status);
         EXPECT_EQ(cases[i].rank, PaymentRank(found->payType, found->status));
         EXPECT_EQ(cases[i].rank, CasePaymentRank(client));
+    }
+}
+
+// Values another program stored where the program writes numbers of its own: the statuses read
+// at once still are those each case gives on its own.
+TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwnForValuesOfOtherPrograms) {
+    struct Stored {
+        const char* name;
+        LONG payType;
+        const char* update; // %d: the case's id
+    };
+    const std::vector<Stored> cases = {
+        {"daily as 3.5", Daily, "update Client set pay_type = 3.5 where id_client = %d"},
+        {"daily as text", Daily, "update Client set pay_type = 'day' where id_client = %d"},
+        {"daily as NULL", Daily, "update Client set pay_type = NULL where id_client = %d"},
+        {"hourly as 2.0", Hourly, "update Client set pay_type = 2.0 where id_client = %d"},
+        {"hourly as 2.5", Hourly, "update Client set pay_type = 2.5 where id_client = %d"},
+        {"fixed as 1.5", Fixed, "update Client set pay_type = 1.5 where id_client = %d"},
+        {"daily, rate as text", Daily,
+         "update Client set pay_agreement = 'abc' where id_client = %d"},
+        {"hourly, hours as a fraction", Hourly,
+         "update WorkDay set hours = 2.5 where id_client = %d"},
+        {"hourly, hours beyond 32 bits", Hourly,
+         "update WorkDay set hours = 4294967298 where id_client = %d"},
+        {"hourly, hours as text", Hourly, "update WorkDay set hours = 'two' where id_client = %d"},
+        {"hourly, hours as NULL", Hourly, "update WorkDay set hours = NULL where id_client = %d"},
+        {"payment as text", Fixed, "update Pay set amount = 'ten' where id_client = %d"},
+        {"payment as NULL", Fixed, "update Pay set amount = NULL where id_client = %d"},
+    };
+    std::vector<LONG> ids;
+    for (const Stored& c : cases) {
+        const LONG id = AddCase(c.payType, 10);
+        AddAction(id, true, 2);
+        AddAction(id, false, 3);
+        AddPay(id, 20);
+        AddPay(id, 30);
+        ids.push_back(id);
+    }
+    sqlite3* other = nullptr; // another program's writes
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(folder_.File("vadex.cdb").c_str(), &other));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        char statement[200];
+        std::snprintf(statement, sizeof statement, cases[i].update, static_cast<int>(ids[i]));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, statement, nullptr, nullptr, nullptr))
+            << statement;
+    }
+    sqlite3_close(other);
+    const std::vector<CasePaymentStatus> all = AllPaymentStatuses(db());
+    ASSERT_EQ(cases.size(), all.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto found = std::find_if(all.begin(), all.end(),
+                                        [&](const CasePaymentStatus& s) { return s.id == ids[i]; });
+        ASSERT_NE(all.end(), found);
+        ClientRecord client(db(), ids[i]);
+        EXPECT_EQ(client.get_pay_type(), found->payType);
+        EXPECT_EQ(client.GetPaymentStatus(), found->status);
     }
 }
 
