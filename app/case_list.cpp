@@ -234,24 +234,6 @@ const std::unordered_map<LONG, std::size_t>& ListedPlaces() {
     return g_places;
 }
 
-// Every listed case's payment rank from one statement over all cases; a case it does not give
-// (a file whose tables that statement cannot read) is asked on its own, as its row shows it.
-std::vector<int> ReadPaymentRanks() {
-    const auto& places = ListedPlaces();
-    std::vector<int> ranks(g_listedCases.size(), -1);
-    for (const CasePaymentStatus& status : AllPaymentStatuses(g_database)) {
-        const auto place = places.find(status.id);
-        if (place != places.end())
-            ranks[place->second] = PaymentRank(status.payType, status.status);
-    }
-    for (std::size_t i = 0; i < ranks.size(); ++i)
-        if (ranks[i] < 0) {
-            ClientRecord client(g_database, g_listedCases[i]);
-            ranks[i] = CasePaymentRank(client);
-        }
-    return ranks;
-}
-
 // What find and the order read of every listed case, in one walk over the rows that may be
 // cut into slices: read ahead while the loop is idle after a refill, so that the first key
 // typed or header tapped finds it read. It holds while the file's change count stays as it was
@@ -270,8 +252,8 @@ std::int64_t g_keysChangeCount = 0; // when the order's keys were read
 constexpr UINT_PTR kReadAheadTimer = 1;
 constexpr UINT kReadAheadPauseMs = 50;
 constexpr std::size_t kReadAheadSlice = 2000; // rows: a few ms
-// Only once the user has sorted or looked for something in this window: a list kept in the
-// date order reads its rows and nothing more.
+// Only once the user has sorted or looked for something in this window, or it shows an order
+// kept from before: a list kept in the date order reads its rows and nothing more.
 bool g_readAheadWanted = false;
 
 void StartKeyRead() {
@@ -327,19 +309,92 @@ bool FinishKeyRead(bool anyway = false) {
     return current;
 }
 
-// A slice of the walk each time the loop is idle, until the keys are read.
+// Every listed case's payment rank, from one statement over all cases read like the texts, in
+// slices while the loop is idle once the user has sorted by payment in the window, or at once.
+struct RankRead {
+    explicit RankRead(Database* database) : walk(database) {}
+    PaymentStatusWalk walk;
+    std::vector<int> ranks;
+    std::int64_t changeCount = 0;
+};
+std::unique_ptr<RankRead> g_rankRead;
+bool g_rankReadAheadWanted = false;
+constexpr std::size_t kRankReadAheadSlice = 2000; // cases: some ms
+
+void StartRankRead() {
+    g_rankRead = std::make_unique<RankRead>(g_database);
+    g_rankRead->changeCount = g_database->ChangeCount();
+    g_rankRead->ranks.assign(g_listedCases.size(), -1);
+    g_rankRead->walk.Open();
+}
+
+void StopRankRead() {
+    if (g_rankRead)
+        g_rankRead->walk.Close();
+    g_rankRead.reset();
+}
+
+// Reads up to count more cases of the walk; true at its end.
+bool ReadRankRows(std::size_t count) {
+    const auto& places = ListedPlaces();
+    PaymentStatusWalk& walk = g_rankRead->walk;
+    for (; count > 0 && !walk.IsEOF(); walk.MoveNext(), --count) {
+        const CasePaymentStatus status = walk.Current();
+        const auto place = places.find(status.id);
+        if (place != places.end())
+            g_rankRead->ranks[place->second] = PaymentRank(status.payType, status.status);
+    }
+    return walk.IsEOF();
+}
+
+// Hands the ranks of a finished walk to the order, as FinishKeyRead hands the keys. A case the
+// statement did not give (a file whose tables it cannot read) is asked on its own, as its row
+// shows it.
+bool FinishRankRead(bool anyway = false) {
+    const bool current = anyway || g_rankRead->changeCount == g_database->ChangeCount();
+    if (current) {
+        std::vector<int>& ranks = g_rankRead->ranks;
+        for (std::size_t i = 0; i < ranks.size(); ++i)
+            if (ranks[i] < 0) {
+                ClientRecord client(g_database, g_listedCases[i]);
+                ranks[i] = CasePaymentRank(client);
+            }
+        g_order.SetPayRanks(ranks);
+    }
+    StopRankRead();
+    return current;
+}
+
+// A slice of the reading each time the loop is idle: the keys, the payment ranks once the user
+// has sorted by payment, then the order of one more column, until nothing is left. Keys that
+// the file's changes overtook are left for the next tap or key to read again.
 void ReadKeysAhead(HWND window) {
-    if (g_order.HasTexts() || g_listedCases.empty()) {
+    if (g_listedCases.empty()) {
         StopKeyRead();
+        StopRankRead();
         KillTimer(window, kReadAheadTimer);
         return;
     }
-    if (!g_keyRead) {
-        StartKeyRead();
-        SetTimer(window, kReadAheadTimer, 0, nullptr);
+    SetTimer(window, kReadAheadTimer, 0, nullptr); // the next slice as soon as the loop is idle
+    if (!g_order.HasTexts()) {
+        if (!g_keyRead)
+            StartKeyRead();
+        if (ReadKeyRows(kReadAheadSlice))
+            FinishKeyRead();
+        return;
     }
-    if (ReadKeyRows(kReadAheadSlice) && FinishKeyRead())
+    const bool current = g_keysChangeCount == g_database->ChangeCount();
+    if (current && g_rankReadAheadWanted && !g_order.HasPayRanks()) {
+        if (!g_rankRead)
+            StartRankRead();
+        if (ReadRankRows(kRankReadAheadSlice))
+            FinishRankRead();
+        return;
+    }
+    if (!current || !g_order.SortAhead()) {
+        StopRankRead();
         KillTimer(window, kReadAheadTimer);
+    }
 }
 
 // Reads what the order and the find need of every listed case and the read ahead has not
@@ -358,8 +413,12 @@ void ReadCaseKeys() {
         ReadKeyRows(g_listedCases.size() + 1);
         FinishKeyRead(walk > 0);
     }
-    if (g_order.NeedsPayRanks())
-        g_order.SetPayRanks(ReadPaymentRanks());
+    for (int walk = 0; walk < 2 && g_order.NeedsPayRanks(); ++walk) {
+        if (!g_rankRead)
+            StartRankRead();
+        ReadRankRows(g_listedCases.size() + 1);
+        FinishRankRead(walk > 0);
+    }
 }
 
 // The header's arrow on the sorted column.
@@ -408,6 +467,8 @@ void RestoreSort() {
 // A tap on a header sorts by its column, a second one the other way round.
 void SortByColumn(HWND window, int column) {
     const bool down = column == g_order.Column() && !g_order.Down();
+    if (column == kPayColumn)
+        g_rankReadAheadWanted = true;
     RearrangeCases(window, [&] { g_order.SortBy(column, down); });
     win::WriteSettingInts(
         {{kSortColumnKey, g_order.Column()}, {kSortDownKey, g_order.Down() ? 1 : 0}});
@@ -602,6 +663,7 @@ void FillCaseList(HWND list) {
     const std::optional<LONG> followed = g_order.Listed() ? std::nullopt : FollowedCase();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     StopKeyRead();
+    StopRankRead();
     g_listedCases.clear();
     g_places.clear();
     g_shownRows.clear();
@@ -622,7 +684,7 @@ void FillCaseList(HWND list) {
     SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
-    if ((g_readAheadWanted || !g_order.Listed()) && !g_order.HasTexts() && !g_listedCases.empty())
+    if ((g_readAheadWanted || !g_order.Listed()) && !g_listedCases.empty())
         SetTimer(GetParent(list), kReadAheadTimer, kReadAheadPauseMs, nullptr);
 }
 
@@ -659,8 +721,10 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     case WM_CLOSE:
         StopKeyRead();
+        StopRankRead();
         KillTimer(window, kReadAheadTimer);
         g_readAheadWanted = false;
+        g_rankReadAheadWanted = false;
         g_places = {};
         g_listedCases = {};
         g_shownRows = {};

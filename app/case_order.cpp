@@ -175,8 +175,7 @@ void CaseOrder::Reset(std::size_t count) {
     count_ = count;
     keys_ = CaseKeys();
     haveTexts_ = haveRanks_ = false;
-    sorted_.clear();
-    sortedColumn_ = -1;
+    ForgetSorts();
     rows_.clear();
 }
 
@@ -203,7 +202,14 @@ void CaseOrder::SetKeys(CaseKeys keys, bool withRanks) {
     keys_ = std::move(keys);
     haveTexts_ = keys_.Count() == count_;
     haveRanks_ = haveTexts_ && withRanks;
-    sortedColumn_ = -1;
+    ForgetSorts();
+}
+
+void CaseOrder::ForgetSorts() {
+    for (std::size_t column = 0; column < sorted_.size(); ++column) {
+        sorted_[column] = {};
+        haveSorted_[column] = false;
+    }
 }
 
 void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {
@@ -212,50 +218,64 @@ void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {
     for (std::size_t i = 0; i < ranks.size(); ++i)
         keys_.SetPayRank(i, ranks[i]);
     haveRanks_ = true;
-    if (sortedColumn_ == kPayColumn)
-        sortedColumn_ = -1;
+    sorted_[kPayColumn] = {};
+    haveSorted_[kPayColumn] = false;
 }
 
-// The places in the order of the column, equal keys in date order.
-void CaseOrder::Sort() {
+// The places in the order of a column, equal keys in date order.
+void CaseOrder::Sort(int column) {
     const auto texts = [this](std::wstring_view (CaseKeys::*text)(std::size_t) const) {
         std::vector<std::wstring_view> views(count_);
         for (std::size_t place = 0; place < count_; ++place)
             views[place] = (keys_.*text)(place);
         return SortedByText(views);
     };
-    switch (column_) {
+    std::vector<int>& sorted = sorted_[static_cast<std::size_t>(column)];
+    switch (column) {
     case kClientColumn:
-        sorted_ = texts(&CaseKeys::Client);
+        sorted = texts(&CaseKeys::Client);
         break;
     case kCaseColumn:
-        sorted_ = texts(&CaseKeys::Act);
+        sorted = texts(&CaseKeys::Act);
         break;
     case kStateColumn: // cases in work first
-        sorted_ = SortedByRank(keys_, [](const CaseKeys& keys, std::size_t place) {
+        sorted = SortedByRank(keys_, [](const CaseKeys& keys, std::size_t place) {
             return keys.InWork(place) ? 0 : 1;
         });
         break;
     case kPayColumn:
-        sorted_ = SortedByRank(
+        sorted = SortedByRank(
             keys_, [](const CaseKeys& keys, std::size_t place) { return keys.PayRank(place); });
         break;
     default:
-        sorted_.resize(count_);
-        std::iota(sorted_.begin(), sorted_.end(), 0);
+        sorted.resize(count_);
+        std::iota(sorted.begin(), sorted.end(), 0);
         break;
     }
-    sortedColumn_ = column_;
+    haveSorted_[static_cast<std::size_t>(column)] = true;
 }
 
-// The order of a column is kept until the next refill, so that turning it round or typing a
-// find costs no sort.
+bool CaseOrder::SortAhead() {
+    if (!haveTexts_)
+        return false;
+    for (int column : {kClientColumn, kCaseColumn, kStateColumn, kPayColumn}) {
+        if (haveSorted_[static_cast<std::size_t>(column)] || (column == kPayColumn && !haveRanks_))
+            continue;
+        Sort(column);
+        return true;
+    }
+    return false;
+}
+
+// The order of a column is kept until the keys change, so that turning it round, typing a
+// find or coming back to the column costs no sort.
 void CaseOrder::Arrange() {
     rows_.clear();
     if (Listed())
         return;
-    if (sortedColumn_ != column_)
-        Sort();
+    if (!haveSorted_[static_cast<std::size_t>(column_)])
+        Sort(column_);
+    const std::vector<int>& sorted = sorted_[static_cast<std::size_t>(column_)];
     rows_.reserve(count_);
     const auto keep = [this](int place) {
         if (find_.empty() ||
@@ -263,9 +283,9 @@ void CaseOrder::Arrange() {
             rows_.push_back(place);
     };
     if (down_)
-        std::for_each(sorted_.rbegin(), sorted_.rend(), keep);
+        std::for_each(sorted.rbegin(), sorted.rend(), keep);
     else
-        std::for_each(sorted_.begin(), sorted_.end(), keep);
+        std::for_each(sorted.begin(), sorted.end(), keep);
 }
 
 std::size_t CaseOrder::Rows() const {

@@ -3,6 +3,7 @@
 // until the user sorts by a column or types something to find.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,11 +75,15 @@ public:
     void SetKeys(CaseKeys keys, bool withRanks);
     // Whether the texts of the keys were given since the refill, needed or not.
     bool HasTexts() const { return haveTexts_; }
+    bool HasPayRanks() const { return haveRanks_; }
     // The payment ranks of every listed case in walk order, for keys whose texts were given.
     void SetPayRanks(const std::vector<int>& ranks);
 
     // Orders and finds the rows; the needed keys must have been given.
     void Arrange();
+    // Sorts ahead, by one more column whose keys were given, so that a first tap on its header
+    // finds its order; false when every such order is kept.
+    bool SortAhead();
     // The rows shown and the walk place of the case on a row (-1 past the last row).
     std::size_t Rows() const;
     int CaseAt(int row) const;
@@ -86,7 +91,8 @@ public:
     int RowOf(int place) const;
 
 private:
-    void Sort();
+    void Sort(int column);
+    void ForgetSorts();
 
     std::size_t count_ = 0;
     int column_ = kDateColumn;
@@ -95,7 +101,8 @@ private:
     CaseKeys keys_;
     bool haveTexts_ = false;
     bool haveRanks_ = false;
-    std::vector<int> sorted_; // walk places in the order of sortedColumn_, earliest/least first
-    int sortedColumn_ = -1;
+    // Walk places in the order of each column, earliest/least first, kept until the keys change.
+    std::array<std::vector<int>, kPayColumn + 1> sorted_;
+    std::array<bool, kPayColumn + 1> haveSorted_{};
     std::vector<int> rows_; // walk places of the rows, once arranged away from the listing
 };

@@ -326,25 +326,28 @@ PaymentStatus PaymentStatusOf(double paid, double due) {
 
 // What is due comes as GetPaymentStatus adds it: the rate once per action by the day, the rate
 // times the hours summed over the actions by the hour, the rate for the whole case.
-std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database) {
+CasePaymentStatus PaymentStatusWalk::Current() {
     enum { kId, kPayType, kRate, kPaid, kActions, kRatedHours };
-    std::vector<CasePaymentStatus> statuses;
-    ClientPaymentWalk walk(database);
-    for (walk.Open(); !walk.IsEOF(); walk.MoveNext()) {
-        const LONG payType = FieldInteger(walk.Field(kPayType));
-        double due = 0.0;
-        if (payType == Daily) {
-            const double rate = AsDouble(walk.Field(kRate));
-            for (LONG i = FieldInteger(walk.Field(kActions)); i > 0; --i)
-                due = rate + due;
-        } else if (payType == Hourly) {
-            due = AsDouble(walk.Field(kRatedHours));
-        } else if (payType == Fixed) {
-            due = AsDouble(walk.Field(kRate));
-        }
-        const double paid = AsDouble(walk.Field(kPaid));
-        statuses.push_back({FieldInteger(walk.Field(kId)), payType, PaymentStatusOf(paid, due)});
+    const LONG payType = FieldInteger(walk_.Field(kPayType));
+    double due = 0.0;
+    if (payType == Daily) {
+        const double rate = AsDouble(walk_.Field(kRate));
+        for (LONG i = FieldInteger(walk_.Field(kActions)); i > 0; --i)
+            due = rate + due;
+    } else if (payType == Hourly) {
+        due = AsDouble(walk_.Field(kRatedHours));
+    } else if (payType == Fixed) {
+        due = AsDouble(walk_.Field(kRate));
     }
+    const double paid = AsDouble(walk_.Field(kPaid));
+    return {FieldInteger(walk_.Field(kId)), payType, PaymentStatusOf(paid, due)};
+}
+
+std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database) {
+    std::vector<CasePaymentStatus> statuses;
+    PaymentStatusWalk walk(database);
+    for (walk.Open(); !walk.IsEOF(); walk.MoveNext())
+        statuses.push_back(walk.Current());
     walk.Close();
     return statuses;
 }

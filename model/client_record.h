@@ -153,5 +153,21 @@ struct CasePaymentStatus {
 };
 
 // Every case's payment status from one statement over all cases, as GetPaymentStatus gives it
-// case by case, in the engine's order; none when the statement cannot be opened.
+// case by case, in the engine's order, a case at a time; none when the statement cannot be
+// opened.
+class PaymentStatusWalk {
+public:
+    explicit PaymentStatusWalk(Database* database) : walk_(database) {}
+    bool Open() { return walk_.Open(); }
+    bool IsEOF() { return walk_.IsEOF(); }
+    void MoveNext() { walk_.MoveNext(); }
+    void Close() { walk_.Close(); }
+    // The status of the case under the walk.
+    CasePaymentStatus Current();
+
+private:
+    ClientPaymentWalk walk_;
+};
+
+// The statuses of the walk, all at once.
 std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database);

@@ -396,6 +396,43 @@ TEST_F(CaseFindSortTest, TheKeysAreReadWhileTheListIsIdle) {
     });
 }
 
+// Once the user has sorted by payment in the window, the payment ranks are read ahead after a
+// refill too, and the next tap on the Pay header waits for nothing; a payment another program
+// wrote since is in the order all the same.
+TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
+    const Names byPayment = {L"anna", L"Carter", L"Borisov", L"Delta", L"Яковлев", L"Абрамов"};
+    const std::string file = folder_.File("vadex.cdb");
+    RunCaseList([&](HWND window) {
+        const auto refill = [&] {
+            win::test::ClickListHeader(List(window), 0);
+            win::test::ProcessEvents();
+            FillCaseList(List(window));
+            Pause();
+        };
+        win::test::ClickListHeader(List(window), 1);
+        refill();
+        int shown = win::test::WaitCursorsSet();
+        win::test::ClickListHeader(List(window), 4);
+        EXPECT_EQ(shown + 1, win::test::WaitCursorsSet()) << "ranks read before a payment order";
+        EXPECT_EQ(byPayment, Shown(window));
+
+        refill();
+        shown = win::test::WaitCursorsSet();
+        win::test::ClickListHeader(List(window), 4);
+        EXPECT_EQ(shown, win::test::WaitCursorsSet());
+        EXPECT_EQ(byPayment, Shown(window));
+
+        refill();
+        const std::string command = "sqlite3 '" + file +
+                                    "' \"update Pay set amount = 300 where id_client = (select "
+                                    "id_client from Client where lname = 'Carter')\"";
+        ASSERT_EQ(0, std::system(command.c_str()));
+        win::test::ClickListHeader(List(window), 4);
+        EXPECT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta", L"Яковлев", L"Абрамов"}),
+                  Shown(window));
+    });
+}
+
 // Opening the find field starts reading what find looks in, so that the first key finds it.
 TEST_F(CaseFindSortTest, OpeningTheFindFieldReadsAheadForTheFirstKey) {
     RunCaseList([this](HWND window) {

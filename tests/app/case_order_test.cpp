@@ -203,4 +203,47 @@ TEST(CaseOrderTest, RowsAreTheStableSortOfTheColumnNarrowedByTheFind) {
             }
 }
 
+// Sorting ahead sorts each column once its keys are given, the payment once its ranks are,
+// and changes no row.
+TEST(CaseOrderTest, SortingAheadSortsEachColumnOnceAndChangesNoRow) {
+    const std::vector<Keys> cases = {
+        {L"b", L"y", L"", true, 3},
+        {L"a", L"z", L"", false, 1},
+        {L"c", L"x", L"", true, 2},
+    };
+    CaseOrder order;
+    order.Reset(cases.size());
+    EXPECT_FALSE(order.SortAhead()) << "nothing to sort by";
+    order.SortBy(kCaseColumn, false);
+    order.Find(L"");
+    order.SetKeys(MakeKeys(cases, cases.size()), false);
+    order.Arrange();
+    const std::vector<int> byCase = {2, 0, 1};
+    const auto rows = [&] {
+        std::vector<int> shown;
+        for (int row = 0; row < static_cast<int>(order.Rows()); ++row)
+            shown.push_back(order.CaseAt(row));
+        return shown;
+    };
+    EXPECT_EQ(byCase, rows());
+    int sorts = 0;
+    while (order.SortAhead())
+        ++sorts;
+    EXPECT_EQ(2, sorts) << "client and state, the case order being kept";
+    EXPECT_EQ(byCase, rows());
+    order.SortBy(kClientColumn, false);
+    order.Arrange();
+    EXPECT_EQ((std::vector<int>{1, 0, 2}), rows());
+    order.SortBy(kStateColumn, true);
+    order.Arrange();
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), rows());
+
+    order.SetPayRanks({3, 1, 2});
+    EXPECT_TRUE(order.SortAhead());
+    EXPECT_FALSE(order.SortAhead());
+    order.SortBy(kPayColumn, false);
+    order.Arrange();
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), rows());
+}
+
 } // namespace
