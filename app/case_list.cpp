@@ -223,14 +223,11 @@ void GiveCellText(NMLVDISPINFOW* info) {
 }
 
 // The place in the refill's walk of each listed case, made on first need after a refill.
-std::unordered_map<LONG, std::size_t> g_places;
+CasePlaces g_places;
 
-const std::unordered_map<LONG, std::size_t>& ListedPlaces() {
-    if (g_places.empty() && !g_listedCases.empty()) {
-        g_places.reserve(g_listedCases.size());
-        for (std::size_t i = 0; i < g_listedCases.size(); ++i)
-            g_places.emplace(g_listedCases[i], i);
-    }
+const CasePlaces& ListedPlaces() {
+    if (g_places.Empty() && !g_listedCases.empty())
+        g_places.Assign(g_listedCases);
     return g_places;
 }
 
@@ -278,8 +275,8 @@ bool ReadKeyRows(std::size_t count) {
     CaseKeys& keys = g_keyRead->keys;
     std::wstring& texts = keys.Texts();
     for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
-        const auto place = places.find(rows.Id());
-        if (place == places.end())
+        const std::int64_t place = places.Find(rows.Id());
+        if (place < 0)
             continue;
         const std::size_t start = texts.size();
         AppendClientText(rows, texts);
@@ -292,7 +289,8 @@ bool ReadKeyRows(std::size_t count) {
             texts += L'\n';
             texts += (rows.*name)();
         }
-        keys.Add(place->second, start, clientLength, actLength, rows.get_status());
+        keys.Add(static_cast<std::size_t>(place), start, clientLength, actLength,
+                 rows.get_status());
     }
     return rows.IsEOF();
 }
@@ -340,9 +338,10 @@ bool ReadRankRows(std::size_t count) {
     PaymentStatusWalk& walk = g_rankRead->walk;
     for (; count > 0 && !walk.IsEOF(); walk.MoveNext(), --count) {
         const CasePaymentStatus status = walk.Current();
-        const auto place = places.find(status.id);
-        if (place != places.end())
-            g_rankRead->ranks[place->second] = PaymentRank(status.payType, status.status);
+        const std::int64_t place = places.Find(status.id);
+        if (place >= 0)
+            g_rankRead->ranks[static_cast<std::size_t>(place)] =
+                PaymentRank(status.payType, status.status);
     }
     return walk.IsEOF();
 }
@@ -665,7 +664,7 @@ void FillCaseList(HWND list) {
     StopKeyRead();
     StopRankRead();
     g_listedCases.clear();
-    g_places.clear();
+    g_places = {};
     g_shownRows.clear();
     ClientList cases(g_database);
     cases.Open();

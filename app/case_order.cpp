@@ -39,6 +39,38 @@ std::wstring_view CaseKeys::Found(std::size_t place) const {
     return std::wstring_view(texts_.data() + key.start, key.length);
 }
 
+void CasePlaces::Assign(const std::vector<std::int32_t>& ids) {
+    count_ = ids.size();
+    table_.clear();
+    hashed_.clear();
+    if (ids.empty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    lowest_ = *lowest;
+    const auto span = static_cast<std::uint64_t>(std::int64_t{*highest} - lowest_) + 1;
+    if (span <= 4 * static_cast<std::uint64_t>(ids.size()) + 1024) {
+        table_.assign(span, -1);
+        for (std::size_t place = ids.size(); place-- > 0;)
+            table_[static_cast<std::size_t>(ids[place] - lowest_)] =
+                static_cast<std::int32_t>(place);
+        return;
+    }
+    hashed_.reserve(ids.size());
+    for (std::size_t place = 0; place < ids.size(); ++place)
+        hashed_.emplace(ids[place], place);
+}
+
+std::int64_t CasePlaces::Find(std::int64_t id) const {
+    if (!table_.empty()) {
+        const std::int64_t at = id - lowest_;
+        return at < 0 || static_cast<std::uint64_t>(at) >= table_.size()
+                   ? -1
+                   : table_[static_cast<std::size_t>(at)];
+    }
+    const auto found = hashed_.find(id);
+    return found == hashed_.end() ? -1 : static_cast<std::int64_t>(found->second);
+}
+
 namespace {
 
 // Eight characters of a text packed into 128 bits, 16 a character, so that a sort compares

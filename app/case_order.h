@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What every listed case is sorted and found by, read once per refill when an order or a find
@@ -44,6 +45,23 @@ private:
     };
     std::vector<Key> keys_;
     std::wstring texts_;
+};
+
+// The walk place of each listed case by its id: a table indexed by the id where the ids lie
+// close together, as the program gives them, a hash otherwise. A repeated id (a file of
+// another program) keeps its first place.
+class CasePlaces {
+public:
+    void Assign(const std::vector<std::int32_t>& ids);
+    bool Empty() const { return count_ == 0; }
+    // The place of the case, -1 when it is not listed.
+    std::int64_t Find(std::int64_t id) const;
+
+private:
+    std::size_t count_ = 0;
+    std::int64_t lowest_ = 0;
+    std::vector<std::int32_t> table_; // place by id - lowest_, -1 for none
+    std::unordered_map<std::int64_t, std::size_t> hashed_;
 };
 
 // The columns of the case list.

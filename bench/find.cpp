@@ -9,8 +9,11 @@
 // - "sort-first-100000" and "sort-first-busy-100000": a tap on the Client header after a refill
 //   (the same two ways), and "sort-100000": a second tap turning the order round, against SQLite
 //   ordering the ids by last name.
-// - "pay-sort-first-100000": a tap on the Pay header after an idle refill, which reads every
-//   case's payment status, against SQLite ordering the ids by the sum of their payments.
+// - "pay-sort-first-100000": a tap on the Pay header after an idle refill, once the user has
+//   sorted by payment in the window (the list then reads every case's payment status ahead);
+//   "pay-sort-first-busy-100000": the tap at once after a refill, which reads every key and
+//   every case's payment status; both against SQLite ordering the ids by the sum of their
+//   payments.
 // Ours and the reference take turns round by round, each after a warm-up round. The window must
 // show as many rows as the query finds, or the program fails.
 // Usage: bench_find [--quick | --cases N]   (--quick: 10,000 cases)
@@ -163,6 +166,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         bench::Rounds firstSortBusy;
         bench::Rounds turning;
         bench::Rounds paySort;
+        bench::Rounds paySortBusy;
         const auto tap = [&](int column) {
             auto click = [&] { win::test::ClickListHeader(list, column); };
             return bench::TimeMs(click);
@@ -197,11 +201,14 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             const double turnMs = tap(1);
             const double turnReference =
                 ordered("select id_client from Client order by lname desc, date_case desc");
+            const char* byPayment = "select id_client from Client order by (select sum(amount) "
+                                    "from Pay where Pay.id_client = Client.id_client), date_case";
+            dateOrder(false);
+            const double payBusyMs = tap(4);
+            const double payBusyReference = ordered(byPayment);
             dateOrder(true);
             const double payMs = tap(4);
-            const double payReference =
-                ordered("select id_client from Client order by (select sum(amount) from Pay "
-                        "where Pay.id_client = Client.id_client), date_case");
+            const double payReference = ordered(byPayment);
             if (round < 0)
                 continue;
             firstSortBusy.ours.push_back(busyMs);
@@ -212,11 +219,14 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             turning.reference.push_back(turnReference);
             paySort.ours.push_back(payMs);
             paySort.reference.push_back(payReference);
+            paySortBusy.ours.push_back(payBusyMs);
+            paySortBusy.reference.push_back(payBusyReference);
         }
         bench::Report("sort-first-" + size, firstSort);
         bench::Report("sort-first-busy-" + size, firstSortBusy);
         bench::Report("sort-" + size, turning);
         bench::Report("pay-sort-first-" + size, paySort);
+        bench::Report("pay-sort-first-busy-" + size, paySortBusy);
         const int sorted = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         if (sorted != g_cases) {
             std::fprintf(stderr, "sort: the window shows %d rows of %d cases\n", sorted, g_cases);

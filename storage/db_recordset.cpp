@@ -200,16 +200,16 @@ FieldValue DbRecordset::GetValue(LONG ordinal) {
     zero.lVal = 0;
     if (!recordset_)
         return zero;
+    // The slot holds "Empty" where no value could be read; made only then, as a read that
+    // succeeds replaces it at once.
     ClearValue(value_);
-    value_ = TextValue(L"Empty");
-    if (!FetchField(ordinal))
+    if (!FetchField(ordinal)) {
+        value_ = TextValue(L"Empty");
         return zero;
+    }
     FieldValue read;
     VariantInit(&read);
-    if (SUCCEEDED(field_->get_Value(&read))) {
-        ClearValue(value_);
-        value_ = read;
-    }
+    value_ = SUCCEEDED(field_->get_Value(&read)) ? read : TextValue(L"Empty");
     return value_; // shallow: what it refers to stays owned by the slot
 }
 

@@ -326,9 +326,16 @@ int BindCell(sqlite3_stmt* statement, int index, const Cell& cell) {
 }
 
 HRESULT Text(const std::string& text, VARIANT* value) {
-    const std::wstring wide = ole::FromUtf8(text);
     value->vt = VT_BSTR;
-    value->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    // Most texts are ASCII: widened straight into the string, without a copy between.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; })) {
+        value->bstrVal = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (value->bstrVal)
+            std::copy(text.begin(), text.end(), value->bstrVal);
+    } else {
+        const std::wstring wide = ole::FromUtf8(text);
+        value->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    }
     return value->bstrVal ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -468,10 +475,16 @@ bool Cursor::Fetch(Row& row, bool& done) {
         connection_.NoteResult(sqlite3_extended_errcode(connection_.db_));
         return false;
     }
+    // The cells of the row before are filled again: their texts keep their memory, so that a
+    // walk over many rows allocates nothing per row.
     const int columns = sqlite3_column_count(statement_);
-    row.assign(columns, Cell{});
+    row.resize(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         Cell& cell = row[i];
+        cell.type = Cell::Null;
+        cell.integer = 0;
+        cell.real = 0;
+        cell.text.clear();
         switch (sqlite3_column_type(statement_, i)) {
         case SQLITE_INTEGER:
             cell.type = Cell::Integer;
@@ -506,7 +519,7 @@ bool Cursor::Next() {
         ahead_.pop_front();
     } else if (!statement_) {
         done = true;
-    } else if (!Fetch(row, done)) {
+    } else if (row = std::move(spare_); !Fetch(row, done)) {
         Release();
         return false;
     }
@@ -520,10 +533,12 @@ bool Cursor::Next() {
         currentRowId_ = row.back().integer;
         row.pop_back();
     }
+    // The row before lends its memory to the next one read.
+    spare_ = std::move(current_);
     current_ = std::move(row);
     // One row of look-ahead: a statement whose last row has been read is finished at once.
     if (ahead_.empty() && statement_) {
-        Row next;
+        Row next = std::move(spare_);
         bool end = false;
         if (!Fetch(next, end) || end)
             Release();

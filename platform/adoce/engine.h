@@ -79,6 +79,7 @@ private:
     std::shared_ptr<const Columns> columns_;
     std::deque<Row> ahead_;
     Row current_;
+    Row spare_; // a row read before, whose cells the next read fills again
     std::int64_t currentRowId_ = 0;
     bool atEnd_ = false;
 };

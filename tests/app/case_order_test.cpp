@@ -246,4 +246,29 @@ TEST(CaseOrderTest, SortingAheadSortsEachColumnOnceAndChangesNoRow) {
     EXPECT_EQ((std::vector<int>{1, 2, 0}), rows());
 }
 
+// A case's place by its id, whether the ids lie close together or far apart, repeated (a
+// file of another program: the first place counts) or not listed.
+TEST(CasePlacesTest, EachIdFindsItsFirstPlace) {
+    struct Listing {
+        const char* name;
+        std::vector<std::int32_t> ids;
+        std::vector<std::pair<std::int64_t, std::int64_t>> found; // id, place
+    };
+    const std::vector<Listing> listings = {
+        {"close together", {12, 10, 11, 10}, {{10, 1}, {11, 2}, {12, 0}, {9, -1}, {13, -1}}},
+        {"far apart",
+         {5, 3, 5, -2, 1000000000, -2147483647 - 1},
+         {{5, 0}, {3, 1}, {-2, 3}, {1000000000, 4}, {-2147483648LL, 5}, {4, -1}, {0, -1}}},
+        {"none", {}, {{0, -1}, {1, -1}}},
+    };
+    for (const Listing& listing : listings) {
+        SCOPED_TRACE(listing.name);
+        CasePlaces places;
+        places.Assign(listing.ids);
+        EXPECT_EQ(listing.ids.empty(), places.Empty());
+        for (const auto& [id, place] : listing.found)
+            EXPECT_EQ(place, places.Find(id)) << "id " << id;
+    }
+}
+
 } // namespace
