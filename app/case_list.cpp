@@ -235,9 +235,29 @@ const CasePlaces& ListedPlaces() {
 // cut into slices: read ahead while the loop is idle after a refill, so that the first key
 // typed or header tapped finds it read. It holds while the file's change count stays as it was
 // when the walk began.
+// A row's names, each read once for the client text and for find; the strings keep their
+// memory from row to row.
+struct RowNames {
+    std::wstring lname;
+    std::wstring fname;
+    std::wstring mname;
+    bool juvenile = false;
+    void Read(ClientRows& rows) {
+        lname = rows.get_lname();
+        fname = rows.get_fname();
+        mname = rows.get_mname();
+        juvenile = rows.get_juvenile();
+    }
+    bool get_juvenile() const { return juvenile; }
+    LPCWSTR get_lname() const { return lname.c_str(); }
+    LPCWSTR get_fname() const { return fname.c_str(); }
+    LPCWSTR get_mname() const { return mname.c_str(); }
+};
+
 struct KeyRead {
     explicit KeyRead(Database* database) : rows(database) {}
     ClientRows rows;
+    RowNames names;
     CaseKeys keys;
     std::int64_t changeCount = 0;
 };
@@ -274,20 +294,21 @@ bool ReadKeyRows(std::size_t count) {
     ClientRows& rows = g_keyRead->rows;
     CaseKeys& keys = g_keyRead->keys;
     std::wstring& texts = keys.Texts();
+    RowNames& names = g_keyRead->names;
     for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
         const std::int64_t place = places.Find(rows.Id());
         if (place < 0)
             continue;
+        names.Read(rows);
         const std::size_t start = texts.size();
-        AppendClientText(rows, texts);
+        AppendClientText(names, texts);
         const std::size_t clientLength = texts.size() - start;
         texts += L'\n';
         texts += rows.get_act();
         const std::size_t actLength = texts.size() - start - clientLength - 1;
-        for (LPCWSTR (ClientRows::*name)() :
-             {&ClientRows::get_lname, &ClientRows::get_fname, &ClientRows::get_mname}) {
+        for (const std::wstring* name : {&names.lname, &names.fname, &names.mname}) {
             texts += L'\n';
-            texts += (rows.*name)();
+            texts += *name;
         }
         keys.Add(static_cast<std::size_t>(place), start, clientLength, actLength,
                  rows.get_status());
