@@ -1,5 +1,6 @@
 #include "platform/adoce/backup.h"
 
+#include "platform/adoce/descriptor_vfs.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/atomic_file.h"
 
@@ -18,6 +19,15 @@ namespace {
 
 // Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
 constexpr std::size_t kFormatVersionOffset = 18;
+// The change counter, the counter for which the version number after it is valid, the header.
+constexpr std::size_t kChangeCounterOffset = 24;
+constexpr std::size_t kVersionValidForOffset = 92;
+constexpr std::size_t kHeaderSize = 100;
+
+// A backup's pages go to its file in steps of this many pages (4 MiB at the data's page size),
+// through a page cache of this many KiB.
+constexpr int kPagesPerStep = 1024;
+constexpr int kCopyCacheKiB = 1024;
 
 // An empty in-memory database that a foreign file's schema cannot turn against us.
 sqlite3* OpenMemory() {
@@ -44,6 +54,30 @@ void MarkRollbackJournal(unsigned char* image, sqlite3_int64 size) {
     }
 }
 
+// The header of the data file as it stands on the disk, read through its connection's own
+// file (opening the file anew and closing it would drop the connection's locks).
+int ReadDataHeader(sqlite3* data, unsigned char (&header)[kHeaderSize]) {
+    sqlite3_file* file = nullptr;
+    const int rc = sqlite3_file_control(data, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods)
+        return rc != SQLITE_OK ? rc : SQLITE_ERROR;
+    return file->pMethods->xRead(file, header, sizeof header, 0);
+}
+
+// A copy written through a connection of its own gets that connection's change counter, 1, in
+// its header (bytes 24 to 27, and 92 to 99 with the version that wrote it). It takes the data's
+// instead, as a copy: a journal found beside a file is told from the file's own by that
+// counter, and a backup put in place of a half-made file must not pass for that file's first
+// commit. Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the
+// copy cannot be written.
+bool TakeDataHeader(const unsigned char (&data)[kHeaderSize], int fd) {
+    static const unsigned char kRollback[2] = {1, 1};
+    return ::pwrite(fd, kRollback, sizeof kRollback, kFormatVersionOffset) ==
+               static_cast<ssize_t>(sizeof kRollback) &&
+           ::pwrite(fd, data + kChangeCounterOffset, 4, kChangeCounterOffset) == 4 &&
+           ::pwrite(fd, data + kVersionValidForOffset, 8, kVersionValidForOffset) == 8;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first, second;
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
@@ -61,34 +95,50 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
     Connection* source = Connection::ForPath(databasePath);
     if (!source)
         return false;
-    sqlite3* memory = OpenMemory();
-    if (!memory) {
-        SetLastError("out of memory");
+    std::string failure;
+    win::PendingFile file(native, failure);
+    if (file.Descriptor() < 0) {
+        SetLastError(failure);
         return false;
     }
-    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", source->Handle(), "main");
-    int rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(memory);
-    if (backup)
+    sqlite3* copy = OpenDescriptorDatabase(file.Descriptor(), kCopyCacheKiB);
+    if (!copy) {
+        SetLastError(DescriptorError() ? file.WriteFailure(DescriptorError()) : "out of memory");
+        return false;
+    }
+    // Pages go from the data's own (bounded) cache to the copy's small one and on to the file,
+    // a step at a time: the memory used does not grow with the data. Nothing of this program
+    // writes between the steps.
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source->Handle(), "main");
+    int rc = sqlite3_errcode(copy);
+    if (backup) {
+        do
+            rc = sqlite3_backup_step(backup, kPagesPerStep);
+        while (rc == SQLITE_OK);
         sqlite3_backup_finish(backup);
+    }
+    sqlite3_close_v2(copy);
     if (rc != SQLITE_DONE) {
-        SetLastError(std::string("cannot read the data file: ") + sqlite3_errstr(rc));
-        sqlite3_close_v2(memory);
+        if (DescriptorError())
+            SetLastError(file.WriteFailure(DescriptorError()));
+        else
+            SetLastError(std::string("cannot read the data file: ") + sqlite3_errstr(rc));
         return false;
     }
-    sqlite3_int64 size = 0;
-    unsigned char* image = sqlite3_serialize(memory, "main", &size, 0);
-    sqlite3_close_v2(memory);
-    if (!image) {
-        SetLastError("out of memory");
+    unsigned char header[kHeaderSize];
+    if (const int read = ReadDataHeader(source->Handle(), header); read != SQLITE_OK) {
+        SetLastError(std::string("cannot read the data file: ") + sqlite3_errstr(read));
         return false;
     }
-    MarkRollbackJournal(image, size);
-    std::string error;
-    const bool written = win::WriteWholeFile(native, image, static_cast<std::size_t>(size), error);
-    sqlite3_free(image);
-    if (!written)
-        SetLastError(error);
-    return written;
+    if (!TakeDataHeader(header, file.Descriptor())) {
+        SetLastError(file.WriteFailure(errno));
+        return false;
+    }
+    if (!file.Place(failure)) {
+        SetLastError(failure);
+        return false;
+    }
+    return true;
 }
 
 // ---- DatabaseImage -----------------------------------------------------------------------------

@@ -12,10 +12,11 @@ struct sqlite3;
 namespace adoce {
 
 // Writes a consistent copy of the database file at databasePath (opened by this process or
-// not) to target: built in memory, written to an unnamed file in the target's folder, flushed
-// to the disk, owner-only (0600), and only then given the target's name, so that a failure
-// (full disk, read-only folder, a kill) leaves no half file. Paths as the system writes them.
-// False with the reason as the component's last error.
+// not) to target: copied page by page into an unnamed, owner-only (0600) file in the target's
+// folder, with memory bounded whatever the file's size, flushed to the disk and only then
+// given the target's name, so that a failure (full disk, read-only folder, a kill) leaves no
+// half file. Paths as the system writes them. False with the reason as the component's last
+// error.
 bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target);
 
 // A database file read whole into memory and checked there, so that nothing beside it (a log,

@@ -79,60 +79,87 @@ void RemoveLeftovers(const std::string& target, const std::string& folder) {
 
 } // namespace
 
-bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t length,
-                    std::string& failure) {
-    const auto* data = static_cast<const unsigned char*>(bytes);
-    const auto size = static_cast<std::int64_t>(length);
-    const std::string folder = FolderOf(target);
-    RemoveLeftovers(target, folder);
-    std::string named;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EACCES && errno != EROFS && errno != ENOENT && errno != ENOSPC) {
-        named = PartialPrefix(target, ::getpid()) + "XXXXXX";
-        fd = ::mkostemp(named.data(), O_CLOEXEC);
-        if (fd < 0)
-            named.clear();
+PendingFile::PendingFile(const std::string& target, std::string& failure)
+    : target_(target), folder_(FolderOf(target)) {
+    RemoveLeftovers(target_, folder_);
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EACCES && errno != EROFS && errno != ENOENT && errno != ENOSPC) {
+        named_ = PartialPrefix(target_, ::getpid()) + "XXXXXX";
+        fd_ = ::mkostemp(named_.data(), O_CLOEXEC);
+        if (fd_ < 0)
+            named_.clear();
     }
-    if (fd < 0) {
-        failure = SystemError("cannot write in", folder);
+    if (fd_ < 0) {
+        failure = SystemError("cannot write in", folder_);
+        return;
+    }
+    if (::fchmod(fd_, 0600) != 0) {
+        failure = WriteFailure(errno);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+PendingFile::~PendingFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!named_.empty())
+        ::unlink(named_.c_str());
+}
+
+std::string PendingFile::WriteFailure(int error) const {
+    return "cannot write " + target_ + ": " + std::strerror(error);
+}
+
+bool PendingFile::Place(std::string& failure) {
+    if (fd_ < 0)
+        return false;
+    if (::fsync(fd_) != 0) {
+        failure = WriteFailure(errno);
         return false;
     }
-    std::string temporary = named; // the unnamed file has no name to remove
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    std::string error = ok ? "" : SystemError("cannot write", target);
     bool placed = false; // the file has the target's name already
-    if (ok && named.empty()) {
+    if (named_.empty()) {
         // A new file is given the target's name at once, so that a kill leaves no other name.
         // One that replaces a file gets a unique temporary name, then the target's, in one
         // rename (a name cannot be linked over another).
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        for (int attempt = 0; !placed && attempt < 100; ++attempt) {
-            temporary = PartialPrefix(target, ::getpid()) + std::to_string(attempt);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        placed =
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        for (int attempt = 0; !placed && named_.empty() && attempt < 100; ++attempt) {
+            const std::string temporary =
+                PartialPrefix(target_, ::getpid()) + std::to_string(attempt);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
                 0)
-                break;
-            if (errno != EEXIST || attempt == 99) {
-                ok = false;
-                error = SystemError("cannot name", temporary);
-                temporary.clear();
-                break;
+                named_ = temporary;
+            else if (errno != EEXIST || attempt == 99) {
+                failure = SystemError("cannot name", temporary);
+                return false;
             }
         }
     }
-    ::close(fd);
-    if (ok && !placed && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = SystemError("cannot name", target);
-    }
-    if (!ok) {
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
-        failure = error;
+    ::close(fd_);
+    fd_ = -1;
+    if (!placed && ::rename(named_.c_str(), target_.c_str()) != 0) {
+        failure = SystemError("cannot name", target_);
         return false;
     }
-    SyncFolder(folder);
+    named_.clear(); // the target's name now
+    SyncFolder(folder_);
     return true;
+}
+
+bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t length,
+                    std::string& failure) {
+    PendingFile file(target, failure);
+    if (file.Descriptor() < 0)
+        return false;
+    if (!WriteAll(file.Descriptor(), static_cast<const unsigned char*>(bytes),
+                  static_cast<std::int64_t>(length))) {
+        failure = file.WriteFailure(errno);
+        return false;
+    }
+    return file.Place(failure);
 }
 
 } // namespace win

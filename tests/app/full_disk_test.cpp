@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,14 +117,18 @@ TEST(FullDisk, EachFileCommandSaysSoAndLeavesNothingBehind) {
         unsigned command;
         const char* said; // the start of the message
         const char* nothingLeft;
+        unsigned long long limit; // the file size the disk takes
     };
     const Case cases[] = {
         {"back up", IDM_BACK_UP, "Back up: The backup could not be written to\n",
-         "No file was left behind."},
+         "No file was left behind.", 4096},
+        // A backup is written a part at a time: the first parts fit, a later one does not.
+        {"back up, full part-way", IDM_BACK_UP, "Back up: The backup could not be written to\n",
+         "No file was left behind.", 32768},
         {"export", IDM_EXPORT, "Export: The cases could not be exported to\n",
-         "No file was left behind."},
+         "No file was left behind.", 4096},
         {"account", IDM_ACCOUNT, "Account: The account could not be written to\n",
-         "No file was left behind."},
+         "No file was left behind.", 4096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,11 +137,19 @@ TEST(FullDisk, EachFileCommandSaysSoAndLeavesNothingBehind) {
         { Database created(ole::FromUtf8(data).c_str()); }
         AddCases(data, 200, "Case ");
         const std::string before = ReadAll(data);
+        ASSERT_GT(before.size(), 2 * c.limit);
         fs::create_directory(folder.File("out"));
         const std::string target = folder.File("out/file");
-        const std::string said = RunChild(c.command, 4096, data, target, folder.File("boxes.txt"));
+        const std::string said =
+            RunChild(c.command, c.limit, data, target, folder.File("boxes.txt"));
         EXPECT_EQ(0u, said.rfind(std::string(c.said) + target + "\n\n", 0)) << said;
         EXPECT_NE(std::string::npos, said.find(c.nothingLeft)) << said;
+        // The reason is the copy's write, not the data's read.
+        if (c.command == IDM_BACK_UP) {
+            EXPECT_NE(std::string::npos, said.find("\n\ncannot write " + target + ": " +
+                                                   std::strerror(EFBIG) + "\n\n"))
+                << said;
+        }
         EXPECT_EQ(std::vector<std::string>{}, FilesIn(folder.File("out")));
         EXPECT_TRUE(before == ReadAll(data)) << "the data file changed";
     }

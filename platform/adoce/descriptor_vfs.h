@@ -1,0 +1,20 @@
+// A database connection onto a file already open as a descriptor, such as a file that has no
+// name yet (win::PendingFile). Built for writing a copy into it with the online backup: the
+// connection keeps no journal and takes no locks, as nobody else can see the file, and it
+// flushes nothing (the file's owner flushes it once, before giving it a name).
+#pragma once
+
+struct sqlite3;
+
+namespace adoce {
+
+// A connection whose main database is the file of descriptor fd (left open when the connection
+// closes), with a page cache of at most cacheKiB KiB, whatever the page size: what the
+// connection writes beyond it goes to the file at once. Null when it cannot be opened.
+sqlite3* OpenDescriptorDatabase(int fd, int cacheKiB);
+
+// The system's error number of the last read, write or resize of such a file that failed since
+// the last OpenDescriptorDatabase; 0 when none did.
+int DescriptorError();
+
+} // namespace adoce

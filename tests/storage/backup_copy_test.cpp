@@ -1,0 +1,122 @@
+// A backup of a large data file: the copy is whole, opens as a plain file, and taking it
+// needs little memory, however large the file.
+#include "platform/adoce/engine.h"
+#include "storage/data_backup.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scoped_environment.h"
+
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// n cases, each with a note of noteChars characters.
+void AddCases(const std::string& path, int n, int noteChars) {
+    ExecFile(path, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                       std::to_string(n) +
+                       ") insert into Client select i, 1, 'Client ' || i, '', '', hex(randomblob(" +
+                       std::to_string(noteChars / 2) +
+                       ")), 0, 0, '2024-01-01', 0, '2024-01-01', '2024-01-01', '', '', '', 4, 0, "
+                       "0, 0, '2024-01-01', 0.25, 30, 0, '2024-01-01', 0, '2024-01-01' from n");
+}
+
+const char kContent[] = "select count(*) || ' ' || sum(length(fname)) || ' ' || "
+                        "sum(unicode(substr(fname, 7))) from Client";
+
+using BackupCopy = StorageTest;
+
+// Some tens of MB of cases: the backup raises SQLite's memory by a small fixed amount (its
+// own page cache and the step's pages), never by the file's size. The data's own page cache
+// has a bound of its own and is filled first, so that what rises is the backup's.
+TEST_F(BackupCopy, NeedsLittleMemoryHoweverLargeTheFile) {
+    AddCases(path_, 20000, 1600);
+    const auto size = static_cast<sqlite3_int64>(fs::file_size(path_));
+    ASSERT_GT(size, 32 << 20);
+    sqlite3* data = adoce::Connection::ForPath(widePath_)->Handle();
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(data, "select count(*) from Client where length(fname) > 0",
+                                      nullptr, nullptr, nullptr));
+
+    const std::string copy = folder_.File("copy.cdb");
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    const sqlite3_int64 rise = sqlite3_memory_highwater(0) - before;
+    EXPECT_LT(rise, 4 << 20) << "of a file of " << size << " bytes";
+
+    CheckedBackup checked(folder_.WideFile("copy.cdb").c_str());
+    EXPECT_EQ(CheckedBackup::Good, checked.verdict());
+    EXPECT_EQ(QueryFile(path_, kContent), QueryFile(copy, kContent));
+    EXPECT_EQ(size, static_cast<sqlite3_int64>(fs::file_size(copy)));
+}
+
+// A data file still in the write-ahead log, with cases only in its log (another connection
+// holds it open): the copy holds them, and opens as a plain file that keeps no log.
+TEST_F(BackupCopy, OfAFileInTheWriteAheadLogOpensWithARollbackJournal) {
+    database_.reset();
+    adoce::Connection::CloseAll();
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path_.c_str(), &writer));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(writer,
+                                      "pragma journal_mode = wal; pragma wal_autocheckpoint = 0; "
+                                      "insert into Client (id_client, lname) values (7, 'Logged')",
+                                      nullptr, nullptr, nullptr));
+    database_ = std::make_unique<Database>(widePath_.c_str());
+    ASSERT_EQ("wal", QueryFile(path_, "pragma journal_mode"));
+
+    const std::string copy = folder_.File("copy.cdb");
+    const bool written = BackUpData(*database_, folder_.WideFile("copy.cdb").c_str());
+    sqlite3_close(writer);
+    ASSERT_TRUE(written);
+    const std::string bytes = ReadAll(copy);
+    ASSERT_GT(bytes.size(), 20u);
+    EXPECT_EQ(std::string("\1\1"), bytes.substr(18, 2));
+    EXPECT_EQ("Logged", QueryFile(copy, "select lname from Client where id_client = 7"));
+    EXPECT_EQ("delete", QueryFile(copy, "pragma journal_mode"));
+}
+
+// A first start killed while it made the data file leaves a journal of an empty file; the user
+// then puts a backup in place of the half-made file. The journal is not the backup's: it is
+// set aside at the next start, never rolled back over the backup (which would empty it).
+TEST_F(BackupCopy, PutInPlaceOfAHalfMadeFileItIsNotUndoneByItsJournal) {
+    AddCases(path_, 300, 100);
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    database_.reset();
+    adoce::Connection::CloseAll();
+
+    const std::string fresh = folder_.File("fresh");
+    fs::create_directory(fresh);
+    const std::string data = fresh + "/vadex.cdb";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A tiny page cache writes pages of the new file before the commit that never comes.
+        sqlite3* db = nullptr;
+        sqlite3_open(data.c_str(), &db);
+        sqlite3_exec(db,
+                     "pragma cache_size = 2; begin; create table Filler (x); with recursive "
+                     "n(i) as (select 1 union all select i + 1 from n where i < 3000) insert "
+                     "into Filler select randomblob(200) from n",
+                     nullptr, nullptr, nullptr);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(fs::exists(data + "-journal"));
+    WriteAll(data, ReadAll(copy));
+    {
+        ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
+        Database restored(ole::FromUtf8(data).c_str());
+    }
+    adoce::Connection::CloseAll();
+    EXPECT_TRUE(ReadAll(data) == ReadAll(copy)) << "the backup put in place was changed";
+    EXPECT_EQ("300", QueryFile(data, "select count(*) from Client"));
+    EXPECT_FALSE(fs::exists(data + "-journal"));
+}
+
+} // namespace
