@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kVfsName[] = "lexora-descriptor";
 
+// The system's error number of the last operation on such a file that failed: one for the
+// process, as the program has one thread and one such file open at a time.
 int g_lastError = 0;
 
 struct DescriptorFile {
