@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -263,6 +264,7 @@ struct KeyRead {
 };
 std::unique_ptr<KeyRead> g_keyRead;
 std::int64_t g_keysChangeCount = 0; // when the order's keys were read
+int g_keyWalks = 0;                 // slices of walks over every case, for the tests
 
 // The walk begins a moment after the refill, once the rows are drawn, then reads a slice
 // whenever the loop has nothing else to do.
@@ -289,12 +291,9 @@ void StopKeyRead() {
 // Reads up to count more rows of the walk; true at its end. What find looks in holds the
 // client text, the case text and the names, folded together: folding goes character by
 // character, so the parts fold as they would apart.
-bool ReadKeyRows(std::size_t count) {
+bool ReadKeyRows(ClientRows& rows, RowNames& names, CaseKeys& keys, std::size_t count) {
     const auto& places = ListedPlaces();
-    ClientRows& rows = g_keyRead->rows;
-    CaseKeys& keys = g_keyRead->keys;
     std::wstring& texts = keys.Texts();
-    RowNames& names = g_keyRead->names;
     for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
         const std::int64_t place = places.Find(rows.Id());
         if (place < 0)
@@ -314,6 +313,11 @@ bool ReadKeyRows(std::size_t count) {
                  rows.get_status());
     }
     return rows.IsEOF();
+}
+
+bool ReadKeyRows(std::size_t count) {
+    ++g_keyWalks;
+    return ReadKeyRows(g_keyRead->rows, g_keyRead->names, g_keyRead->keys, count);
 }
 
 // Hands the keys of a finished walk to the order; false when the file changed since the walk
@@ -415,6 +419,78 @@ void ReadKeysAhead(HWND window) {
         StopRankRead();
         KillTimer(window, kReadAheadTimer);
     }
+}
+
+// The case that an edit, an add or a delete of the list is about to change, noted while the
+// keys are as the file is: the refill after it keeps every other case's keys, read again only
+// when something outside this program (another program, a restore) changed the file meanwhile.
+// The editor writes only its own case's rows (and the lawyer's, which no key holds).
+struct CaseChange {
+    std::optional<LONG> id; // once known
+    std::int64_t outsideCount = 0;
+};
+std::optional<CaseChange> g_caseChange;
+
+void NoteCaseChange() {
+    g_caseChange.reset();
+    if (g_order.HasTexts() && g_keysChangeCount == g_database->ChangeCount())
+        g_caseChange = CaseChange{std::nullopt, g_database->OutsideChangeCount()};
+}
+
+void NoteChangedCase(LONG id) {
+    if (g_caseChange)
+        g_caseChange->id = id;
+}
+
+// The keys of the refill before, with the cases they belong to.
+struct KeptKeys {
+    CaseKeys keys;
+    bool withRanks = false;
+    std::vector<LONG> listed;
+    LONG changed = 0;
+    std::int64_t outsideCount = 0; // when the keys were last known to be as the file
+};
+
+std::optional<KeptKeys> TakeKeysBeforeRefill() {
+    std::optional<CaseChange> change = std::exchange(g_caseChange, std::nullopt);
+    if (!change || !change->id || !g_order.HasTexts())
+        return std::nullopt;
+    KeptKeys kept;
+    kept.keys = g_order.TakeKeys(kept.withRanks);
+    kept.listed = g_listedCases;
+    kept.changed = *change->id;
+    kept.outsideCount = change->outsideCount;
+    return kept;
+}
+
+// Gives the order the kept keys at the cases' new places and the changed case's read again;
+// nothing when a listed case has no kept key or the file changed from outside after all.
+void KeepKeys(KeptKeys kept) {
+    CasePlaces before;
+    before.Assign(kept.listed);
+    std::vector<std::int64_t> oldPlaces(g_listedCases.size());
+    for (std::size_t place = 0; place < g_listedCases.size(); ++place) {
+        const LONG id = g_listedCases[place];
+        oldPlaces[place] = id == kept.changed ? -1 : before.Find(id);
+        if (oldPlaces[place] < 0 && id != kept.changed)
+            return;
+    }
+    const std::int64_t count = g_database->ChangeCount();
+    if (g_database->OutsideChangeCount() != kept.outsideCount)
+        return;
+    CaseKeys keys = std::move(kept.keys).Rearranged(oldPlaces);
+    ClientRows rows(g_database);
+    RowNames names;
+    rows.OpenCase(kept.changed);
+    ReadKeyRows(rows, names, keys, g_listedCases.size() + 1);
+    rows.Close();
+    const std::int64_t changedPlace = ListedPlaces().Find(kept.changed);
+    if (kept.withRanks && changedPlace >= 0) {
+        ClientRecord client(g_database, kept.changed);
+        keys.SetPayRank(static_cast<std::size_t>(changedPlace), CasePaymentRank(client));
+    }
+    g_order.SetKeys(std::move(keys), kept.withRanks);
+    g_keysChangeCount = count;
 }
 
 // Reads what the order and the find need of every listed case and the read ahead has not
@@ -548,9 +624,11 @@ void RefreshCases(HWND window) {
 // A new case exists with its defaults before the editor shows it, and stays when the editor
 // is left at once. A case that could not be created has been told of, and is not shown.
 void AddCase(HWND window) {
+    NoteCaseChange();
     ClientRecord client(g_database);
     if (!client.Created())
         return;
+    NoteChangedCase(client.Id());
     LawyerInfoRecord lawyer(g_database);
     ShowClientEditor(window, &client, &lawyer);
     RefreshCases(window);
@@ -564,6 +642,8 @@ void EditRememberedCase(HWND window) {
     for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
         if (row == place) {
             LawyerInfoRecord lawyer(g_database);
+            NoteCaseChange();
+            NoteChangedCase(cases.Current()->Id());
             ShowClientEditor(window, cases.Current(), &lawyer);
             FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
             cases.Close();
@@ -583,6 +663,8 @@ void DeleteRememberedCase(HWND window) {
     cases.Open();
     for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
         if (row == place) {
+            NoteCaseChange();
+            NoteChangedCase(cases.Current()->Id());
             cases.DeleteClient(cases.Current()->Id());
             cases.Close();
             RefreshCases(window);
@@ -684,6 +766,7 @@ void FillCaseList(HWND list) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     StopKeyRead();
     StopRankRead();
+    std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
     g_listedCases.clear();
     g_places = {};
     g_shownRows.clear();
@@ -693,6 +776,8 @@ void FillCaseList(HWND list) {
         g_listedCases.push_back(cases.Current()->Id());
     cases.Close();
     g_order.Reset(g_listedCases.size());
+    if (kept)
+        KeepKeys(std::move(*kept));
     if (!g_order.Listed()) {
         ReadCaseKeys();
         g_order.Arrange();
@@ -706,6 +791,10 @@ void FillCaseList(HWND list) {
         SelectListRow(list, g_rememberedRow, true);
     if ((g_readAheadWanted || !g_order.Listed()) && !g_listedCases.empty())
         SetTimer(GetParent(list), kReadAheadTimer, kReadAheadPauseMs, nullptr);
+}
+
+int CaseKeyWalkSlices() {
+    return g_keyWalks;
 }
 
 void UpdateCaseButtons(HWND window) {

@@ -15,6 +15,8 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 void FillCaseList(HWND list);
 // Edit and Delete are enabled while a row is selected; Add always is.
 void UpdateCaseButtons(HWND window);
+// How many slices of walks over every case the list has read for its order and find; for tests.
+int CaseKeyWalkSlices();
 
 // The five texts of a case's row: date, client, case, state and payment, read in this order.
 struct CaseRowTexts {

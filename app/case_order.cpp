@@ -23,6 +23,15 @@ void CaseKeys::Add(std::size_t place, std::size_t start, std::size_t clientLengt
     key.inWork = inWork;
 }
 
+CaseKeys CaseKeys::Rearranged(const std::vector<std::int64_t>& oldPlaces) && {
+    CaseKeys moved(oldPlaces.size());
+    for (std::size_t place = 0; place < oldPlaces.size(); ++place)
+        if (oldPlaces[place] >= 0)
+            moved.keys_[place] = keys_[static_cast<std::size_t>(oldPlaces[place])];
+    moved.texts_ = std::move(texts_);
+    return moved;
+}
+
 std::wstring_view CaseKeys::Client(std::size_t place) const {
     return Found(place).substr(0, keys_[place].clientLength);
 }
@@ -242,6 +251,13 @@ void CaseOrder::ForgetSorts() {
         sorted_[column] = {};
         haveSorted_[column] = false;
     }
+}
+
+CaseKeys CaseOrder::TakeKeys(bool& withRanks) {
+    withRanks = haveRanks_;
+    CaseKeys keys = std::move(keys_);
+    Reset(count_);
+    return keys;
 }
 
 void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {

@@ -33,6 +33,9 @@ public:
     bool InWork(std::size_t place) const { return keys_[place].inWork; }
     int PayRank(std::size_t place) const { return keys_[place].payRank; }
     void SetPayRank(std::size_t place, int rank) { keys_[place].payRank = rank; }
+    // The keys moved to other places: at each new place the key of the old place given, none
+    // (to be added again) for -1. The texts stay where they are.
+    CaseKeys Rearranged(const std::vector<std::int64_t>& oldPlaces) &&;
 
 private:
     struct Key {
@@ -94,6 +97,9 @@ public:
     // Whether the texts of the keys were given since the refill, needed or not.
     bool HasTexts() const { return haveTexts_; }
     bool HasPayRanks() const { return haveRanks_; }
+    // The keys given since the refill, taken away for the next refill to keep what still holds;
+    // withRanks says whether their pay ranks were filled.
+    CaseKeys TakeKeys(bool& withRanks);
     // The payment ranks of every listed case in walk order, for keys whose texts were given.
     void SetPayRanks(const std::vector<int>& ranks);
 

@@ -129,6 +129,8 @@ class ClientRows {
 public:
     explicit ClientRows(Database* database) : walk_(database) {}
     bool Open() { return walk_.Open(); }
+    // The rows of one case alone.
+    bool OpenCase(LONG idClient) { return walk_.OpenCase(idClient); }
     bool IsEOF() { return walk_.IsEOF(); }
     void MoveNext() { walk_.MoveNext(); }
     void Close() { walk_.Close(); }

@@ -3,6 +3,8 @@
 
 #include "storage/record_list.h"
 
+#include <cwchar>
+
 class ClientRecord;
 
 template <class Record> class ClientListOf : public RecordListOf<Record> {
@@ -32,6 +34,15 @@ public:
     bool Open() {
         return OpenCursor(
             L"select id_client, status, lname, fname, mname, act, juvenile from Client");
+    }
+    // The rows of one case alone.
+    bool OpenCase(LONG idClient) {
+        WCHAR statement[150];
+        std::swprintf(statement, 150,
+                      L"select id_client, status, lname, fname, mname, act, juvenile from Client "
+                      L"where id_client = %d",
+                      static_cast<int>(idClient));
+        return OpenCursor(statement);
     }
     FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
 };

@@ -216,3 +216,7 @@ std::optional<LONG> Database::AllocateId(LPCWSTR counterColumn) {
 std::int64_t Database::ChangeCount() const {
     return adoce::ChangeCount(path_ ? path_ : L"");
 }
+
+std::int64_t Database::OutsideChangeCount() const {
+    return adoce::OutsideChangeCount(path_ ? path_ : L"");
+}

@@ -31,6 +31,9 @@ public:
     // process, a restore, another process's commit): what was read of it is still as it was
     // while this stays the same.
     std::int64_t ChangeCount() const;
+    // The part of it that this process's own writes do not make (a restore, another process's
+    // commit): while it stays the same, only this process changed the file.
+    std::int64_t OutsideChangeCount() const;
 
 private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);

@@ -99,6 +99,9 @@ bool LastFailureCameFromTheSystem();
 // asked: a write of this process, a restore into it, a commit of another process. Work kept
 // across reads of the file compares it; 0 when the file is not open.
 std::int64_t ChangeCount(const std::wstring& path);
+// The part of that count that this process's own writes do not make: a restore, another
+// process's commit.
+std::int64_t OutsideChangeCount(const std::wstring& path);
 
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.

@@ -940,6 +940,10 @@ bool Connection::ReplaceWith(sqlite3* source) {
 // The engine's data version differs between two reads when another connection committed in
 // between; this connection's own writes show in its count of changed rows.
 std::int64_t Connection::ChangeCount() {
+    return OutsideChangeCount() + sqlite3_total_changes64(db_);
+}
+
+std::int64_t Connection::OutsideChangeCount() {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, "pragma data_version", -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
@@ -952,7 +956,7 @@ std::int64_t Connection::ChangeCount() {
         ++changedElsewhere_; // cannot tell: as if changed
     }
     sqlite3_finalize(statement);
-    return changedElsewhere_ + replacements_ + sqlite3_total_changes64(db_);
+    return changedElsewhere_ + replacements_;
 }
 
 HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,

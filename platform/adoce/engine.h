@@ -117,6 +117,9 @@ public:
     // this connection, a replacement, or a commit of another connection or process. Work kept
     // across reads compares it to know that the file is still as it was read.
     std::int64_t ChangeCount();
+    // The part of it that this connection's own writes do not make: a replacement, or a commit
+    // of another connection or process.
+    std::int64_t OutsideChangeCount();
 
     // The engine's connection, for copying the file through the online backup interface.
     sqlite3* Handle() { return db_; }

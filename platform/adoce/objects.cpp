@@ -331,6 +331,11 @@ std::int64_t adoce::ChangeCount(const std::wstring& path) {
     return connection ? connection->ChangeCount() : 0;
 }
 
+std::int64_t adoce::OutsideChangeCount(const std::wstring& path) {
+    Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+    return connection ? connection->OutsideChangeCount() : 0;
+}
+
 bool adoce::BeginWriteTransaction(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection && connection->BeginWriteTransaction();

@@ -7,6 +7,7 @@
 #include "model/client_record.h"
 #include "model/pay_record.h"
 #include "platform/adoce/engine.h"
+#include "platform/ole/ole.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/settings.h"
 #include "platform/win/test_hook.h"
@@ -430,6 +431,72 @@ TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
         win::test::ClickListHeader(List(window), 4);
         EXPECT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta", L"Яковлев", L"Абрамов"}),
                   Shown(window));
+    });
+}
+
+// After an edit, an add or a delete, the refill of a sorted list keeps every other case's keys
+// and reads the changed case's alone; once another program has written since the keys were
+// read, it reads every case again. Either way the rows are those a fresh read gives.
+TEST_F(CaseFindSortTest, ARefillAfterTheUsersChangeReadsTheChangedCaseAlone) {
+    const std::string file = folder_.File("vadex.cdb");
+    struct Change {
+        const char* name;
+        bool byAnotherProgramToo;
+        std::function<void(HWND)> make;
+    };
+    const auto rename = [&](LPCWSTR from, LPCWSTR to) {
+        const std::string command = "sqlite3 '" + file + "' \"update Client set lname = '" +
+                                    ole::ToUtf8(to) + "' where lname = '" + ole::ToUtf8(from) +
+                                    "'\"";
+        EXPECT_EQ(0, std::system(command.c_str()));
+    };
+    // Adds a case; another program may rename one while the editor is open.
+    const auto add = [&](HWND window, LPCWSTR name, bool another) {
+        win::test::OnNextDialog([&, name, another](HWND editor) {
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), name);
+            if (another)
+                rename(L"Carter", L"Zoe");
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_ADD));
+        win::test::ProcessEvents();
+    };
+    const std::vector<Change> changes = {
+        {"renamed by the editor", false,
+         [](HWND window) {
+             win::test::ClickListRow(List(window), 4);
+             EditSelected(window, L"Aaron");
+         }},
+        {"added", false, [&](HWND window) { add(window, L"Bella", false); }},
+        {"deleted", false,
+         [](HWND window) {
+             win::test::ClickListRow(List(window), 0);
+             AnswerDeleteYes();
+             win::test::Click(GetDlgItem(window, IDC_DELETE));
+         }},
+        {"renamed by another program, then by the editor", true,
+         [&](HWND window) {
+             rename(L"Delta", L"Echo");
+             win::test::ClickListRow(List(window), 2);
+             EditSelected(window, L"Bravo");
+         }},
+        {"added while another program renames", true,
+         [&](HWND window) { add(window, L"Yuri", true); }},
+    };
+    RunCaseList([&](HWND window) {
+        win::test::ClickListHeader(List(window), 1);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            Pause();
+            ASSERT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+            const int slices = CaseKeyWalkSlices();
+            change.make(window);
+            EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+            if (change.byAnotherProgramToo)
+                EXPECT_LT(slices, CaseKeyWalkSlices());
+            else
+                EXPECT_EQ(slices, CaseKeyWalkSlices());
+        }
     });
 }
 
