@@ -9,6 +9,9 @@
 // - "sort-first-100000" and "sort-first-busy-100000": a tap on the Client header after a refill
 //   (the same two ways), and "sort-100000": a second tap turning the order round, against SQLite
 //   ordering the ids by last name.
+// - "edit-sorted-100000": an edit of a case (a new last name) in a list sorted by client, from
+//   Edit until the refill has drawn the rows in order, against SQLite ordering the ids by last
+//   name.
 // - "pay-sort-first-100000": a tap on the Pay header after an idle refill, once the user has
 //   sorted by payment in the window (the list then reads every case's payment status ahead);
 //   "pay-sort-first-busy-100000": the tap at once after a refill, which reads every key and
@@ -232,6 +235,33 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             std::fprintf(stderr, "sort: the window shows %d rows of %d cases\n", sorted, g_cases);
             result = 1;
         }
+
+        // An edit in a list sorted by client: Edit on a row, a new last name, Done, until the
+        // refill has put the rows in order again; against SQLite ordering the ids by last name.
+        bench::Rounds editSorted;
+        win::test::ClickListHeader(list, 1);
+        Pause();
+        for (int round = -1; round < rounds; ++round) {
+            const std::wstring name = L"Edited" + std::to_wstring(round + 1);
+            win::test::ClickListRow(list, g_cases / 2);
+            auto edit = [&] {
+                win::test::OnNextDialog([&](HWND editor) {
+                    win::test::ReplaceText(GetDlgItem(editor, 1005), name);
+                    win::test::ClickDone(editor);
+                });
+                win::test::Click(GetDlgItem(window, IDC_EDIT));
+                win::test::ProcessEvents();
+            };
+            const double ms = bench::TimeMs(edit);
+            const double referenceMs = ordered(byName);
+            Pause();
+            if (round < 0)
+                continue;
+            editSorted.ours.push_back(ms);
+            editSorted.reference.push_back(referenceMs);
+        }
+        bench::Report("edit-sorted-" + size, editSorted);
+
         if (waitedAfterPause > 0)
             std::fprintf(stderr, "find: %d first keys or taps after a pause still read\n",
                          waitedAfterPause);
