@@ -512,6 +512,22 @@ TEST_F(CaseFindSortTest, OpeningTheFindFieldReadsAheadForTheFirstKey) {
     });
 }
 
+// In the date order too, a tap on a header at once after an edit finds the keys read: those
+// read ahead before the edit are kept, the edited case's read again.
+TEST_F(CaseFindSortTest, ATapAtOnceAfterAnEditFindsTheKeysRead) {
+    RunCaseList([](HWND window) {
+        OpenFind(window);
+        Pause();
+        win::test::PressKey(VK_ESCAPE, List(window));
+        win::test::ClickListRow(List(window), 1);
+        EXPECT_EQ(L"anna", EditSelected(window, L"Nora"));
+        const int shown = win::test::WaitCursorsSet();
+        win::test::ClickListHeader(List(window), 1);
+        EXPECT_EQ(shown, win::test::WaitCursorsSet()) << "the tap waited for a read";
+        EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+    });
+}
+
 // Whatever changed the file since the keys were read ahead, in this program or another, the
 // first tap on a header and the first key typed arrange the rows as a fresh read of the file.
 TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
