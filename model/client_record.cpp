@@ -343,15 +343,6 @@ CasePaymentStatus PaymentStatusWalk::Current() {
     return {FieldInteger(walk_.Field(kId)), payType, PaymentStatusOf(paid, due)};
 }
 
-std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database) {
-    std::vector<CasePaymentStatus> statuses;
-    PaymentStatusWalk walk(database);
-    for (walk.Open(); !walk.IsEOF(); walk.MoveNext())
-        statuses.push_back(walk.Current());
-    walk.Close();
-    return statuses;
-}
-
 // The walk's columns are the table's first seven, at their places in the row.
 LONG ClientRows::Id() {
     return FieldInteger(walk_.Field(0));

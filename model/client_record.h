@@ -170,6 +170,3 @@ public:
 private:
     ClientPaymentWalk walk_;
 };
-
-// The statuses of the walk, all at once.
-std::vector<CasePaymentStatus> AllPaymentStatuses(Database* database);

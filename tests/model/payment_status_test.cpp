@@ -11,7 +11,32 @@
 
 namespace {
 
-using PaymentStatusTest = CaseDataTest;
+class PaymentStatusTest : public CaseDataTest {
+protected:
+    // Walks every case's status from the one statement over all cases; each case of ids (named
+    // in failures) must be given once, as the case gives its arrangement and status on its own.
+    // Its status goes to walked, in the order of ids.
+    void ExpectWalkedAsEachCasesOwn(const std::vector<LONG>& ids,
+                                    const std::vector<const char*>& names,
+                                    std::vector<CasePaymentStatus>& walked) {
+        std::vector<CasePaymentStatus> all;
+        PaymentStatusWalk walk(db());
+        for (walk.Open(); !walk.IsEOF(); walk.MoveNext())
+            all.push_back(walk.Current());
+        walk.Close();
+        ASSERT_EQ(ids.size(), all.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            const auto found = std::find_if(
+                all.begin(), all.end(), [&](const CasePaymentStatus& s) { return s.id == ids[i]; });
+            ASSERT_NE(all.end(), found);
+            ClientRecord client(db(), ids[i]);
+            EXPECT_EQ(client.get_pay_type(), found->payType);
+            EXPECT_EQ(client.GetPaymentStatus(), found->status);
+            walked.push_back(*found);
+        }
+    }
+};
 
 struct StatusCase {
     const char* name;
@@ -194,6 +219,7 @@ TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwn) {
         {"unknown arrangement -1, nothing", -1, 100, {}, {}, 0},
     };
     std::vector<LONG> ids;
+    std::vector<const char*> names;
     for (const RankCase& c : cases) {
         const LONG id = AddCase(c.payType, c.agreement);
         for (LONG hours : c.hours)
@@ -201,19 +227,15 @@ TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwn) {
         for (std::size_t i = 0; i < c.payments.size(); ++i)
             AddPay(id, c.payments[i], L"2005-01-10", i % 2 == 1); // charged off counts in full
         ids.push_back(id);
+        names.push_back(c.name);
     }
     AddPay(ids.back() + 100, 1000); // a payment of no case belongs to none
-    const std::vector<CasePaymentStatus> all = AllPaymentStatuses(db());
-    ASSERT_EQ(cases.size(), all.size());
+    std::vector<CasePaymentStatus> walked;
+    ASSERT_NO_FATAL_FAILURE(ExpectWalkedAsEachCasesOwn(ids, names, walked));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        const auto found = std::find_if(all.begin(), all.end(),
-                                        [&](const CasePaymentStatus& s) { return s.id == ids[i]; });
-        ASSERT_NE(all.end(), found);
         ClientRecord client(db(), ids[i]);
-        EXPECT_EQ(client.get_pay_type(), found->payType);
-        EXPECT_EQ(client.GetPaymentStatus(), found->status);
-        EXPECT_EQ(cases[i].rank, PaymentRank(found->payType, found->status));
+        EXPECT_EQ(cases[i].rank, PaymentRank(walked[i].payType, walked[i].status));
         EXPECT_EQ(cases[i].rank, CasePaymentRank(client));
     }
 }
@@ -262,17 +284,11 @@ TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwnForValuesOfOtherProgra
             << statement;
     }
     sqlite3_close(other);
-    const std::vector<CasePaymentStatus> all = AllPaymentStatuses(db());
-    ASSERT_EQ(cases.size(), all.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const auto found = std::find_if(all.begin(), all.end(),
-                                        [&](const CasePaymentStatus& s) { return s.id == ids[i]; });
-        ASSERT_NE(all.end(), found);
-        ClientRecord client(db(), ids[i]);
-        EXPECT_EQ(client.get_pay_type(), found->payType);
-        EXPECT_EQ(client.GetPaymentStatus(), found->status);
-    }
+    std::vector<const char*> names;
+    for (const Stored& c : cases)
+        names.push_back(c.name);
+    std::vector<CasePaymentStatus> walked;
+    ExpectWalkedAsEachCasesOwn(ids, names, walked);
 }
 
 TEST(PaymentText, StatusCodesHaveTheirTexts) {
