@@ -327,15 +327,7 @@ int BindCell(sqlite3_stmt* statement, int index, const Cell& cell) {
 
 HRESULT Text(const std::string& text, VARIANT* value) {
     value->vt = VT_BSTR;
-    // Most texts are ASCII: widened straight into the string, without a copy between.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; })) {
-        value->bstrVal = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
-        if (value->bstrVal)
-            std::copy(text.begin(), text.end(), value->bstrVal);
-    } else {
-        const std::wstring wide = ole::FromUtf8(text);
-        value->bstrVal = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    }
+    value->bstrVal = ole::BstrFromUtf8(text);
     return value->bstrVal ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -272,10 +272,34 @@ std::string ToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring FromUtf8(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; }))
-        return std::wstring(text.begin(), text.end());
+namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0; });
+}
+
+std::wstring DecodeUtf8(std::string_view text) {
     return DecodeKeepingBytes(text, 0xF700, kRawByteFirst, kRawByteLast, [](WCHAR c) { return c; });
+}
+
+} // namespace
+
+std::wstring FromUtf8(std::string_view text) {
+    if (IsAscii(text))
+        return std::wstring(text.begin(), text.end());
+    return DecodeUtf8(text);
+}
+
+// An ASCII text, as most are, is widened straight into the string, without a copy between.
+BSTR BstrFromUtf8(std::string_view text) {
+    if (IsAscii(text)) {
+        BSTR string = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (string)
+            std::copy(text.begin(), text.end(), string);
+        return string;
+    }
+    const std::wstring wide = DecodeUtf8(text);
+    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
 } // namespace ole

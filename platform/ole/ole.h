@@ -159,6 +159,8 @@ void OverrideLocaleForTesting(std::wstring pattern, WCHAR decimalSeparator);
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// FromUtf8 into a new BSTR; null when out of memory.
+BSTR BstrFromUtf8(std::string_view text);
 
 // File names between the system's Windows-style paths and the file system's. In a wide path
 // '\\' is a folder separator, as '/' is; a real backslash of a Linux name travels as U+F05C, and a

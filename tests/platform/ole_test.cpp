@@ -70,6 +70,21 @@ TEST(Bstr, KeepsLengthAndEmbeddedText) {
     SysFreeString(nullptr); // allowed
 }
 
+// A text read from the file becomes the same BSTR whichever way it is made, raw bytes of a text
+// that is no UTF-8 included.
+TEST(Bstr, FromUtf8HoldsWhatFromUtf8Gives) {
+    using namespace std::string_literals;
+    for (const std::string& text :
+         {""s, "plain ASCII"s, "Кража"s, "mixed Ж text"s, "\xff\xfe broken"s, "a\0b"s, "\xd0"s}) {
+        const std::wstring expected = ole::FromUtf8(text);
+        BSTR made = ole::BstrFromUtf8(text);
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(expected, std::wstring(made, SysStringLen(made))) << text;
+        EXPECT_EQ(L'\0', made[SysStringLen(made)]);
+        SysFreeString(made);
+    }
+}
+
 TEST(ShortDate, PatternAlwaysHasFourDigitYear) {
     struct Case {
         const char* locale;
