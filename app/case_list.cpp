@@ -232,10 +232,6 @@ const CasePlaces& ListedPlaces() {
     return g_places;
 }
 
-// What find and the order read of every listed case, in one walk over the rows that may be
-// cut into slices: read ahead while the loop is idle after a refill, so that the first key
-// typed or header tapped finds it read. It holds while the file's change count stays as it was
-// when the walk began.
 // A row's names, each read once for the client text and for find; the strings keep their
 // memory from row to row.
 struct RowNames {
@@ -255,6 +251,10 @@ struct RowNames {
     LPCWSTR get_mname() const { return mname.c_str(); }
 };
 
+// What find and the order read of every listed case, in one walk over the rows that may be
+// cut into slices: read ahead while the loop is idle after a refill, so that the first key
+// typed or header tapped finds it read. It holds while the file's change count stays as it was
+// when the walk began.
 struct KeyRead {
     explicit KeyRead(Database* database) : rows(database) {}
     ClientRows rows;
