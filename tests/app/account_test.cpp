@@ -11,9 +11,9 @@
 #include "platform/win/commdlg.h"
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
+#include "tests/app/program_file_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 #include "ui/client_account.h"
 #include "ui/dialog_helpers.h"
@@ -85,26 +85,19 @@ std::string Date(int year, int month, int day) {
     return ole::ToUtf8(ole::FormatShortDate(year, month, day));
 }
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public ProgramFileTest {
 protected:
     void SetUp() override {
-        win::test::Reset();
-        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
-        g_database = database_.get();
+        ProgramFileTest::SetUp();
         win::test::CaptureShellOpen([this](const std::wstring& url) {
             opened_.push_back(url);
             return true;
         });
     }
     void TearDown() override {
-        EXPECT_EQ(0u, win::test::PendingDialogActions())
-            << "a dialog the test waited for never opened";
         win::test::StopCapturingShellOpen();
         win::test::StopAnsweringFileDialogs();
-        win::test::Reset();
-        g_database = nullptr;
-        database_.reset();
-        adoce::Connection::CloseAll();
+        ProgramFileTest::TearDown();
     }
 
     LONG AddCase(LPCWSTR lname, LPCWSTR fname, LPCWSTR act, LONG payType, double rate) {
@@ -177,11 +170,9 @@ protected:
         win::test::ProcessEvents();
     }
 
-    TempFolder folder_;
     // The order a test sorts the list in is kept in the preferences: here, not for the tests
     // after it.
     ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.File("config")};
-    std::unique_ptr<Database> database_;
     std::vector<std::wstring> opened_;
     std::vector<std::wstring> proposed_;
 };

@@ -13,10 +13,10 @@
 #include "platform/win/test_hook.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
+#include "tests/app/program_file_fixture.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
-#include "tests/support/temp_folder.h"
 #include "ui/backups_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
@@ -49,22 +49,17 @@ unsigned Mode(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-class BackupRestoreTest : public ::testing::Test {
+class BackupRestoreTest : public ProgramFileTest {
 protected:
+    // The data file lies in a folder of its own, beside which the backups go.
     void SetUp() override {
         win::test::Reset();
         fs::create_directory(data_);
-        database_ = std::make_unique<Database>(Wide(dataFile_).c_str());
-        g_database = database_.get();
+        OpenDatabase(Wide(dataFile_));
     }
     void TearDown() override {
-        EXPECT_EQ(0u, win::test::PendingDialogActions())
-            << "a dialog the test waited for never opened";
         win::test::StopAnsweringFileDialogs();
-        win::test::Reset();
-        g_database = nullptr;
-        database_.reset();
-        adoce::Connection::CloseAll();
+        ProgramFileTest::TearDown();
     }
 
     static std::wstring Wide(const std::string& path) { return ole::WidePathFromNative(path); }
@@ -110,11 +105,9 @@ protected:
         return names;
     }
 
-    TempFolder folder_;
     std::string home_ = folder_.File("home");
     std::string data_ = folder_.File("data");
     std::string dataFile_ = data_ + "/vadex.cdb";
-    std::unique_ptr<Database> database_;
     std::vector<win::test::FileDialogSeen> dialogs_;
 };
 

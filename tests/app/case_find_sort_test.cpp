@@ -13,7 +13,7 @@
 #include "platform/win/test_hook.h"
 #include "storage/client_list.h"
 #include "storage/database.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/program_file_fixture.h"
 #include "ui/dialog_helpers.h"
 
 #include <gtest/gtest.h>
@@ -53,13 +53,11 @@ const Case kCases[] = {
     {L"Delta", L"arbitration", true, Fixed, 400},
 };
 
-class CaseFindSortTest : public ::testing::Test {
+class CaseFindSortTest : public ProgramFileTest {
 protected:
     void SetUp() override {
         ForgetSort();
-        win::test::Reset();
-        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
-        g_database = database_.get();
+        ProgramFileTest::SetUp();
         int day = 1;
         for (const Case& c : kCases) {
             ClientRecord client(g_database);
@@ -74,12 +72,7 @@ protected:
         }
     }
     void TearDown() override {
-        EXPECT_EQ(0u, win::test::PendingDialogActions())
-            << "a dialog the test waited for never opened";
-        win::test::Reset();
-        g_database = nullptr;
-        database_.reset();
-        adoce::Connection::CloseAll();
+        ProgramFileTest::TearDown();
         ForgetSort(); // the other tests of this program see the date order
     }
     static void ForgetSort() {
@@ -143,9 +136,6 @@ protected:
     static void AnswerDeleteYes() {
         win::test::AnswerMessageBoxes([](const win::test::MessageBoxSeen&) { return IDYES; });
     }
-
-    TempFolder folder_;
-    std::unique_ptr<Database> database_;
 };
 
 const Names kByDate = {L"Borisov", L"anna", L"Яковлев", L"Абрамов", L"Carter", L"Delta"};

@@ -11,7 +11,7 @@
 #include "platform/win/test_hook.h"
 #include "platform/win/zoom.h"
 #include "storage/database.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/program_file_fixture.h"
 #include "ui/dialog_helpers.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +31,8 @@ constexpr int IDC_EDITOR_LNAME = 1005;
 using Row = std::vector<std::wstring>;
 using Table = std::vector<Row>;
 
-class CaseListTest : public ::testing::Test {
+class CaseListTest : public ProgramFileTest {
 protected:
-    void SetUp() override {
-        win::test::Reset();
-        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
-        g_database = database_.get();
-    }
-    void TearDown() override {
-        EXPECT_EQ(0u, win::test::PendingDialogActions())
-            << "a dialog the test waited for never opened";
-        win::test::Reset();
-        g_database = nullptr;
-        database_.reset();
-        adoce::Connection::CloseAll();
-    }
-
     // Runs the case list with the given user actions, which end with Exit; answers the
     // window's result.
     INT_PTR RunCaseList(std::function<void(HWND)> actions) {
@@ -99,9 +85,6 @@ protected:
             return answer;
         });
     }
-
-    TempFolder folder_;
-    std::unique_ptr<Database> database_;
 };
 
 TEST_F(CaseListTest, NewDatabaseShowsAnEmptyListAndEditDoesNothing) {

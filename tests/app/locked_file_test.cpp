@@ -7,9 +7,9 @@
 #include "platform/adoce/engine.h"
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
+#include "tests/app/program_file_fixture.h"
 #include "tests/support/file_rows.h"
 #include "tests/support/short_busy_wait.h"
-#include "tests/support/temp_folder.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
 
@@ -83,24 +83,13 @@ const Caller kCallers[] = {
 const char* const kHolds[] = {"begin immediate; update LawyerInfo set city = 'held'",
                               "begin exclusive"};
 
-class LockedFileTest : public ::testing::Test {
+class LockedFileTest : public ProgramFileTest {
 protected:
     void SetUp() override {
-        win::test::Reset();
-        path_ = folder_.File("vadex.cdb");
-        database_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
-        g_database = database_.get();
+        ProgramFileTest::SetUp();
         ClientRecord existing(g_database);
         existing.set_lname(L"Smith");
         existing.set_pay_type(Fixed); // a case free of charge takes no payments
-    }
-    void TearDown() override {
-        EXPECT_EQ(0u, win::test::PendingDialogActions())
-            << "a dialog the test waited for never opened";
-        win::test::Reset();
-        g_database = nullptr;
-        database_.reset();
-        adoce::Connection::CloseAll();
     }
 
     // Runs the case list; from it, opens the editor on the case and the caller's dialog when
@@ -134,9 +123,7 @@ protected:
         return FileRows(path_, {"Uid", "Client", "Pay", "WorkDay", "LawyerInfo"});
     }
 
-    TempFolder folder_;
-    std::string path_;
-    std::unique_ptr<Database> database_;
+    const std::string path_ = folder_.File("vadex.cdb");
     const ShortBusyWait wait_; // two waits of 100 ms stand for the program's long wait
 };
 
