@@ -177,12 +177,6 @@ int RowOfCase(std::optional<LONG> id) {
                : g_order.RowOf(static_cast<int>(found - g_listedCases.begin()));
 }
 
-// The place in a walk over the cases of the case on the remembered row; the row itself while
-// the rows are the cases as listed.
-int RememberedPlace() {
-    return g_order.Listed() ? g_rememberedRow : g_order.CaseAt(g_rememberedRow);
-}
-
 // The case the selection stays with when the rows change.
 std::optional<LONG> FollowedCase() {
     const std::optional<LONG> shown = CaseOnRow(g_rememberedRow);
@@ -634,54 +628,67 @@ void AddCase(HWND window) {
     RefreshCases(window);
 }
 
-// Runs the editor on the case at the remembered row; nothing when there is no such row.
+// Runs the editor on the case listed on the remembered row, found again by its id in a walk
+// over the cases; nothing when there is no such row.
 void EditRememberedCase(HWND window) {
-    const int place = RememberedPlace();
+    const std::optional<LONG> chosen = CaseOnRow(g_rememberedRow);
+    if (!chosen)
+        return;
     ClientList cases(g_database);
     cases.Open();
-    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
-        if (row == place) {
-            LawyerInfoRecord lawyer(g_database);
-            NoteCaseChange();
-            NoteChangedCase(cases.Current()->Id());
-            ShowClientEditor(window, cases.Current(), &lawyer);
-            FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
-            cases.Close();
-            UpdateCaseButtons(window);
-            return;
-        }
+    if (!cases.MoveToId(*chosen)) {
+        cases.Close();
+        TellChosenRecordGone(window, L"case");
+        RefreshCases(window);
+        return;
     }
+    LawyerInfoRecord lawyer(g_database);
+    NoteCaseChange();
+    NoteChangedCase(*chosen);
+    ShowClientEditor(window, cases.Current(), &lawyer);
+    FillCaseList(GetDlgItem(window, IDC_CASE_LIST));
     cases.Close();
+    UpdateCaseButtons(window);
 }
 
-// Asks, then deletes the case at the remembered row, selected or not.
+// Asks, then deletes the case listed on the remembered row, selected or not.
 void DeleteRememberedCase(HWND window) {
     if (!ConfirmDelete(window))
         return;
-    const int place = RememberedPlace();
+    const std::optional<LONG> chosen = CaseOnRow(g_rememberedRow);
+    if (!chosen)
+        return;
     ClientList cases(g_database);
     cases.Open();
-    for (int row = 0; !cases.IsEOF(); cases.MoveNext(), ++row) {
-        if (row == place) {
-            NoteCaseChange();
-            NoteChangedCase(cases.Current()->Id());
-            cases.DeleteClient(cases.Current()->Id());
-            cases.Close();
-            RefreshCases(window);
-            return;
-        }
+    const bool listed = cases.MoveToId(*chosen);
+    if (listed) {
+        NoteCaseChange();
+        NoteChangedCase(*chosen);
+        cases.DeleteClient(*chosen);
     }
     cases.Close();
+    if (!listed)
+        TellChosenRecordGone(window, L"case");
+    RefreshCases(window);
 }
 
-// The client's account for the case at the remembered row, the case Edit would open.
+// The client's account for the case listed on the remembered row, the case Edit would open.
 void AccountOfRememberedCase(HWND window) {
-    const int place = RememberedPlace();
-    if (place < 0 || static_cast<std::size_t>(place) >= g_listedCases.size()) {
+    const std::optional<LONG> chosen = CaseOnRow(g_rememberedRow);
+    if (!chosen) {
         MessageBoxW(window, L"Choose a case in the list first.", L"Account", MB_ICONASTERISK);
         return;
     }
-    ClientRecord client(g_database, g_listedCases[static_cast<std::size_t>(place)]);
+    ClientRowWalk row(g_database);
+    row.OpenCase(*chosen);
+    const bool listed = !row.IsEOF();
+    row.Close();
+    if (!listed) {
+        TellChosenRecordGone(window, L"case");
+        RefreshCases(window);
+        return;
+    }
+    ClientRecord client(g_database, *chosen);
     LawyerInfoRecord lawyer(g_database);
     const AccountTerms terms{client.get_pay_type(), client.get_currency()};
     MakeClientAccount(window, client, lawyer, terms);

@@ -31,6 +31,13 @@ void RecordList::MoveNext() {
         cursor_->MoveNext();
 }
 
+bool RecordList::MoveToId(LONG id) {
+    for (; !IsEOF(); MoveNext())
+        if (CurrentId() == id)
+            return true;
+    return false;
+}
+
 void RecordList::Close() {
     cursor_.reset();
 }

@@ -16,6 +16,9 @@ public:
     // True past the last row, without a cursor, and when the statement did not open.
     bool IsEOF();
     void MoveNext();
+    // Moves on to the row of the id, the row under the cursor included; false at the end when
+    // no row has it (another program deleted it since the id was listed).
+    bool MoveToId(LONG id);
     // Ends the walk; the record handed out last stays until the next one or the list's end.
     void Close();
 

@@ -90,33 +90,44 @@ void SetSubItemText(HWND list, int row, int column, LPCWSTR text) {
     SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-// Runs the Action dialog on the action at the remembered row, walking a list of the case's
-// actions in the order they are shown; nothing when there is no such row.
+// The action listed on the remembered row, -1 when there is no such row.
+LONG ChosenAction(HWND dialog) {
+    return ListRowId(GetDlgItem(dialog, IDC_ACTION_LIST), g_rememberedAction);
+}
+
+// Runs the Action dialog on the action listed on the remembered row, found again by its id in
+// a walk of the case's actions in the order they are shown; nothing when there is no such row.
 void EditRememberedAction(HWND dialog) {
+    const LONG chosen = ChosenAction(dialog);
+    if (chosen < 0)
+        return;
     WorkDayList actions(g_client->WorkDays());
     actions.Open(kOrderByDate);
-    for (int row = 0; !actions.IsEOF(); actions.MoveNext(), ++row) {
-        if (row == g_rememberedAction) {
-            ShowActionDialog(dialog, actions.Current());
-            RefreshActions(dialog);
-            break;
-        }
+    if (actions.MoveToId(chosen)) {
+        ShowActionDialog(dialog, actions.Current());
+    } else {
+        actions.Close();
+        TellChosenRecordGone(dialog, L"action");
     }
+    RefreshActions(dialog);
     actions.Close();
 }
 
 void DeleteRememberedAction(HWND dialog) {
     if (!ConfirmDelete(dialog))
         return;
+    const LONG chosen = ChosenAction(dialog);
+    if (chosen < 0)
+        return;
     WorkDayList actions(g_client->WorkDays());
     actions.Open(kOrderByDate);
-    for (int row = 0; !actions.IsEOF(); actions.MoveNext(), ++row) {
-        if (row == g_rememberedAction) {
-            actions.DeleteWorkDay(actions.Current()->Id());
-            RefreshActions(dialog);
-            break;
-        }
+    if (actions.MoveToId(chosen)) {
+        actions.DeleteWorkDay(chosen);
+    } else {
+        actions.Close();
+        TellChosenRecordGone(dialog, L"action");
     }
+    RefreshActions(dialog);
     actions.Close();
 }
 
@@ -162,8 +173,9 @@ void FillActionList(HWND list) {
     for (int row = 0; !actions.IsEOF(); actions.MoveNext(), ++row) {
         WorkDayRecord* action = actions.Current();
         LVITEMW item{};
-        item.mask = LVIF_TEXT;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = row;
+        item.lParam = action->Id();
         item.pszText = const_cast<LPWSTR>(action->get_workday_date());
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
         SetSubItemText(list, row, 1, action->get_action());

@@ -369,3 +369,21 @@ void SelectListRow(HWND list, int index, bool scroll) {
 bool ConfirmDelete(HWND owner) {
     return MessageBoxW(owner, L"Delete?", L"Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
+
+LONG ListRowId(HWND list, int row) {
+    if (row < 0 || row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)))
+        return -1;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return -1;
+    return static_cast<LONG>(item.lParam);
+}
+
+void TellChosenRecordGone(HWND owner, LPCWSTR what) {
+    const std::wstring text = L"The " + std::wstring(what) +
+                              L" you chose is no longer in the data file: another program "
+                              L"deleted it.\n\nThe list now shows what the file holds.";
+    MessageBoxW(owner, text.c_str(), L"Lexora", MB_ICONEXCLAMATION);
+}

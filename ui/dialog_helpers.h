@@ -89,3 +89,10 @@ void SelectListRow(HWND list, int index, bool scroll);
 
 // Asks "Delete?" (caption "Confirm", Yes/No, question icon); true for Yes.
 bool ConfirmDelete(HWND owner);
+
+// The id of the record a list row was filled with (the row's item parameter); -1 when there is
+// no such row. A command acts on that record, whatever another program changed in the file.
+LONG ListRowId(HWND list, int row);
+// Tells that the record chosen in a list ("case", "payment", "action") is gone from the file:
+// another program deleted it after the list was filled. The caller fills the list again.
+void TellChosenRecordGone(HWND owner, LPCWSTR what);

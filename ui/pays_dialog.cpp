@@ -254,15 +254,26 @@ void OnAdd(HWND dialog) {
     RefreshPays(dialog);
 }
 
+// The payment listed on the remembered row, -1 when there is no such row.
+LONG ChosenPay(HWND dialog) {
+    return ListRowId(GetDlgItem(dialog, IDC_PAYS_LIST), g_payRow);
+}
+
+// Runs the Pay entry dialog on the payment listed on the remembered row, found again by its id
+// in a walk of the case's payments; nothing when there is no such row.
 void OnEdit(HWND dialog) {
+    const LONG chosen = ChosenPay(dialog);
+    if (chosen < 0)
+        return;
     PayList pays(g_client->Pays());
     pays.Open();
-    for (int row = 0; !pays.IsEOF(); pays.MoveNext(), ++row) {
-        if (row == g_payRow) {
-            ShowPayEntryDialog(dialog, pays.Current());
-            RefreshPays(dialog);
-            break;
-        }
+    if (pays.MoveToId(chosen)) {
+        ShowPayEntryDialog(dialog, pays.Current());
+        RefreshPays(dialog);
+    } else {
+        pays.Close();
+        TellChosenRecordGone(dialog, L"payment");
+        RefreshPays(dialog);
     }
     pays.Close();
 }
@@ -270,18 +281,18 @@ void OnEdit(HWND dialog) {
 void OnDelete(HWND dialog) {
     if (!ConfirmDelete(dialog))
         return;
+    const LONG chosen = ChosenPay(dialog);
+    if (chosen < 0)
+        return;
     PayList pays(g_client->Pays());
     pays.Open();
-    for (int row = 0; !pays.IsEOF(); pays.MoveNext(), ++row) {
-        if (row == g_payRow) {
-            const LONG idPay = pays.Current()->Id();
-            pays.Close();
-            pays.DeletePay(idPay);
-            RefreshPays(dialog);
-            break;
-        }
-    }
+    const bool listed = pays.MoveToId(chosen);
     pays.Close();
+    if (listed)
+        pays.DeletePay(chosen);
+    else
+        TellChosenRecordGone(dialog, L"payment");
+    RefreshPays(dialog);
 }
 
 // The actions, and so the counts and the amount due, may change in Case management.
@@ -457,9 +468,10 @@ void FillPayList(HWND list) {
         std::wcsncpy(date, pay->get_pay_date(), 49);
         date[49] = 0;
         LVITEMW item{};
-        item.mask = LVIF_TEXT;
+        item.mask = LVIF_TEXT | LVIF_PARAM;
         item.iItem = row;
         item.pszText = date;
+        item.lParam = pay->Id();
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 
         WCHAR text[50];

@@ -7,11 +7,14 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
+#include "platform/win/commdlg.h"
 #include "platform/win/settings.h"
 #include "platform/win/test_hook.h"
 #include "platform/win/zoom.h"
+#include "storage/client_list.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
+#include "tests/support/another_program.h"
 #include "ui/dialog_helpers.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +230,116 @@ TEST_F(CaseListTest, FileDeleteWithoutASelectionDeletesTheRememberedRow) {
         // The remembered row lies past the last case now: nothing selected.
         EXPECT_EQ(-1, SelectedRow(window));
     });
+}
+
+// Another program changes the file while the list shows it: Edit, Delete and Account act on the
+// case whose row the user chose, found again by its id, never on whatever stands at that place
+// in the file now; a chosen case that is gone is told (nothing else is touched) and the list
+// shows what the file holds.
+TEST_F(CaseListTest, CommandsActOnTheChosenCaseWhateverAnotherProgramChanged) {
+    enum Outside { InsertsAnEarlierCase, DeletesTheChosenCase };
+    struct Case {
+        const char* name;
+        Outside outside;
+        int command;
+        std::vector<std::wstring> inFile; // last names in the file afterwards, in date order
+        std::vector<std::wstring> shown;  // and in the list
+    };
+    const std::vector<std::wstring> before = {L"Early", L"Selected", L"Late"};
+    const std::vector<std::wstring> inserted = {L"Early", L"Outsider", L"Selected", L"Late"};
+    const std::vector<std::wstring> deleted = {L"Early", L"Late"};
+    const Case cases[] = {
+        {"Edit after an insert",
+         InsertsAnEarlierCase,
+         IDC_EDIT,
+         {L"Early", L"Outsider", L"Selected (edited)", L"Late"},
+         {L"Early", L"Outsider", L"Selected (edited)", L"Late"}},
+        {"Delete after an insert",
+         InsertsAnEarlierCase,
+         IDC_DELETE,
+         {L"Early", L"Outsider", L"Late"},
+         {L"Early", L"Outsider", L"Late"}},
+        {"Account after an insert", InsertsAnEarlierCase, IDM_ACCOUNT, inserted, before},
+        {"Edit after a delete", DeletesTheChosenCase, IDC_EDIT, deleted, deleted},
+        {"Delete after a delete", DeletesTheChosenCase, IDC_DELETE, deleted, deleted},
+        {"Account after a delete", DeletesTheChosenCase, IDM_ACCOUNT, deleted, deleted},
+    };
+    const std::string file = folder_.File("vadex.cdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunAsAnotherProgram(file, "delete from Client;\n"));
+        const LONG early = AddCase(L"2024-01-01", L"Early");
+        const LONG selected = AddCase(L"2024-03-01", L"Selected");
+        AddCase(L"2024-04-01", L"Late");
+        const bool gone = c.outside == DeletesTheChosenCase;
+        std::vector<std::wstring> editorShowed;
+        std::vector<std::wstring> accountProposed;
+        RunCaseList([&](HWND window) {
+            win::test::ClickListRow(List(window), 1);
+            ASSERT_TRUE(RunAsAnotherProgram(
+                file,
+                gone ? "delete from Client where id_client = " + std::to_string(selected) + ";\n"
+                     : CopyRowStatement("Client", "id_client", early,
+                                        "id_client = 1000, lname = 'Outsider', "
+                                        "date_case = '2024-02-01'")));
+            if (c.command == IDC_EDIT) // an editor opened in error ends too
+                win::test::OnNextDialog([&](HWND editor) {
+                    WCHAR text[50] = {};
+                    GetDlgItemTextW(editor, IDC_EDITOR_LNAME, text, 50);
+                    editorShowed.push_back(text);
+                    win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME),
+                                           L"Selected (edited)");
+                    win::test::ClickDone(editor);
+                });
+            win::test::AnswerFileDialogs([&](const win::test::FileDialogSeen& seen) {
+                accountProposed.push_back(seen.proposed);
+                return std::wstring(); // cancelled
+            });
+            win::test::ClearMessageBoxesSeen();
+            win::test::AnswerMessageBoxes([](const win::test::MessageBoxSeen& box) {
+                return box.text == L"Delete?" ? IDYES : IDOK;
+            });
+            win::test::ClickMenuItem(window, c.command);
+            win::test::ProcessEvents();
+            win::test::StopAnsweringFileDialogs();
+            win::test::StopAnsweringMessageBoxes();
+            std::vector<std::wstring> told;
+            for (const auto& box : win::test::MessageBoxesSeen())
+                if (box.text != L"Delete?")
+                    told.push_back(box.text);
+            if (gone) {
+                ASSERT_EQ(1u, told.size());
+                EXPECT_NE(std::wstring::npos, told[0].find(L"another program deleted it"));
+                EXPECT_EQ(c.command == IDC_EDIT ? 1u : 0u, win::test::PendingDialogActions());
+                win::test::ClearDialogActions(); // the editor awaited never opened
+            } else {
+                EXPECT_TRUE(told.empty());
+            }
+            std::vector<std::wstring> shown;
+            for (const Row& row : Rows(window))
+                shown.push_back(row[1]);
+            std::vector<std::wstring> expected;
+            for (const std::wstring& name : c.shown)
+                expected.push_back(name + L" ");
+            EXPECT_EQ(expected, shown);
+        });
+        if (c.command == IDC_EDIT && !gone)
+            EXPECT_EQ(std::vector<std::wstring>{L"Selected"}, editorShowed);
+        else
+            EXPECT_TRUE(editorShowed.empty());
+        if (c.command == IDM_ACCOUNT && !gone) {
+            ASSERT_EQ(1u, accountProposed.size());
+            EXPECT_NE(std::wstring::npos, accountProposed[0].find(L"account-Selected"));
+        } else {
+            EXPECT_TRUE(accountProposed.empty());
+        }
+        std::vector<std::wstring> inFile;
+        ClientList list(g_database);
+        for (list.Open(); !list.IsEOF(); list.MoveNext())
+            inFile.push_back(list.Current()->get_lname());
+        list.Close();
+        EXPECT_EQ(c.inFile, inFile);
+    }
 }
 
 // A double tap (or Enter) on a row opens the editor on that row's case; the list shows the

@@ -1,5 +1,6 @@
 // The Case management dialog driven as a user: the actions by date, the counts, Add, Edit and
 // Delete on the row shown, and the remembered row shared by every opening of the dialog.
+#include "tests/support/another_program.h"
 #include "tests/ui/case_dialogs_fixture.h"
 #include "ui/case_management_dialog.h"
 
@@ -254,6 +255,88 @@ TEST_F(CaseManagementTest, TapBelowTheRowsDisablesTheButtonsButKeepsTheRemembere
         EXPECT_FALSE(ActionExists(february_));
         win::test::ClickDone(dialog);
     });
+}
+
+} // namespace
+
+namespace {
+
+// Another program changes the case's actions while the dialog lists them: Edit and Delete act
+// on the action whose row the user chose, found again by its id; a chosen action that is gone
+// is told, nothing else is touched, and the list shows what the file holds.
+TEST_F(CaseManagementTest, EditAndDeleteActOnTheChosenActionWhateverAnotherProgramChanged) {
+    struct Case {
+        const char* name;
+        bool deletesTheChosen; // else inserts an action dated before it
+        int command;
+        std::vector<std::wstring> actionsAfter; // in the file, in date order
+    };
+    const Case cases[] = {
+        {"Edit after an insert",
+         false,
+         IDC_EDIT,
+         {L"case investigation ", L"outsider", L"witness hearing", L"court"}},
+        {"Delete after an insert",
+         false,
+         IDC_DELETE,
+         {L"case investigation ", L"outsider", L"court"}},
+        {"Edit after a delete", true, IDC_EDIT, {L"case investigation ", L"court"}},
+        {"Delete after a delete", true, IDC_DELETE, {L"case investigation ", L"court"}},
+    };
+    const std::string file = folder_.File("vadex.cdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunAsAnotherProgram(file, "delete from WorkDay;\n"));
+        AddThreeActions(); // January, February (chosen), March
+        std::vector<std::wstring> told;
+        std::vector<std::wstring> dialogShowed;
+        RunOn([&](HWND dialog) {
+            win::test::ClickListRow(List(dialog), 1);
+            ASSERT_TRUE(RunAsAnotherProgram(
+                file,
+                c.deletesTheChosen
+                    ? "delete from WorkDay where id_workday = " + std::to_string(february_) + ";\n"
+                    : CopyRowStatement("WorkDay", "id_workday", january_,
+                                       "id_workday = 1000, action = 'outsider', "
+                                       "workday_date = '2005-01-15'")));
+            if (c.command == IDC_EDIT)
+                win::test::OnNextDialog([&](HWND action) {
+                    dialogShowed.push_back(Text(action, IDC_ACTION_TEXT));
+                    win::test::ReplaceText(GetDlgItem(action, IDC_ACTION_TEXT), L"witness hearing");
+                    win::test::ClickDone(action);
+                });
+            win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen& box) {
+                if (box.text != L"Delete?")
+                    told.push_back(box.text);
+                return box.text == L"Delete?" ? IDYES : IDOK;
+            });
+            win::test::Click(GetDlgItem(dialog, c.command));
+            win::test::StopAnsweringMessageBoxes();
+            if (c.deletesTheChosen) {
+                EXPECT_EQ(c.command == IDC_EDIT ? 1u : 0u, win::test::PendingDialogActions());
+                win::test::ClearDialogActions(); // the action awaited never opened
+            }
+            std::vector<std::wstring> shown;
+            for (const auto& row : Rows(List(dialog), 2))
+                shown.push_back(row[1]);
+            EXPECT_EQ(c.actionsAfter, shown);
+            win::test::ClickDone(dialog);
+        });
+        EXPECT_EQ(c.deletesTheChosen ? 1u : 0u, told.size());
+        if (!told.empty())
+            EXPECT_NE(std::wstring::npos, told[0].find(L"action you chose"));
+        if (c.command == IDC_EDIT && !c.deletesTheChosen)
+            EXPECT_EQ(std::vector<std::wstring>{L"document preparation"}, dialogShowed);
+        else
+            EXPECT_TRUE(dialogShowed.empty());
+        std::vector<std::wstring> inFile;
+        ClientRecord client(db(), client_);
+        WorkDayList actions(client.WorkDays());
+        for (actions.Open(L"workday_date"); !actions.IsEOF(); actions.MoveNext())
+            inFile.push_back(actions.Current()->get_action());
+        actions.Close();
+        EXPECT_EQ(c.actionsAfter, inFile);
+    }
 }
 
 } // namespace

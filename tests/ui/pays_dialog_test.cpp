@@ -2,6 +2,7 @@
 // amount due from the billable actions, the rate stored when its field loses
 // the focus, OK with its reads and writes, and the payments added, edited and
 // deleted on the remembered row.
+#include "tests/support/another_program.h"
 #include "tests/ui/pays_fixture.h"
 #include "ui/pay_entry_dialog.h"
 #include "ui/pays_dialog.h"
@@ -457,6 +458,79 @@ TEST_F(PaysDialogTest, CaseManagementOpensOnTheCaseAndItsActionsChangeTheAmountD
         EXPECT_EQ(L"100.00", Text(dialog, IDC_PAYS_DUE));
         win::test::ClickDone(dialog);
     });
+}
+
+} // namespace
+
+namespace {
+
+// Another program changes the case's payments while the dialog lists them: Edit and Delete act
+// on the payment whose row the user chose, found again by its id; a chosen payment that is gone
+// is told, nothing else is touched, and the list shows what the file holds.
+TEST_F(PaysDialogTest, EditAndDeleteActOnTheChosenPaymentWhateverAnotherProgramChanged) {
+    struct Case {
+        const char* name;
+        bool deletesTheChosen; // else inserts a payment dated before it
+        int command;
+        std::vector<double> amountsAfter; // in the file, in date order
+    };
+    const Case cases[] = {
+        {"Edit after an insert", false, IDC_EDIT, {10, 7, 25, 40}},
+        {"Delete after an insert", false, IDC_DELETE, {10, 7, 40}},
+        {"Edit after a delete", true, IDC_EDIT, {10, 40}},
+        {"Delete after a delete", true, IDC_DELETE, {10, 40}},
+    };
+    const std::string file = folder_.File("vadex.cdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG id = AddCase(Fixed, 100);
+        const LONG january = AddPay(id, 10, L"2024-01-01", 1);
+        const LONG march = AddPay(id, 30, L"2024-03-01", 3);
+        AddPay(id, 40, L"2024-04-01", 4);
+        std::vector<std::wstring> told;
+        std::vector<std::wstring> entryShowed;
+        RunOn(id, [&](HWND dialog) {
+            win::test::ClickListRow(List(dialog), 1);
+            ASSERT_TRUE(RunAsAnotherProgram(
+                file,
+                c.deletesTheChosen
+                    ? "delete from Pay where id_pay = " + std::to_string(march) + ";\n"
+                    : CopyRowStatement("Pay", "id_pay", january,
+                                       "id_pay = 1000, amount = 7, pay_date = '2024-02-01'")));
+            if (c.command == IDC_EDIT)
+                OnNextDialog([&](HWND entry) {
+                    entryShowed.push_back(Text(entry, IDC_PAY_ENTRY_NUMBER));
+                    win::test::ReplaceText(GetDlgItem(entry, IDC_PAY_ENTRY_AMOUNT), L"25");
+                    win::test::ClickDone(entry);
+                });
+            win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen& box) {
+                if (box.text != L"Delete?")
+                    told.push_back(box.text);
+                return box.text == L"Delete?" ? IDYES : IDOK;
+            });
+            win::test::Click(Item(dialog, c.command));
+            win::test::StopAnsweringMessageBoxes();
+            if (c.deletesTheChosen) {
+                EXPECT_EQ(c.command == IDC_EDIT ? 1u : 0u, win::test::PendingDialogActions());
+                win::test::ClearDialogActions(); // the entry awaited never opened
+            }
+            EXPECT_EQ(c.amountsAfter, Amounts(Rows(List(dialog), 4)));
+            win::test::ClickDone(dialog);
+        });
+        EXPECT_EQ(c.deletesTheChosen ? 1u : 0u, told.size());
+        if (!told.empty())
+            EXPECT_NE(std::wstring::npos, told[0].find(L"payment you chose"));
+        if (c.command == IDC_EDIT && !c.deletesTheChosen)
+            EXPECT_EQ(std::vector<std::wstring>{L"3"}, entryShowed);
+        else
+            EXPECT_TRUE(entryShowed.empty());
+        std::vector<double> inFile;
+        PayList pays(db(), id);
+        for (pays.Open(); !pays.IsEOF(); pays.MoveNext())
+            inFile.push_back(pays.Current()->get_amount());
+        pays.Close();
+        EXPECT_EQ(c.amountsAfter, inFile);
+    }
 }
 
 } // namespace
