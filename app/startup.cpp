@@ -3,6 +3,8 @@
 #include "app/backup_commands.h"
 #include "app/case_list.h"
 #include "app/database_path.h"
+#include "platform/win/protected_files.h"
+#include "platform/win/settings.h"
 #include "ui/dialog_helpers.h"
 
 #include <cstdint>
@@ -25,6 +27,16 @@ bool BringRunningCopyForward() {
 
 } // namespace
 
+void ProtectProgramFiles(const Database& database) {
+    const std::string data = win::NativePath(database.Path());
+    win::ProtectFile(data, "Lexora's data file");
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        win::ProtectFile(data + journal, "the journal of Lexora's data file");
+    win::ProtectFolderFiles(win::NativePath(BackupsFolder(database).c_str()),
+                            "a backup of Lexora's data");
+    win::ProtectFile(win::SettingsFilePath(), "Lexora's preferences file");
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     WCHAR path[MAX_PATH];
     BuildDatabasePath(path);
@@ -37,6 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     g_hInst = instance;
 
     if (!BringRunningCopyForward()) {
+        ProtectProgramFiles(*database);
         AutomaticBackup(*database);
         RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
     }

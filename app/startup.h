@@ -8,6 +8,10 @@
 // The one Database of the process, from start-up until the case list has ended.
 extern Database* g_database;
 
+// Keeps every command from writing a file the user chose over the data file, its journals, a
+// backup beside it or the preferences.
+void ProtectProgramFiles(const Database& database);
+
 // The program's entry, run by main() through the window system. Answers the exit code: 0 on
 // every ordinary end (a database that cannot be opened ends the process earlier, with -1).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);

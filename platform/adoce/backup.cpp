@@ -3,6 +3,7 @@
 #include "platform/adoce/descriptor_vfs.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/atomic_file.h"
+#include "platform/win/protected_files.h"
 
 #include <sqlite3.h>
 
@@ -90,6 +91,10 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
     const std::string native = ole::NativePathFromWide(target);
     if (SameFile(native, ole::NativePathFromWide(databasePath))) {
         SetLastError("the backup would replace the data file itself");
+        return false;
+    }
+    if (std::string refusal; win::RefusedTarget(native, refusal)) {
+        SetLastError(refusal);
         return false;
     }
     Connection* source = Connection::ForPath(databasePath);

@@ -1,5 +1,7 @@
 #include "platform/win/atomic_file.h"
 
+#include "platform/win/protected_files.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -151,6 +153,8 @@ bool PendingFile::Place(std::string& failure) {
 
 bool WriteWholeFile(const std::string& target, const void* bytes, std::size_t length,
                     std::string& failure) {
+    if (RefusedTarget(target, failure))
+        return false;
     PendingFile file(target, failure);
     if (file.Descriptor() < 0)
         return false;

@@ -1,6 +1,7 @@
 // The common file dialogs over QFileDialog.
 #include "platform/win/commdlg.h"
 #include "platform/win/program_window.h"
+#include "platform/win/protected_files.h"
 #include "platform/win/window.h"
 #include "platform/win/windows.h"
 
@@ -54,23 +55,45 @@ void NameFieldsByTheirLabels(QFileDialog& picker) {
     }
 }
 
-BOOL Ask(OPENFILENAMEW* dialog, bool save) {
-    if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0)
-        return FALSE;
-    QString proposed = FromSystemPath(dialog->lpstrFile);
-    if (dialog->lpstrInitialDir && *dialog->lpstrInitialDir &&
-        !proposed.startsWith(QLatin1Char('/')))
-        proposed = FromSystemPath(dialog->lpstrInitialDir) + QLatin1Char('/') + proposed;
-    const QString title = dialog->lpstrTitle ? win::ToQString(dialog->lpstrTitle) : QString();
+// Tells that a file to be written is one the program protects; true when it was.
+bool RefuseProtected(HWND owner, const QString& chosen, const QString& title) {
+    const std::string what = win::ProtectedFileAt(QFile::encodeName(chosen).toStdString());
+    if (what.empty())
+        return false;
+    const std::wstring text = win::FromQString(chosen) + L"\n\nThis file is " +
+                              ole::FromUtf8(what) +
+                              L", which nothing may write over. Choose another file.";
+    MessageBoxW(owner, text.c_str(), win::FromQString(title).c_str(), MB_ICONEXCLAMATION);
+    return true;
+}
 
+// A save picker that refuses a protected file before it closes (and before it asks whether
+// to replace it), staying open for another choice.
+class SavePicker : public QFileDialog {
+public:
+    SavePicker(QWidget* parent, const QString& title, HWND owner)
+        : QFileDialog(parent, title), owner_(owner) {}
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (acceptMode() == AcceptSave && !files.isEmpty() &&
+            RefuseProtected(owner_, files.first(), windowTitle()))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    HWND owner_;
+};
+
+QString AskOnce(OPENFILENAMEW* dialog, bool save, const QString& title, const QString& proposed) {
+    if (Answer())
+        return win::ToQString(
+            Answer()({save, win::FromQString(title), win::FromQString(proposed)}));
     QString chosen;
-    if (Answer()) {
-        chosen =
-            win::ToQString(Answer()({save, win::FromQString(title), win::FromQString(proposed)}));
-    } else if (win::HaveApplication() &&
-               QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    if (win::HaveApplication() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
         win::ProgramWindow* window = win::ProgramWindow::Existing();
-        QFileDialog picker(window && window->isVisible() ? window : nullptr, title);
+        SavePicker picker(window && window->isVisible() ? window : nullptr, title,
+                          dialog->hwndOwner);
         picker.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         picker.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!(dialog->Flags & OFN_OVERWRITEPROMPT))
@@ -83,6 +106,25 @@ BOOL Ask(OPENFILENAMEW* dialog, bool save) {
         NameFieldsByTheirLabels(picker);
         if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
             chosen = picker.selectedFiles().first();
+    }
+    return chosen;
+}
+
+BOOL Ask(OPENFILENAMEW* dialog, bool save) {
+    if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0)
+        return FALSE;
+    QString proposed = FromSystemPath(dialog->lpstrFile);
+    if (dialog->lpstrInitialDir && *dialog->lpstrInitialDir &&
+        !proposed.startsWith(QLatin1Char('/')))
+        proposed = FromSystemPath(dialog->lpstrInitialDir) + QLatin1Char('/') + proposed;
+    const QString title = dialog->lpstrTitle ? win::ToQString(dialog->lpstrTitle) : QString();
+
+    // The picker itself refuses a protected file; an answer given another way is refused here,
+    // and asked for again.
+    QString chosen = AskOnce(dialog, save, title, proposed);
+    while (save && !chosen.isEmpty() && RefuseProtected(dialog->hwndOwner, chosen, title)) {
+        const QString again = AskOnce(dialog, save, title, chosen);
+        chosen = again == chosen ? QString() : again; // the same refused answer: cancelled
     }
     if (chosen.isEmpty())
         return FALSE;

@@ -1,6 +1,7 @@
 // A file written whole or not at all: the only names that ever appear in the folder, watched
 // as the file is written, are the ones a kill at any moment may leave behind.
 #include "platform/win/atomic_file.h"
+#include "platform/win/protected_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -95,3 +96,54 @@ TEST(WriteWholeFile, ALeftoverOfAKilledReplacementGoesAtTheNextWrite) {
 }
 
 } // namespace
+
+// Every name of a protected file is refused (another spelling, a link, a hard link), its
+// journals whether they exist or not, and the existing files of a protected folder; a new file
+// beside them is written. A refused write leaves the file as it was.
+TEST(WriteWholeFile, NeverWritesOverAProtectedFile) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("data"));
+    std::filesystem::create_directory(folder.File("data/backups"));
+    const std::string data = folder.File("data/vadex.cdb");
+    const std::string backup = folder.File("data/backups/vadex-auto-1.cdb");
+    for (const std::string& file : {data, backup}) {
+        std::string failure;
+        ASSERT_TRUE(win::WriteWholeFile(file, "kept", 4, failure)) << failure;
+    }
+    std::filesystem::create_symlink(data, folder.File("link.cdb"));
+    std::filesystem::create_hard_link(data, folder.File("hard.cdb"));
+    std::filesystem::create_symlink(folder.File("data"), folder.File("elsewhere"));
+    win::ProtectFile(data, "the data file");
+    win::ProtectFile(data + "-journal", "the journal");
+    win::ProtectFolderFiles(folder.File("data/backups"), "a backup");
+    struct Target {
+        std::string path;
+        std::string refused; // what it is, or empty when it may be written
+    };
+    const Target targets[] = {
+        {data, "the data file"},
+        {folder.File("data/../data/./vadex.cdb"), "the data file"},
+        {folder.File("link.cdb"), "the data file"},
+        {folder.File("hard.cdb"), "the data file"},
+        {folder.File("elsewhere/vadex.cdb"), "the data file"},
+        {data + "-journal", "the journal"},
+        {backup, "a backup"},
+        {folder.File("elsewhere/backups/vadex-auto-1.cdb"), "a backup"},
+        {folder.File("data/backups/new.cdb"), ""},
+        {folder.File("data/vadex.csv"), ""},
+    };
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.path);
+        EXPECT_EQ(target.refused, win::ProtectedFileAt(target.path));
+        std::string failure;
+        const bool written = win::WriteWholeFile(target.path, "new", 3, failure);
+        EXPECT_EQ(target.refused.empty(), written) << failure;
+        if (!written)
+            EXPECT_NE(std::string::npos, failure.find(target.refused));
+    }
+    win::ForgetProtectedFiles();
+    EXPECT_EQ("kept", ReadAll(data));
+    EXPECT_EQ("kept", ReadAll(backup));
+    EXPECT_FALSE(std::filesystem::exists(data + "-journal"));
+    EXPECT_EQ("", win::ProtectedFileAt(data));
+}
