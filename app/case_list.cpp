@@ -511,6 +511,13 @@ void ReadCaseKeys() {
     }
 }
 
+// A find that matches no case says so where the rows would be.
+void ShowWhyEmpty(HWND list) {
+    const bool nothingFound = g_order.Finding() && g_order.Rows() == 0;
+    SendMessageW(list, LVM_SETEMPTYTEXT, 0,
+                 reinterpret_cast<LPARAM>(nothingFound ? L"no case found" : nullptr));
+}
+
 // The header's arrow on the sorted column.
 void ShowSortArrow(HWND list) {
     for (int i = 0; i < static_cast<int>(std::size(kCaseColumns)); ++i) {
@@ -535,6 +542,7 @@ template <class Change> void RearrangeCases(HWND window, Change change) {
     g_shownRows.clear();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
+    ShowWhyEmpty(list);
     g_rememberedRow = RowOfCase(followed);
     g_hiddenCase = g_rememberedRow < 0 ? followed : std::nullopt;
     SelectListRow(list, g_rememberedRow, true);
@@ -794,6 +802,7 @@ void FillCaseList(HWND list) {
         }
     }
     SendMessageW(list, LVM_SETITEMCOUNT, g_order.Rows(), 0);
+    ShowWhyEmpty(list);
     if (g_rememberedRow >= 0)
         SelectListRow(list, g_rememberedRow, true);
     if ((g_readAheadWanted || !g_order.Listed()) && !g_listedCases.empty())

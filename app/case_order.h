@@ -85,6 +85,7 @@ public:
     bool Listed() const { return column_ == kDateColumn && !down_ && find_.empty(); }
     int Column() const { return column_; }
     bool Down() const { return down_; }
+    bool Finding() const { return !find_.empty(); }
     void SortBy(int column, bool down);
     // What to find, as typed; case is ignored.
     void Find(const std::wstring& text);

@@ -68,6 +68,10 @@ constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
 // of its text by the user reaches the dialog as LVN_FINDCHANGED; Escape in it empties it (a
 // change) and hides it, and the focus goes back to the rows.
 constexpr UINT LVM_SHOWFINDFIELD = LVM_FIRST + 0x200;
+// This platform's own: a text the list shows in place of rows while it has none ("no case
+// found"), also its description for assistive technology; lParam an LPCWSTR, null or empty
+// for none.
+constexpr UINT LVM_SETEMPTYTEXT = LVM_FIRST + 0x201;
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -195,6 +196,16 @@ protected:
     void moveEvent(QMoveEvent* event) override {
         QTreeView::moveEvent(event);
         PlaceFindField();
+    }
+    // A list without rows may say why, in the middle of its empty space.
+    void paintEvent(QPaintEvent* event) override {
+        QTreeView::paintEvent(event);
+        const QString empty = window_->EmptyTextShown();
+        if (empty.isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, empty);
     }
     bool viewportEvent(QEvent* event) override {
         window_->FlushPendingRows();
@@ -818,6 +829,20 @@ LRESULT ListViewWindow::ShowFindField(bool show, LPCWSTR name) {
     return TRUE;
 }
 
+QString ListViewWindow::EmptyTextShown() const {
+    return ItemCount() == 0 ? emptyText_ : QString();
+}
+
+LRESULT ListViewWindow::SetEmptyText(LPCWSTR text) {
+    const QString empty = text ? ToQString(text) : QString();
+    if (empty == emptyText_)
+        return TRUE;
+    emptyText_ = empty;
+    tree_->setAccessibleDescription(emptyText_);
+    tree_->viewport()->update();
+    return TRUE;
+}
+
 void ListViewWindow::NotifyFindChanged() {
     const std::wstring text = FromQString(find_->text());
     NMLVFINDCHANGEW notice{};
@@ -849,6 +874,8 @@ LRESULT ListViewWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return GetColumn(row, reinterpret_cast<LVCOLUMNW*>(lParam));
     case LVM_SHOWFINDFIELD:
         return ShowFindField(wParam != 0, reinterpret_cast<LPCWSTR>(lParam));
+    case LVM_SETEMPTYTEXT:
+        return SetEmptyText(reinterpret_cast<LPCWSTR>(lParam));
     case LVM_INSERTITEMW:
         return InsertItem(item);
     case LVM_SETITEMTEXTW:

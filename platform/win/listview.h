@@ -50,6 +50,8 @@ public:
     bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }
     // The find field; null until it was first shown.
     QLineEdit* FindField() const;
+    // The text shown in place of rows, while there are none.
+    QString EmptyTextShown() const;
     // The width at which every column shows in full (see column_widths.h).
     int WantedWidth() const { return widths_->WantedWidth(); }
     ColumnWidths& Widths() const { return *widths_; }
@@ -81,6 +83,7 @@ private:
     void ShowSortArrow();
     void ColumnClicked(int column);
     LRESULT ShowFindField(bool show, LPCWSTR name);
+    LRESULT SetEmptyText(LPCWSTR text);
     void NotifyFindChanged();
     // Row numbers of the known states move with rows inserted or deleted before them.
     void ShiftKnown(int from, int by);
@@ -97,6 +100,7 @@ private:
     Delegate* delegate_;
     const DialogUnits* units_;
     FindLine* find_ = nullptr;
+    QString emptyText_;
     ColumnWidths* widths_;
 };
 

@@ -496,6 +496,11 @@ std::wstring ListFindText(HWND list) {
     return view && view->FindField() ? FromQString(view->FindField()->text()) : std::wstring();
 }
 
+std::wstring ListEmptyText(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view ? FromQString(view->EmptyTextShown()) : std::wstring();
+}
+
 bool ListFindFocused(HWND list) {
     ListViewWindow* view = ListOf(list);
     return view && view->FindField() && QApplication::focusWidget() == view->FindField();

@@ -76,6 +76,8 @@ int ListSortArrow(HWND list, int column);
 // for assistive technology.
 bool ListFindShown(HWND list);
 std::wstring ListFindText(HWND list);
+// The text a list shows in place of rows, while it has none and was given one.
+std::wstring ListEmptyText(HWND list);
 bool ListFindFocused(HWND list);
 std::wstring ListFindName(HWND list);
 // Types the text key by key into the widget that has the focus ('\n' is Return).

@@ -253,6 +253,8 @@ TEST_F(CaseFindSortTest, FindNarrowsTheRowsCyrillicIncludedAndEscapeBringsThemBa
             win::test::TypeKeys(finding.typed);
             EXPECT_EQ(finding.typed, win::test::ListFindText(list));
             EXPECT_EQ(finding.expected, Shown(window));
+            EXPECT_EQ(finding.expected.empty() ? L"no case found" : L"",
+                      win::test::ListEmptyText(list));
         }
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_EDIT)));
 
@@ -260,6 +262,7 @@ TEST_F(CaseFindSortTest, FindNarrowsTheRowsCyrillicIncludedAndEscapeBringsThemBa
         win::test::ProcessEvents();
         EXPECT_FALSE(win::test::ListFindShown(list));
         EXPECT_EQ(L"", win::test::ListFindText(list));
+        EXPECT_EQ(L"", win::test::ListEmptyText(list));
         Names all = kByDate;
         all.push_back(L"Lebedev");
         EXPECT_EQ(all, Shown(window));
@@ -274,6 +277,7 @@ TEST_F(CaseFindSortTest, FindNarrowsTheRowsCyrillicIncludedAndEscapeBringsThemBa
         AnswerDeleteYes();
         win::test::Click(GetDlgItem(window, IDC_DELETE));
         EXPECT_EQ(Names{}, Shown(window));
+        EXPECT_EQ(L"no case found", win::test::ListEmptyText(list));
         EXPECT_EQ((Names{L"Borisov", L"anna", L"Абрамов", L"Carter", L"Delta", L"Lebedev"}),
                   NamesInFile());
     });
