@@ -5,6 +5,7 @@
 #include "model/lawyer_info_record.h"
 #include "model/payment_text.h"
 #include "platform/win/atomic_file.h"
+#include "platform/win/progress.h"
 #include "storage/client_list.h"
 #include "storage/pay_list.h"
 #include "storage/work_day_list.h"
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -200,20 +204,61 @@ std::string ActionLines(ClientRecord& client) {
     return lines;
 }
 
-// The byte-order mark, the header and every case's lines, cases in the list's order.
+// Told after each case's lines; false stops the work (the user cancelled).
+using CaseDone = std::function<bool()>;
+
+// The cases in the list's order.
+std::vector<LONG> ListedCases(Database& database) {
+    std::vector<LONG> ids;
+    ClientList cases(&database);
+    cases.Open();
+    for (; !cases.IsEOF(); cases.MoveNext())
+        ids.push_back(cases.Current()->Id());
+    cases.Close();
+    return ids;
+}
+
+// The byte-order mark, the header and every case's lines, cases in the given order; nothing
+// when done stopped the work.
 template <std::size_t N, typename Lines>
-std::string CsvOfCases(Database& database, const char* const (&header)[N], Lines lines) {
+std::optional<std::string> CsvOfCases(Database& database, const char* const (&header)[N],
+                                      Lines lines, const std::vector<LONG>& ids,
+                                      const CaseDone& done) {
     std::string csv = kByteOrderMark;
     CsvLine names;
     for (const char* name : header)
         names.Text(std::string(name));
     csv += names.Take();
-    ClientList cases(&database);
-    cases.Open();
-    for (; !cases.IsEOF(); cases.MoveNext())
-        csv += lines(*cases.Current());
-    cases.Close();
+    for (const LONG id : ids) {
+        ClientRecord client(&database, id);
+        csv += lines(client);
+        if (!done())
+            return std::nullopt;
+    }
     return csv;
+}
+
+template <std::size_t N, typename Lines>
+std::string CsvOfAllCases(Database& database, const char* const (&header)[N], Lines lines) {
+    return *CsvOfCases(database, header, lines, ListedCases(database), [] { return true; });
+}
+
+std::optional<std::string> CasesCsv(Database& database, const std::vector<LONG>& ids,
+                                    const CaseDone& done) {
+    LawyerInfoRecord lawyer(&database);
+    return CsvOfCases(
+        database, kHeader, [&lawyer](ClientRecord& client) { return CaseLine(client, lawyer); },
+        ids, done);
+}
+
+std::optional<std::string> PaymentsCsv(Database& database, const std::vector<LONG>& ids,
+                                       const CaseDone& done) {
+    return CsvOfCases(database, kPaymentsHeader, PaymentLines, ids, done);
+}
+
+std::optional<std::string> ActionsCsv(Database& database, const std::vector<LONG>& ids,
+                                      const CaseDone& done) {
+    return CsvOfCases(database, kActionsHeader, ActionLines, ids, done);
 }
 
 // "<chosen without .csv>-<part>.csv", beside the chosen file.
@@ -256,17 +301,15 @@ bool MayReplaceCompanions(HWND window, const std::wstring& payments, const std::
 } // namespace
 
 std::string CasesAsCsv(Database& database) {
-    LawyerInfoRecord lawyer(&database);
-    return CsvOfCases(database, kHeader,
-                      [&lawyer](ClientRecord& client) { return CaseLine(client, lawyer); });
+    return *CasesCsv(database, ListedCases(database), [] { return true; });
 }
 
 std::string PaymentsAsCsv(Database& database) {
-    return CsvOfCases(database, kPaymentsHeader, PaymentLines);
+    return CsvOfAllCases(database, kPaymentsHeader, PaymentLines);
 }
 
 std::string ActionsAsCsv(Database& database) {
-    return CsvOfCases(database, kActionsHeader, ActionLines);
+    return CsvOfAllCases(database, kActionsHeader, ActionLines);
 }
 
 void ExportCommand(HWND window, Database& database) {
@@ -278,28 +321,44 @@ void ExportCommand(HWND window, Database& database) {
     struct Part {
         LPCWSTR what;
         std::wstring path;
-        std::string (*csv)(Database&);
+        std::optional<std::string> (*csv)(Database&, const std::vector<LONG>&, const CaseDone&);
+        std::string text = {};
     };
-    const Part parts[] = {
-        {L"cases", file, CasesAsCsv},
-        {L"payments", CompanionPath(file, L"payments"), PaymentsAsCsv},
-        {L"actions", CompanionPath(file, L"actions"), ActionsAsCsv},
+    Part parts[] = {
+        {L"cases", file, CasesCsv},
+        {L"payments", CompanionPath(file, L"payments"), PaymentsCsv},
+        {L"actions", CompanionPath(file, L"actions"), ActionsCsv},
     };
     if (!MayReplaceCompanions(window, parts[1].path, parts[2].path))
         return;
-    // Each file is written whole or not at all; the first that cannot be written ends the
-    // export, and the message names what was written and what was not.
     std::wstring text;
     bool written = true;
     {
         WaitCursor wait;
-        for (const Part& part : parts) {
+        // Every file's text is made before any is written, under a progress window whose
+        // Cancel leaves no file at all.
+        const std::vector<LONG> ids = ListedCases(database);
+        win::ProgressWindow progress(window, L"Export", L"Exporting the cases...",
+                                     static_cast<long>(std::size(parts) * ids.size()));
+        long casesDone = 0;
+        const CaseDone done = [&] { return progress.Step(++casesDone); };
+        for (Part& part : parts) {
+            std::optional<std::string> csv = part.csv(database, ids, done);
+            if (!csv) {
+                MessageBoxW(window, L"The export was cancelled. No file was written.", L"Export",
+                            MB_ICONASTERISK);
+                return;
+            }
+            part.text = std::move(*csv);
+        }
+        // Each file is written whole or not at all; the first that cannot be written ends the
+        // export, and the message names what was written and what was not.
+        for (Part& part : parts) {
             std::string failure;
-            const std::string csv = part.csv(database);
             if (!text.empty())
                 text += L"\n\n";
-            written = win::WriteWholeFile(win::NativePath(part.path.c_str()), csv.data(),
-                                          csv.size(), failure);
+            written = win::WriteWholeFile(win::NativePath(part.path.c_str()), part.text.data(),
+                                          part.text.size(), failure);
             if (!written) {
                 text += L"The " + std::wstring(part.what) + L" could not be exported to\n" +
                         part.path + L"\n\n" + ole::FromUtf8(failure) +

@@ -8,6 +8,7 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commdlg.h"
+#include "platform/win/progress.h"
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/file_bytes.h"
@@ -308,6 +309,43 @@ TEST_F(ExportTest, AFolderThatCannotTakeTheFileSaysSoAndLeavesNothing) {
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(std::vector<std::string>{"vadex.cdb"}, names);
+}
+
+} // namespace
+
+namespace {
+
+// The export runs under a progress window told of every case of each of its three files; a
+// Cancel at any point, in the first file or the last, leaves no file at all.
+TEST_F(ExportTest, CancelLeavesNoFileAndTheProgressCountsEveryCaseOfEveryFile) {
+    constexpr int kCases = 12;
+    for (int day = 1; day <= kCases; ++day) {
+        const LONG id = AddCase(day, L"Name", L"", L"", L"case", Fixed, 100);
+        AddPayment(id, 10);
+        AddAction(id, true, 1);
+    }
+    const std::string chosen = folder_.File("export.csv");
+    const std::string files[] = {chosen, folder_.File("export-payments.csv"),
+                                 folder_.File("export-actions.csv")};
+    win::test::ProgressWindowsMade();
+    for (const long cancelAt : {1L, long{kCases} + 3, 3L * kCases}) {
+        SCOPED_TRACE(cancelAt);
+        win::test::CancelProgressAtStep(cancelAt);
+        const std::wstring told = Export(chosen);
+        win::test::CancelProgressAtStep(0);
+        EXPECT_EQ(L"The export was cancelled. No file was written.", told);
+        EXPECT_EQ(1, win::test::ProgressWindowsMade());
+        EXPECT_EQ(cancelAt, win::test::LastProgressSteps());
+        for (const std::string& file : files)
+            EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(std::vector<std::string>{"vadex.cdb"}, FilesIn(folder_.Path()));
+    }
+    const std::wstring told = Export(chosen);
+    EXPECT_NE(std::wstring::npos, told.find(L"The actions were exported to")) << ole::ToUtf8(told);
+    EXPECT_EQ(1, win::test::ProgressWindowsMade());
+    EXPECT_EQ(3L * kCases, win::test::LastProgressSteps());
+    for (const std::string& file : files)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 } // namespace
