@@ -35,6 +35,7 @@ try:
 
     gi.require_version("Atspi", "2.0")
     import pyatspi
+    from gi.repository import GLib
 except (ImportError, ValueError) as error:
     print(f"skipped: {error}")
     sys.exit(77)
@@ -211,13 +212,35 @@ def check_combo_fields(dialog, caption):
             fail(f"'{caption}': the field of {describe(node)} cannot be read and written")
 
 
+announced = []
+
+
+def note_announcement(event):
+    announced.append((event.type, event.source, event.any_data))
+
+
 def write(field, text, held=None):
     """Writes text into a field as a reader does and reads it back: the field holds text, or
-    held where the field takes less."""
-    field.queryEditableText().setTextContents(text)
+    held where the field takes less; the field announces the text it took."""
     wanted = text if held is None else held
-    if wait_for(f"{describe(field)} to hold {wanted!r}", lambda: text_of(field) == wanted) is None:
-        fail(f"{describe(field)} holds {text_of(field)!r} after {text!r} was written")
+    announced.clear()
+    pyatspi.Registry.registerEventListener(note_announcement, "object:text-changed:insert")
+    try:
+        field.queryEditableText().setTextContents(text)
+        if wait_for(f"{describe(field)} to hold {wanted!r}",
+                    lambda: text_of(field) == wanted) is None:
+            fail(f"{describe(field)} holds {text_of(field)!r} after {text!r} was written")
+
+        def heard():
+            while GLib.MainContext.default().iteration(False):
+                pass
+            return any(source == field and inserted == wanted
+                       for _, source, inserted in announced)
+
+        if wait_for(f"{describe(field)} to announce {wanted!r}", heard) is None:
+            fail(f"{describe(field)} announced only {[(kind, data) for kind, _, data in announced]}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(note_announcement, "object:text-changed:insert")
 
 
 def stored(program, statement, wanted):
