@@ -246,6 +246,8 @@ private:
         const int size = static_cast<int>(line->text().size());
         start = std::clamp(start, 0, size);
         end = std::clamp(end, start, size);
+        if (line->text().mid(start, end - start) == text)
+            return; // no change, as Qt's own setting of the same text is none
         if (end > start) {
             line->setSelection(start, end - start);
             line->del();

@@ -432,6 +432,25 @@ TEST_F(FieldAccessibilityTest, AReadersTextIsCutWhereTypingStops) {
     }
 }
 
+// Writing the text a field holds changes nothing, and tells the dialog nothing: a text longer
+// than the field stays whole, still the stored one.
+TEST_F(FieldAccessibilityTest, AReaderWritingTheTextAFieldHoldsChangesNothing) {
+    HWND dialog = OpenFields();
+    const std::wstring longer(30, L'Ж');
+    for (int id : {1040, 1041}) {
+        SCOPED_TRACE(id);
+        HWND control = GetDlgItem(dialog, id);
+        SetWindowTextW(control, longer.c_str());
+        QAccessibleInterface* field = TextOf(control);
+        ASSERT_NE(field, nullptr);
+        field->editableTextInterface()->replaceText(0, 30, QString::fromStdWString(longer));
+        field->setText(QAccessible::Value, QString::fromStdWString(longer));
+        EXPECT_EQ(WindowText(control), longer);
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+    }
+    EXPECT_TRUE(SequenceIs({}));
+}
+
 // A field the keyboard cannot change takes nothing from a reader either.
 TEST_F(FieldAccessibilityTest, AReadOnlyOrDisabledFieldTakesNoTextFromAReader) {
     HWND dialog = OpenFields();

@@ -86,8 +86,8 @@ TEST_F(DialogHelpersTest, AComboBoxShowsTheTextAndKeepsNoLimit) {
 
 // A field that still holds the text it was given keeps the stored value on OK (a text longer
 // than the field, an amount the field cannot show as it is). What a screen reader writes into
-// it is the user's change, as typing the same text is: the field's text is saved from then on,
-// also where the reader wrote the very text the field showed.
+// it is the user's change, as typing the same text is: the field's text is saved from then on.
+// A reader writing the very text the field shows changes nothing, and the stored value stays.
 TEST_F(DialogHelpersTest, AFieldAReaderWroteIntoIsSavedAsATypedOne) {
     const std::wstring longName(50, L'z');
     const struct {
@@ -102,7 +102,7 @@ TEST_F(DialogHelpersTest, AFieldAReaderWroteIntoIsSavedAsATypedOne) {
         {"combo box", 1006, [&](HWND d) { SetEditText(d, 1006, longName.c_str(), 40); },
          [](HWND d) { return EditTextCanBeSaved(d, 1006, 40); }, std::wstring(45, L'y')},
         {"money", 1042, [](HWND d) { SetMoneyText(d, 1042, 0.125, L"%.2f"); },
-         [](HWND d) { return MoneyTextCanBeSaved(d, 1042); }, L""}, // the text it shows
+         [](HWND d) { return MoneyTextCanBeSaved(d, 1042); }, L"0.5"},
     };
     OpenDialog();
     for (const auto& field : cases) {
@@ -110,17 +110,19 @@ TEST_F(DialogHelpersTest, AFieldAReaderWroteIntoIsSavedAsATypedOne) {
         HWND control = GetDlgItem(dialog_, field.id);
         field.give(dialog_);
         EXPECT_FALSE(field.canBeSaved(dialog_));
-        const std::wstring written =
-            field.written.empty() ? Text(dialog_, field.id) : field.written;
-        win::test::ReplaceText(control, written);
+        win::test::ReplaceText(control, field.written);
         const std::wstring typed = Text(dialog_, field.id);
         EXPECT_TRUE(field.canBeSaved(dialog_));
 
         field.give(dialog_);
         EXPECT_FALSE(field.canBeSaved(dialog_));
-        EXPECT_TRUE(win::test::WriteAsReader(control, written));
+        EXPECT_TRUE(win::test::WriteAsReader(control, field.written));
         EXPECT_EQ(Text(dialog_, field.id), typed);
         EXPECT_TRUE(field.canBeSaved(dialog_));
+
+        field.give(dialog_);
+        EXPECT_TRUE(win::test::WriteAsReader(control, win::test::ReadAsReader(control)));
+        EXPECT_FALSE(field.canBeSaved(dialog_));
     }
 }
 
