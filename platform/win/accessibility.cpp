@@ -10,12 +10,15 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QValidator>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace win {
@@ -23,6 +26,7 @@ namespace {
 
 const char kDialogProperty[] = "lexoraDialog";
 const char kLinkProperty[] = "lexoraLink";
+const char kFieldProperty[] = "lexoraField";
 
 // A reader's action is carried out once the event loop runs again: the reader has its answer
 // by then, whatever the action opens.
@@ -131,6 +135,157 @@ private:
     }
 };
 
+// ---- Fields --------------------------------------------------------------------------------
+
+// A dialog's single-line field. It reads as Qt's own line edit reads; what a reader writes goes
+// in through the field's own insertion, as typed or pasted text does, so that the field checks
+// it, counts it as the user's change and tells its dialog (Qt's own would set the text as a
+// program does: unchecked, and heard by the dialog as no change of the user's).
+class FieldAccessible : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface {
+public:
+    explicit FieldAccessible(QLineEdit* line)
+        : QAccessibleWidget(line, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? Shown() : QAccessibleWidget::text(kind);
+    }
+    void setText(QAccessible::Text kind, const QString& text) override {
+        if (kind == QAccessible::Value)
+            Write(0, characterCount(), text);
+        else
+            QAccessibleWidget::setText(kind, text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        state.readOnly = Line()->isReadOnly();
+        state.passwordEdit = Line()->echoMode() != QLineEdit::Normal;
+        return state;
+    }
+
+    // Text
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index == 0 && Line()->hasSelectedText()) {
+            *start = Line()->selectionStart();
+            *end = Line()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return Line()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0)
+            Line()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0)
+            Line()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return Line()->cursorPosition(); }
+    void setCursorPosition(int position) override { Line()->setCursorPosition(position); }
+    QString text(int start, int end) const override {
+        const QString shown = Shown();
+        if (start < 0 || end < start || start > shown.size())
+            return QString();
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    // Measured from the cursor, which knows how far the field has scrolled its text.
+    QRect characterRect(int offset) const override {
+        const QString character = text(offset, offset + 1);
+        if (character.isEmpty())
+            return QRect();
+        const QString shown = Shown();
+        const QFontMetrics metrics = Line()->fontMetrics();
+        const QRect cursor = Line()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = cursor.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
+                      metrics.horizontalAdvance(shown.left(Line()->cursorPosition()));
+        const QRect rect(x, cursor.top(), metrics.horizontalAdvance(character), cursor.height());
+        return QRect(Line()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return Line()->cursorPositionAt(Line()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int end) override {
+        Line()->setCursorPosition(end);
+        Line()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return QString();
+    }
+
+    // Editable text
+    void deleteText(int start, int end) override { Write(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { Write(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override { Write(start, end, text); }
+
+private:
+    QLineEdit* Line() const { return static_cast<QLineEdit*>(widget()); }
+    QString Shown() const {
+        return Line()->echoMode() == QLineEdit::Normal ? Line()->text() : Line()->displayText();
+    }
+
+    // Puts text in place of [start, end) as the keyboard does: the range deleted, then the text
+    // typed in, as far as the field takes it (its limit, and its width when it does not scroll).
+    void Write(int start, int end, const QString& text) {
+        QLineEdit* line = Line();
+        if (!line->isEnabled() || line->isReadOnly())
+            return;
+        const int size = static_cast<int>(line->text().size());
+        start = std::clamp(start, 0, size);
+        end = std::clamp(end, start, size);
+        if (line->text().mid(start, end - start) == text)
+            return; // no change, as Qt's own setting of the same text is none
+        if (end > start) {
+            line->setSelection(start, end - start);
+            line->del();
+        }
+        const QString taken = text.left(Fitting(line->text(), start, text));
+        if (taken.isEmpty())
+            return;
+        line->deselect();
+        line->setCursorPosition(start);
+        line->insert(taken);
+    }
+
+    // How many characters of text the field takes at offset: the longest start of it that the
+    // field's checks accept, never half of a surrogate pair.
+    int Fitting(const QString& now, int offset, const QString& text) const {
+        auto takes = [&](int count) {
+            QString candidate = now;
+            candidate.insert(offset, text.left(count));
+            if (candidate.size() > Line()->maxLength())
+                return false;
+            const QValidator* validator = Line()->validator();
+            int position = offset + count;
+            return !validator || validator->validate(candidate, position) != QValidator::Invalid;
+        };
+        int low = 0; // taken
+        int high = static_cast<int>(text.size());
+        if (takes(high))
+            return high;
+        while (high - low > 1) { // low is taken, high is not
+            const int middle = low + (high - low) / 2;
+            (takes(middle) ? low : high) = middle;
+        }
+        if (low > 0 && text.at(low - 1).isHighSurrogate())
+            --low;
+        return low;
+    }
+};
+
 // ---- Combo boxes ---------------------------------------------------------------------------
 
 // An item of a combo box's list: a reader's press chooses it as the user does from the
@@ -190,7 +345,8 @@ private:
 };
 
 // A combo box whose items are its children, each chosen by a reader's press; its own press
-// drops the list down.
+// drops the list down. An editable one holds its edit field first, a field a reader reads and
+// writes as any other (its place stays the same however many items the list holds).
 class ComboAccessible : public QAccessibleWidget {
 public:
     explicit ComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -199,23 +355,33 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return Combo()->count(); }
+    int childCount() const override { return EntryCount() + Combo()->count(); }
     QAccessibleInterface* child(int index) const override {
-        if (index < 0 || index >= Combo()->count())
+        if (index < 0 || index >= childCount())
             return nullptr;
-        while (items_.size() <= static_cast<std::size_t>(index)) {
-            auto* item = new ComboItemAccessible(Combo(), static_cast<int>(items_.size()));
-            items_.push_back(QAccessible::registerAccessibleInterface(item));
+        if (index < EntryCount())
+            return Entry();
+        const int item = index - EntryCount();
+        while (items_.size() <= static_cast<std::size_t>(item)) {
+            auto* made = new ComboItemAccessible(Combo(), static_cast<int>(items_.size()));
+            items_.push_back(QAccessible::registerAccessibleInterface(made));
         }
-        return QAccessible::accessibleInterface(items_[static_cast<std::size_t>(index)]);
+        return QAccessible::accessibleInterface(items_[static_cast<std::size_t>(item)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child)
+            return -1;
+        if (EntryCount() && child == Entry())
+            return 0;
         for (std::size_t i = 0; i < items_.size() && static_cast<int>(i) < Combo()->count(); ++i)
             if (QAccessible::accessibleInterface(items_[i]) == child)
-                return static_cast<int>(i);
+                return EntryCount() + static_cast<int>(i);
         return -1;
     }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* entry = EntryCount() ? Entry() : nullptr;
+        return entry && entry->rect().contains(x, y) ? entry : nullptr;
+    }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value)
@@ -241,6 +407,10 @@ public:
 
 private:
     QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+    int EntryCount() const { return Combo()->lineEdit() ? 1 : 0; }
+    QAccessibleInterface* Entry() const {
+        return QAccessible::queryAccessibleInterface(Combo()->lineEdit());
+    }
     mutable std::vector<QAccessible::Id> items_;
 };
 
@@ -282,6 +452,9 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
         return new LinkAccessible(widget);
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         return new ComboAccessible(combo);
+    if (auto* line = qobject_cast<QLineEdit*>(widget);
+        line && line->property(kFieldProperty).toBool())
+        return new FieldAccessible(line);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return new ButtonAccessible(button);
     return nullptr;
@@ -308,6 +481,12 @@ void ExposeAsDialog(QWidget* page) {
     InstallAccessibility();
     page->setProperty(kDialogProperty, true);
     Renew(page);
+}
+
+void ExposeAsField(QLineEdit* line) {
+    InstallAccessibility();
+    line->setProperty(kFieldProperty, true);
+    Renew(line);
 }
 
 void ClickLink(QWidget* label) {

@@ -464,6 +464,7 @@ EditWindow::EditWindow(const DialogItem& item, DialogWindow* dialog)
             Changed(true);
             NotifyCommand(EN_CHANGE);
         });
+        ExposeAsField(line_);
         widget = line_;
     }
     PlaceWidget(widget, item, dialog);
@@ -615,6 +616,7 @@ ComboWindow::ComboWindow(const DialogItem& item, DialogWindow* dialog)
             modified_ = true;
             NotifyCommand(CBN_EDITCHANGE);
         });
+        ExposeAsField(combo_->lineEdit());
     }
     QObject::connect(combo_, &QComboBox::activated, combo_, [this] {
         modified_ = true;

@@ -11,9 +11,10 @@
 // What a user does arrives at the dialog as the notifications of the device: BN_CLICKED;
 // EN_SETFOCUS, EN_KILLFOCUS, EN_CHANGE (the user changed the text); CBN_SELCHANGE (the user
 // chose an item), CBN_SETFOCUS, CBN_KILLFOCUS, CBN_EDITCHANGE; DTN_DATETIMECHANGE; the list
-// view's notifications in listview.cpp. Changes made by messages notify nothing. Focus
-// notifications follow the focus between the program's controls; a message box or another
-// program taking the focus away from the window does not count as leaving a field.
+// view's notifications in listview.cpp. Changes made by messages notify nothing; a text a
+// screen reader writes into a field is typing (accessibility.h). Focus notifications follow the
+// focus between the program's controls; a message box or another program taking the focus away
+// from the window does not count as leaving a field.
 //
 // An edit field, and a combo box's edit field, give back the text WM_SETTEXT put there exactly
 // as it was given (line breaks, length beyond the limit) until the user changes it; EM_GETMODIFY

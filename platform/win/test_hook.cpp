@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -850,6 +851,44 @@ std::wstring AccessibleName(HWND control) {
 std::wstring AccessibleDescription(HWND control) {
     return IsLive(control) ? FromQString(FocusTarget(control)->accessibleDescription())
                            : std::wstring();
+}
+
+namespace {
+
+// The editable text a reader finds at the control: the control's own, or a child's (the edit
+// field of a combo box).
+QAccessibleInterface* ReadersText(HWND control) {
+    if (!IsLive(control))
+        return nullptr;
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(control->Widget());
+    if (reader && !reader->editableTextInterface())
+        for (int i = 0; i < reader->childCount(); ++i)
+            if (QAccessibleInterface* child = reader->child(i);
+                child && child->editableTextInterface()) {
+                reader = child;
+                break;
+            }
+    return reader && reader->editableTextInterface() && reader->textInterface() ? reader : nullptr;
+}
+
+} // namespace
+
+std::wstring ReadAsReader(HWND control) {
+    QAccessibleInterface* reader = ReadersText(control);
+    if (!reader)
+        return std::wstring();
+    QAccessibleTextInterface* text = reader->textInterface();
+    return FromQString(text->text(0, text->characterCount()));
+}
+
+bool WriteAsReader(HWND control, std::wstring_view text) {
+    QAccessibleInterface* reader = ReadersText(control);
+    if (!reader)
+        return false;
+    reader->editableTextInterface()->replaceText(
+        0, reader->textInterface()->characterCount(),
+        QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size())));
+    return true;
 }
 
 std::wstring ProgramWindowTitle() {

@@ -149,6 +149,11 @@ bool SaveScreenshot(const std::string& path);
 // The control's accessible name and description, as assistive technology reads them.
 std::wstring AccessibleName(HWND control);
 std::wstring AccessibleDescription(HWND control);
+// The control's text as a screen reader reads it, and text put in place of all of it as a reader
+// puts it (AT-SPI's SetTextContents), through the editable text the control offers (a combo
+// box: its edit field's). Answers false when the control offers a reader no editable text.
+std::wstring ReadAsReader(HWND control);
+bool WriteAsReader(HWND control, std::wstring_view text);
 // The program's window title.
 std::wstring ProgramWindowTitle();
 // Where a button of the dialog's menu bar lies on the screen, by its command; and the program

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using wintest::SequenceIs;
@@ -290,6 +293,236 @@ TEST_F(AccessibilityTest, AListsFindFieldIsReachedAndTypedInByAReader) {
     QAccessibleInterface* hidden =
         ReachedByReader(ReaderOfDialog(dialog), QAccessible::EditableText, QStringLiteral("Find"));
     EXPECT_TRUE(hidden == nullptr || hidden->state().invisible);
+}
+
+// The fields a reader writes into: an edit field with a typing limit, an editable combo box
+// (which keeps no limit), a multi-line field, and, without ES_AUTOHSCROLL, a combo box and an
+// edit field that take no more than their width shows.
+constexpr DWORD kDropDown = CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
+const DialogItem kFieldItems[] = {
+    {L"Last name", -1, WC_STATICW, kLabel, 2, 2, 36, 8},
+    {L"", 1040, WC_EDITW, kEdit, 40, 1, 80, 12},
+    {L"First name", -1, WC_STATICW, kLabel, 2, 16, 36, 8},
+    {L"", 1041, WC_COMBOBOXW, kDropDown | CBS_AUTOHSCROLL, 40, 15, 80, 60},
+    {L"Note", -1, WC_STATICW, kLabel, 2, 30, 36, 8},
+    {L"", 1042, WC_EDITW, ES_MULTILINE | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 40, 29, 80, 24},
+    {L"Action", -1, WC_STATICW, kLabel, 2, 56, 36, 8},
+    {L"", 1043, WC_COMBOBOXW, kDropDown, 40, 55, 40, 60},
+    {L"Hours", -1, WC_STATICW, kLabel, 2, 70, 36, 8},
+    {L"", 1044, WC_EDITW, ES_LEFT | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 40, 69, 30, 12},
+};
+const DialogTemplate kFieldTemplate = {
+    L"Client", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 90, 8, L"Tahoma", kFieldItems};
+
+// What a reader reads and writes for the control: the field itself, or a combo box's edit field.
+QAccessibleInterface* TextOf(HWND control) {
+    QAccessibleInterface* reader = Reader(control);
+    if (reader->role() != QAccessible::ComboBox)
+        return reader;
+    for (int i = 0; i < reader->childCount(); ++i)
+        if (QAccessibleInterface* child = reader->child(i))
+            if (child->role() == QAccessible::EditableText)
+                return child;
+    return nullptr;
+}
+
+QString ReadText(QAccessibleInterface* field) {
+    QAccessibleTextInterface* text = field->textInterface();
+    return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text interface>");
+}
+
+std::wstring WindowText(HWND control) {
+    WCHAR text[300] = {};
+    SendMessageW(control, WM_GETTEXT, 300, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The dialog heard of the change only as the keyboard tells it: once, or twice where the range
+// replaced was deleted before the text was typed in; clears the record.
+::testing::AssertionResult ToldAsTyping(const std::string& told) {
+    const std::vector<std::string> got = wintest::Received();
+    if (!got.empty() && got.size() <= 2 &&
+        std::all_of(got.begin(), got.end(), [&](const std::string& line) { return line == told; }))
+        return SequenceIs(got);
+    return SequenceIs({told});
+}
+
+class FieldAccessibilityTest : public AccessibilityTest {
+protected:
+    HWND OpenFields() {
+        HWND dialog = Open(kFieldTemplate);
+        SendDlgItemMessageW(dialog, 1040, EM_LIMITTEXT, 10, 0);
+        SendDlgItemMessageW(dialog, 1042, EM_LIMITTEXT, 10, 0);
+        for (int combo : {1041, 1043})
+            for (LPCWSTR item : {L"court", L"document preparation"})
+                SendDlgItemMessageW(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        for (int id : {1040, 1041, 1042, 1043, 1044})
+            SetDlgItemTextW(dialog, id, L"stored");
+        win::test::ProcessEvents();
+        wintest::Received().clear();
+        return dialog;
+    }
+};
+
+// A reader reads the text a field was given and writes into it through the editable text
+// interface; each write reaches the dialog as typing does (EN_CHANGE, CBN_EDITCHANGE; a
+// replacement as a deletion and then the typing), counts as the user's change (EM_GETMODIFY),
+// and is held to the field's limit as typing holds it.
+TEST_F(FieldAccessibilityTest, AReadersWritesActAsTypingInEveryField) {
+    HWND dialog = OpenFields();
+    const struct {
+        int id;
+        std::string change;
+        std::wstring afterInsert; // "Жуков" followed by "ABCDEFGHIJ", as far as the field takes
+    } fields[] = {
+        {1040, "EN_CHANGE", L"ЖуковABCDE"},           // limit 10
+        {1041, "CBN_EDITCHANGE", L"ЖуковABCDEFGHIJ"}, // a combo box keeps no limit
+        {1042, "EN_CHANGE", L"ЖуковABCDE"},           // limit 10
+    };
+    for (const auto& [id, change, afterInsert] : fields) {
+        SCOPED_TRACE(id);
+        HWND control = GetDlgItem(dialog, id);
+        QAccessibleInterface* field = TextOf(control);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->editableTextInterface(), nullptr);
+        EXPECT_EQ(ReadText(field), QStringLiteral("stored"));
+        EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("stored"));
+        EXPECT_TRUE(field->state().editable);
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+
+        const std::string told = "WM_COMMAND " + std::to_string(id) + " " + change;
+        QAccessibleEditableTextInterface* edit = field->editableTextInterface();
+        edit->replaceText(0, 6, QStringLiteral("Жуков"));
+        EXPECT_TRUE(ToldAsTyping(told));
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), TRUE);
+        EXPECT_EQ(WindowText(control), L"Жуков");
+        edit->insertText(5, QStringLiteral("ABCDEFGHIJ"));
+        EXPECT_TRUE(SequenceIs({told}));
+        EXPECT_EQ(WindowText(control), afterInsert);
+        EXPECT_EQ(ReadText(field).toStdWString(), afterInsert);
+        edit->deleteText(0, 2);
+        EXPECT_TRUE(SequenceIs({told}));
+        EXPECT_EQ(WindowText(control), afterInsert.substr(2));
+        field->setText(QAccessible::Value, QStringLiteral("x"));
+        EXPECT_TRUE(ToldAsTyping(told));
+        EXPECT_EQ(WindowText(control), L"x");
+    }
+}
+
+// Where typing stops at the limit or at the field's width, a reader's text is cut at the same
+// place: the field holds what typing the same text gives, never more and never nothing.
+TEST_F(FieldAccessibilityTest, AReadersTextIsCutWhereTypingStops) {
+    const std::wstring longText(200, L'W');
+    HWND dialog = OpenFields();
+    const int ids[] = {1040, 1042, 1043, 1044};
+    std::map<int, std::wstring> typed;
+    for (int id : ids) {
+        win::test::ReplaceText(GetDlgItem(dialog, id), longText);
+        typed[id] = WindowText(GetDlgItem(dialog, id));
+        SetDlgItemTextW(dialog, id, L"stored");
+    }
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(typed[id].empty());
+        ASSERT_LT(typed[id].size(), longText.size());
+        QAccessibleInterface* field = TextOf(GetDlgItem(dialog, id));
+        ASSERT_NE(field, nullptr);
+        field->editableTextInterface()->replaceText(0, 6, QString::fromStdWString(longText));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, id)), typed[id]);
+    }
+}
+
+// Writing the text a field holds changes nothing, and tells the dialog nothing: a text longer
+// than the field stays whole, still the stored one.
+TEST_F(FieldAccessibilityTest, AReaderWritingTheTextAFieldHoldsChangesNothing) {
+    HWND dialog = OpenFields();
+    const std::wstring longer(30, L'Ж');
+    for (int id : {1040, 1041}) {
+        SCOPED_TRACE(id);
+        HWND control = GetDlgItem(dialog, id);
+        SetWindowTextW(control, longer.c_str());
+        QAccessibleInterface* field = TextOf(control);
+        ASSERT_NE(field, nullptr);
+        field->editableTextInterface()->replaceText(0, 30, QString::fromStdWString(longer));
+        field->setText(QAccessible::Value, QString::fromStdWString(longer));
+        EXPECT_EQ(WindowText(control), longer);
+        EXPECT_EQ(SendMessageW(control, EM_GETMODIFY, 0, 0), FALSE);
+    }
+    EXPECT_TRUE(SequenceIs({}));
+}
+
+// A field the keyboard cannot change takes nothing from a reader either.
+TEST_F(FieldAccessibilityTest, AReadOnlyOrDisabledFieldTakesNoTextFromAReader) {
+    HWND dialog = OpenFields();
+    SendDlgItemMessageW(dialog, 1040, EM_SETREADONLY, TRUE, 0);
+    EnableWindow(GetDlgItem(dialog, 1041), FALSE);
+    for (int id : {1040, 1041}) {
+        SCOPED_TRACE(id);
+        QAccessibleInterface* field = TextOf(GetDlgItem(dialog, id));
+        ASSERT_NE(field, nullptr);
+        field->editableTextInterface()->replaceText(0, 6, QStringLiteral("changed"));
+        field->setText(QAccessible::Value, QStringLiteral("changed"));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, id)), L"stored");
+        EXPECT_EQ(SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0), FALSE);
+    }
+    EXPECT_TRUE(Reader(GetDlgItem(dialog, 1040))->state().readOnly);
+    EXPECT_TRUE(SequenceIs({}));
+}
+
+// An editable combo box holds its edit field first, named as the combo box, then its items,
+// each still chosen by a press; with an empty list the field is still there.
+TEST_F(FieldAccessibilityTest, AnEditableComboBoxHoldsItsFieldAndItsItems) {
+    HWND dialog = OpenFields();
+    HWND combo = GetDlgItem(dialog, 1041);
+    QAccessibleInterface* reader = Reader(combo);
+    EXPECT_EQ(reader->role(), QAccessible::ComboBox);
+    EXPECT_TRUE(reader->state().editable);
+    ASSERT_EQ(reader->childCount(), 3);
+    QAccessibleInterface* field = reader->child(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("First name"));
+    EXPECT_EQ(field->parent(), reader);
+    EXPECT_EQ(reader->indexOfChild(field), 0);
+    EXPECT_EQ(reader->childAt(field->rect().center().x(), field->rect().center().y()), field);
+
+    QAccessibleInterface* preparation = reader->child(2);
+    ASSERT_NE(preparation, nullptr);
+    EXPECT_EQ(preparation->text(QAccessible::Name), QStringLiteral("document preparation"));
+    EXPECT_EQ(reader->indexOfChild(preparation), 2);
+    DoAction(preparation, QAccessibleActionInterface::pressAction());
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1041 CBN_SELCHANGE"}));
+    EXPECT_EQ(ReadText(field), QStringLiteral("document preparation"));
+    EXPECT_EQ(WindowText(combo), L"document preparation");
+
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(reader->childCount(), 1);
+    EXPECT_EQ(reader->child(0), field);
+    EXPECT_EQ(reader->child(1), nullptr);
+}
+
+// Where a reader finds a character is where the field shows it, also once it has scrolled.
+TEST_F(FieldAccessibilityTest, ACharactersPlaceIsWhereTheFieldShowsIt) {
+    HWND dialog = OpenFields();
+    QAccessibleInterface* field = TextOf(GetDlgItem(dialog, 1041));
+    ASSERT_NE(field, nullptr);
+    field->setText(QAccessible::Value,
+                   QStringLiteral("A name that runs well past the field's edge"));
+    QAccessibleTextInterface* text = field->textInterface();
+    for (int cursor : {0, text->characterCount()}) {
+        text->setCursorPosition(cursor);
+        const QRect shown = field->rect();
+        int inside = 0;
+        for (int offset = 0; offset < text->characterCount(); ++offset) {
+            const QRect place = text->characterRect(offset);
+            if (!shown.contains(place.center()))
+                continue;
+            ++inside;
+            EXPECT_EQ(text->offsetAtPoint(place.center()), offset) << "cursor at " << cursor;
+        }
+        EXPECT_GT(inside, 5) << "cursor at " << cursor;
+    }
 }
 
 WNDPROC g_staticProc = nullptr;

@@ -7,7 +7,11 @@ each dialog through accessible actions only. In every dialog it checks that the 
 exposed as a dialog named by its caption, that the dialogs underneath are not showing, and
 that no focusable control lacks a name. On the way it toggles check boxes, chooses a combo
 box item and presses buttons whose commands open a message box, each through its accessible
-action, and checks that the dialog reacts and that the action returns at once. It finds cases
+action, and checks that the dialog reacts and that the action returns at once. Every editable
+combo box holds an edit field a reader reads; the client editor's first name and description
+and the action dialog's action text are written as a reader writes them, and what they hold
+is checked in the data file after OK (a description longer than its field cut as typing cuts
+it). It finds cases
 through the case list's find field, makes the client's account from Tools, the client editor
 and the Pays dialog, and backs up and exports into a scratch folder, answering the file dialogs
 and message boxes as a reader does (a stand-in for the desktop's opener notes the PDF handed to
@@ -16,6 +20,7 @@ the viewer).
 Usage: screen_reader_test.py PROGRAM. Exits 77 (skipped) without a display or pyatspi.
 """
 import os
+import sqlite3
 import shutil
 import subprocess
 import sys
@@ -30,6 +35,7 @@ try:
 
     gi.require_version("Atspi", "2.0")
     import pyatspi
+    from gi.repository import GLib
 except (ImportError, ValueError) as error:
     print(f"skipped: {error}")
     sys.exit(77)
@@ -158,6 +164,7 @@ def check_dialog(program, caption, underneath=()):
         if below not in names:
             fail(f"'{caption}': the dialog '{below}' underneath is not in the tree")
     check_names(dialog, caption)
+    check_combo_fields(dialog, caption)
     return dialog
 
 
@@ -170,6 +177,83 @@ def check_names(dialog, caption):
         if has(node, pyatspi.STATE_FOCUSABLE) and showing(node) and not node.name.strip():
             fail(f"'{caption}': a focusable {node.getRoleName()} without a name, in "
                  f"{describe(node.parent)}, holding {[describe(c) for c in node]}")
+
+
+def combo_field(combo):
+    """The edit field of an editable combo box: a child a reader reads and writes."""
+    return next((child for child in combo if child is not None
+                 and child.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)), None)
+
+
+def text_of(node):
+    node.clear_cache()
+    return node.queryText().getText(0, -1)
+
+
+def check_combo_fields(dialog, caption):
+    """Every editable combo box showing holds an edit field, named as it is, that a reader reads
+    and may write."""
+    for node in walk(dialog):
+        if node.getRole() != pyatspi.ROLE_COMBO_BOX or not showing(node) \
+                or not has(node, pyatspi.STATE_EDITABLE):
+            continue
+        field = combo_field(node)
+        if field is None:
+            fail(f"'{caption}': the editable {describe(node)} holds no edit field, only "
+                 f"{[describe(child) for child in node if child is not None]}")
+            continue
+        if not has(field, pyatspi.STATE_EDITABLE) or field.name != node.name:
+            fail(f"'{caption}': {describe(node)} holds the field {describe(field)}, "
+                 f"editable: {has(field, pyatspi.STATE_EDITABLE)}")
+        try:
+            text_of(field)
+            field.queryEditableText()
+        except NotImplementedError:
+            fail(f"'{caption}': the field of {describe(node)} cannot be read and written")
+
+
+announced = []
+
+
+def note_announcement(event):
+    announced.append((event.type, event.source, event.any_data))
+
+
+def write(field, text, held=None):
+    """Writes text into a field as a reader does and reads it back: the field holds text, or
+    held where the field takes less; the field announces the text it took."""
+    wanted = text if held is None else held
+    announced.clear()
+    pyatspi.Registry.registerEventListener(note_announcement, "object:text-changed:insert")
+    try:
+        field.queryEditableText().setTextContents(text)
+        if wait_for(f"{describe(field)} to hold {wanted!r}",
+                    lambda: text_of(field) == wanted) is None:
+            fail(f"{describe(field)} holds {text_of(field)!r} after {text!r} was written")
+
+        def heard():
+            while GLib.MainContext.default().iteration(False):
+                pass
+            return any(source == field and inserted == wanted
+                       for _, source, inserted in announced)
+
+        if wait_for(f"{describe(field)} to announce {wanted!r}", heard) is None:
+            fail(f"{describe(field)} announced only {[(kind, data) for kind, _, data in announced]}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(note_announcement, "object:text-changed:insert")
+
+
+def stored(program, statement, wanted):
+    """Waits until the data file answers the statement with wanted (the program has written
+    it); reads the file as another program does."""
+    path = os.path.join(program.home, "Documents", "vadex.cdb")
+
+    def answer():
+        with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as connection:
+            return connection.execute(statement).fetchall()
+
+    if wait_for(f"{statement} to give {wanted}", lambda: answer() == wanted) is None:
+        fail(f"{statement} gives {answer()}, not {wanted}")
 
 
 def find(dialog, role, name=None, showing_only=True):
@@ -235,6 +319,14 @@ def client_editor(program):
     act(company, TOGGLE)
     wait_for("the switch back", lambda: find(editor, pyatspi.ROLE_TEXT, "Last name"))
 
+    # A first name into the combo box's field, and a description longer than its field, which
+    # then holds what typing leaves in it.
+    first_name = combo_field(need(editor, pyatspi.ROLE_COMBO_BOX, "First name"))
+    if first_name is not None:
+        write(first_name, "Анна")
+    description = "Description " + "x" * 63
+    write(need(editor, pyatspi.ROLE_TEXT, "Description"), description, description[:69])
+
     press(need(editor, pyatspi.ROLE_PUSH_BUTTON, "Payment..."))
     pays(program)
     check_dialog(program, "Client")
@@ -251,12 +343,17 @@ def client_editor(program):
         press(need(management, pyatspi.ROLE_PUSH_BUTTON, "Add"))
         action = check_dialog(program, "Action", underneath=["Case management", "Client"])
         if action:
+            field = combo_field(need(action, pyatspi.ROLE_COMBO_BOX, "Action"))
+            if field is not None:
+                write(field, "phone advice")
             press_done(action)
+            stored(program, "select action from WorkDay", [("phone advice",)])
         check_dialog(program, "Case management")
         press_done(management)
     editor = check_dialog(program, "Client")
     if editor:
         press_done(editor)
+        stored(program, "select fname, act from Client", [("Анна", description[:69])])
 
 
 def pays(program):

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <functional>
 #include <string>
 
 namespace {
@@ -81,6 +82,48 @@ TEST_F(DialogHelpersTest, AComboBoxShowsTheTextAndKeepsNoLimit) {
     EXPECT_EQ(Text(dialog_, 1006), L"Пётр Ильич");
     WCHAR buffer[5];
     EXPECT_STREQ(GetEditText(dialog_, 1006, buffer, 5), L"Пётр");
+}
+
+// A field that still holds the text it was given keeps the stored value on OK (a text longer
+// than the field, an amount the field cannot show as it is). What a screen reader writes into
+// it is the user's change, as typing the same text is: the field's text is saved from then on.
+// A reader writing the very text the field shows changes nothing, and the stored value stays.
+TEST_F(DialogHelpersTest, AFieldAReaderWroteIntoIsSavedAsATypedOne) {
+    const std::wstring longName(50, L'z');
+    const struct {
+        const char* what;
+        int id;
+        std::function<void(HWND)> give;
+        std::function<bool(HWND)> canBeSaved;
+        std::wstring written;
+    } cases[] = {
+        {"edit field", 1005, [&](HWND d) { SetEditText(d, 1005, longName.c_str(), 40); },
+         [](HWND d) { return EditTextCanBeSaved(d, 1005, 40); }, std::wstring(45, L'y')},
+        {"combo box", 1006, [&](HWND d) { SetEditText(d, 1006, longName.c_str(), 40); },
+         [](HWND d) { return EditTextCanBeSaved(d, 1006, 40); }, std::wstring(45, L'y')},
+        {"money", 1042, [](HWND d) { SetMoneyText(d, 1042, 0.125, L"%.2f"); },
+         [](HWND d) { return MoneyTextCanBeSaved(d, 1042); }, L"0.5"},
+    };
+    OpenDialog();
+    for (const auto& field : cases) {
+        SCOPED_TRACE(field.what);
+        HWND control = GetDlgItem(dialog_, field.id);
+        field.give(dialog_);
+        EXPECT_FALSE(field.canBeSaved(dialog_));
+        win::test::ReplaceText(control, field.written);
+        const std::wstring typed = Text(dialog_, field.id);
+        EXPECT_TRUE(field.canBeSaved(dialog_));
+
+        field.give(dialog_);
+        EXPECT_FALSE(field.canBeSaved(dialog_));
+        EXPECT_TRUE(win::test::WriteAsReader(control, field.written));
+        EXPECT_EQ(Text(dialog_, field.id), typed);
+        EXPECT_TRUE(field.canBeSaved(dialog_));
+
+        field.give(dialog_);
+        EXPECT_TRUE(win::test::WriteAsReader(control, win::test::ReadAsReader(control)));
+        EXPECT_FALSE(field.canBeSaved(dialog_));
+    }
 }
 
 TEST_F(DialogHelpersTest, NumbersAndMoneyAreFormattedAndCutToFortyNine) {

@@ -170,6 +170,45 @@ TEST_F(OverLongTextsTest, ChangedFieldIsSavedAsTyped) {
     }
 }
 
+// A screen reader reads each field's stored text and writes over it (AT-SPI's SetTextContents)
+// with a text longer than the field takes: the field holds what typing the same text leaves in
+// it, and OK saves that as it saves typing (cut to the column's width), never the old text.
+TEST_F(OverLongTextsTest, AReadersTextIsSavedAsTypingWouldBe) {
+    for (const LimitedField& field : kLimitedFields) {
+        if (!field.visible)
+            continue;
+        SCOPED_TRACE(std::string(field.table) + "." + field.column);
+        const std::string before = std::string("short ") + field.column;
+        std::wstring written;
+        for (int i = 0; i < field.size + 5; ++i)
+            written += i % 2 ? L'w' : L'W';
+        std::wstring typed;
+        Store(field, before);
+        RunOn(field, [&](HWND control) {
+            win::test::ReplaceText(control, written);
+            typed = win::test::WindowText(control);
+        });
+        ASSERT_GT(typed.size(), 10u);
+
+        Store(field, before);
+        std::wstring read;
+        std::wstring held;
+        RunOn(field, [&](HWND control) {
+            read = win::test::ReadAsReader(control);
+            EXPECT_TRUE(win::test::WriteAsReader(control, written));
+            held = win::test::WindowText(control);
+        });
+        EXPECT_EQ(std::wstring(before.begin(), before.end()), read);
+        EXPECT_EQ(typed, held);
+        const std::wstring saved = held.substr(0, static_cast<std::size_t>(field.size - 1));
+        EXPECT_EQ(std::string(saved.begin(), saved.end()), Stored(field));
+
+        // A text that fits is saved whole.
+        RunOn(field, [&](HWND control) { win::test::WriteAsReader(control, L"Смит"); });
+        EXPECT_EQ("\xd0\xa1\xd0\xbc\xd0\xb8\xd1\x82", Stored(field));
+    }
+}
+
 // A note stored by another tool with lone line feeds or carriage returns keeps them through an
 // OK that did not touch it (they came back as carriage return and line feed).
 TEST_F(OverLongTextsTest, StoredLineBreaksSurviveAnUntouchedOk) {
