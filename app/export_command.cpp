@@ -12,11 +12,13 @@
 #include "ui/dialog_helpers.h"
 #include "ui/file_choice.h"
 
+#include <array>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -71,9 +73,12 @@ const char* PayTypeName(LONG payType) {
     }
 }
 
-// One CSV line, fields added in order.
+// One CSV line, fields added in order, after the fields of start when given.
 class CsvLine {
 public:
+    CsvLine() = default;
+    explicit CsvLine(const std::string& start) : line_(start), started_(!start.empty()) {}
+
     // A text, always quoted. A text that a spreadsheet would take for a formula (it begins
     // with = + - @, a tab or a carriage return) is kept as text by a leading apostrophe.
     void Text(const std::string& text) {
@@ -125,87 +130,193 @@ std::wstring IsoDate(LPCWSTR shortDate) {
     return text;
 }
 
-std::string CaseLine(ClientRecord& client, LawyerInfoRecord& lawyer) {
+// What the export writes of one case, gathered with every other case's in one walk over each
+// table, each value read as the case's records read it.
+struct ExportedCase {
+    std::wstring date, lname, fname, mname, act;
+    bool company = false;
+    bool inWork = false;
+    LONG payType = 0;
+    LONG currency = 0;
+    double rate = 0.0;
+    double mrotPercent = 0.0;
+    std::string caseColumns; // what each payment and action line begins with
+    std::string payments;    // the case's payment lines, by date
+    std::string actions;     // the case's action lines, by date
+    double totalPaid = 0.0;  // summed in the payments' order, as the case's record sums them
+    LONG billableDays = 0;
+    LONG billableHours = 0; // 32-bit, wrapping, as the case's record adds them
+    PaymentStatus status = NotPaid;
+};
+
+const char* CurrencyName(LONG currency) {
+    return currency == EURO ? "EURO" : "USD";
+}
+
+// The case's own statements say "" for the minimum-wage arrangement and "gratuitous" for a
+// free case; the others the status text.
+LPCWSTR PaymentText(const ExportedCase& c) {
+    switch (c.payType) {
+    case MinimumWagePercent:
+        return L"";
+    case Gratuitous:
+        return L"gratuitous";
+    default:
+        return PaymentStatusText(c.status);
+    }
+}
+
+std::string CaseLine(LONG id, const ExportedCase& c, double mrot) {
     CsvLine line;
-    line.Text(IsoDate(client.get_date_case()));
-    line.Text(std::wstring(client.get_lname()));
-    line.Text(std::wstring(client.get_fname()));
-    line.Text(std::wstring(client.get_mname()));
-    line.Text(std::string(client.get_juvenile() ? "yes" : "no"));
-    line.Text(std::wstring(client.get_act()));
-    line.Text(std::string(client.get_status() ? "yes" : "no"));
-    const LONG payType = client.get_pay_type();
-    line.Text(std::string(PayTypeName(payType)));
-    line.Text(std::string(client.get_currency() == EURO ? "EURO" : "USD"));
-    line.Money(client.get_pay_agreement());
-    line.Fraction(client.get_mrot_percent());
-    line.Number(client.CountBillableDays());
-    line.Number(client.SumBillableHours());
-    const double due = AccountAmountDue(client, lawyer, payType);
-    const double received = client.TotalPaid();
+    line.Text(c.date);
+    line.Text(c.lname);
+    line.Text(c.fname);
+    line.Text(c.mname);
+    line.Text(std::string(c.company ? "yes" : "no"));
+    line.Text(c.act);
+    line.Text(std::string(c.inWork ? "yes" : "no"));
+    line.Text(std::string(PayTypeName(c.payType)));
+    line.Text(std::string(CurrencyName(c.currency)));
+    line.Money(c.rate);
+    line.Fraction(c.mrotPercent);
+    line.Number(c.billableDays);
+    line.Number(c.billableHours);
+    const double due =
+        AccountAmountDueOf(c.payType, c.rate, c.mrotPercent, c.billableDays, c.billableHours, mrot);
     line.Money(due);
-    line.Money(received);
-    line.Money(due - received);
-    line.Text(std::wstring(CasePaymentText(client)));
-    line.Number(client.Id());
+    line.Money(c.totalPaid);
+    line.Money(due - c.totalPaid);
+    line.Text(std::wstring(PaymentText(c)));
+    line.Number(id);
     return line.Take();
 }
 
-const char* CurrencyName(ClientRecord& client) {
-    return client.get_currency() == EURO ? "EURO" : "USD";
-}
-
-void CaseColumns(CsvLine& line, ClientRecord& client) {
-    line.Number(client.Id());
-    line.Text(IsoDate(client.get_date_case()));
-    line.Text(std::wstring(client.get_lname()));
-    line.Text(std::wstring(client.get_fname()));
-    line.Text(std::wstring(client.get_mname()));
-    line.Text(std::wstring(client.get_act()));
-}
-
-// The case's payments in the Pays dialog's order (by date).
-std::string PaymentLines(ClientRecord& client) {
-    std::string lines;
-    PayList pays(client.Pays());
-    pays.Open();
-    for (; !pays.IsEOF(); pays.MoveNext()) {
-        PayRecord* pay = pays.Current();
-        CsvLine line;
-        CaseColumns(line, client);
-        line.Text(IsoDate(pay->get_pay_date()));
-        line.Number(pay->get_n());
-        line.Money(pay->get_amount());
-        line.Text(std::string(CurrencyName(client)));
-        line.Text(std::string(pay->get_written_off() ? "yes" : "no"));
-        lines += line.Take();
+class ExportedCases {
+public:
+    // For the cases of the ids; their rows are read by ReadCases.
+    ExportedCases(Database& database, const std::vector<LONG>& ids) : database_(database) {
+        cases_.reserve(ids.size());
+        for (const LONG id : ids)
+            cases_.try_emplace(id);
     }
-    pays.Close();
-    return lines;
-}
 
-// The case's actions in the Case management dialog's order (by date).
-std::string ActionLines(ClientRecord& client) {
-    std::string lines;
-    WorkDayList actions(client.WorkDays());
-    actions.Open(L"workday_date");
-    for (; !actions.IsEOF(); actions.MoveNext()) {
-        WorkDayRecord* action = actions.Current();
-        CsvLine line;
-        CaseColumns(line, client);
-        line.Text(IsoDate(action->get_workday_date()));
-        line.Text(std::wstring(action->get_action()));
-        line.Text(std::string(action->get_count() ? "yes" : "no"));
-        line.Number(action->get_hours());
-        line.Text(std::wstring(action->get_note()));
-        lines += line.Take();
+    // Each walk answers false when done stopped it.
+    bool ReadCases(const std::function<bool()>& done) {
+        ClientRows rows(&database_);
+        rows.OpenAllColumns();
+        for (; !rows.IsEOF(); rows.MoveNext()) {
+            if (ExportedCase* c = Find(rows.Id()); c && c->caseColumns.empty())
+                ReadCase(rows, *c);
+            if (!done())
+                return false;
+        }
+        rows.Close();
+        PaymentStatusWalk statuses(&database_);
+        statuses.Open();
+        for (; !statuses.IsEOF(); statuses.MoveNext()) {
+            const CasePaymentStatus status = statuses.Current();
+            if (ExportedCase* c = Find(status.id))
+                c->status = status.status;
+        }
+        statuses.Close();
+        LawyerInfoRecord lawyer(&database_);
+        mrot_ = lawyer.get_mrot();
+        return true;
     }
-    actions.Close();
-    return lines;
-}
+    bool ReadPayments(const std::function<bool()>& alive) {
+        PayRows rows(&database_);
+        return ReadRows(rows, alive, [](PayRows& pay, ExportedCase& c, CsvLine& line) {
+            line.Text(IsoDate(pay.get_pay_date()));
+            line.Number(pay.get_n());
+            const double amount = pay.get_amount();
+            line.Money(amount);
+            line.Text(std::string(CurrencyName(c.currency)));
+            line.Text(std::string(pay.get_written_off() ? "yes" : "no"));
+            c.payments += line.Take();
+            c.totalPaid = amount + c.totalPaid;
+        });
+    }
+    bool ReadActions(const std::function<bool()>& alive) {
+        WorkDayRows rows(&database_);
+        return ReadRows(rows, alive, [](WorkDayRows& action, ExportedCase& c, CsvLine& line) {
+            line.Text(IsoDate(action.get_workday_date()));
+            line.Text(std::wstring(action.get_action()));
+            const bool billable = action.get_count();
+            line.Text(std::string(billable ? "yes" : "no"));
+            const LONG hours = action.get_hours();
+            line.Number(hours);
+            line.Text(std::wstring(action.get_note()));
+            c.actions += line.Take();
+            if (billable) {
+                ++c.billableDays;
+                c.billableHours = static_cast<LONG>(static_cast<ULONG>(c.billableHours) +
+                                                    static_cast<ULONG>(hours));
+            }
+        });
+    }
 
-// Told after each case's lines; false stops the work (the user cancelled).
-using CaseDone = std::function<bool()>;
+    const ExportedCase* Case(LONG id) const {
+        const auto found = cases_.find(id);
+        return found == cases_.end() ? nullptr : &found->second;
+    }
+    double Mrot() const { return mrot_; }
+
+private:
+    static constexpr std::size_t kRowsBetweenChecks = 2000;
+
+    // Walks every row, giving each row of a listed case to add with a line begun with the case's
+    // columns; false when alive says the work is no longer wanted.
+    template <class Rows, class Add>
+    bool ReadRows(Rows& rows, const std::function<bool()>& alive, Add add) {
+        rows.Open();
+        for (std::size_t row = 0; !rows.IsEOF(); rows.MoveNext(), ++row) {
+            if (row % kRowsBetweenChecks == 0 && !alive())
+                return false;
+            ExportedCase* c = Find(rows.IdClient());
+            if (!c || c->caseColumns.empty())
+                continue;
+            CsvLine line(c->caseColumns);
+            add(rows, *c, line);
+        }
+        rows.Close();
+        return true;
+    }
+    ExportedCase* Find(LONG id) {
+        const auto found = cases_.find(id);
+        return found == cases_.end() ? nullptr : &found->second;
+    }
+    // The first row of an id is the case's, as its record reads it.
+    static void ReadCase(ClientRows& rows, ExportedCase& c) {
+        c.date = IsoDate(rows.get_date_case());
+        c.lname = rows.get_lname();
+        c.fname = rows.get_fname();
+        c.mname = rows.get_mname();
+        c.company = rows.get_juvenile();
+        c.act = rows.get_act();
+        c.inWork = rows.get_status();
+        c.payType = rows.get_pay_type();
+        c.currency = rows.get_currency();
+        c.rate = rows.get_pay_agreement();
+        c.mrotPercent = rows.get_mrot_percent();
+        CsvLine columns;
+        columns.Number(rows.Id());
+        columns.Text(c.date);
+        columns.Text(c.lname);
+        columns.Text(c.fname);
+        columns.Text(c.mname);
+        columns.Text(c.act);
+        c.caseColumns = columns.Take();
+        c.caseColumns.resize(c.caseColumns.size() - 2); // the line goes on
+    }
+
+    Database& database_;
+    std::unordered_map<LONG, ExportedCase> cases_;
+    double mrot_ = 0.0;
+};
+
+// Told how many steps of the work are done (the same number again while rows of the payments
+// or actions are read); false stops the work (the user cancelled).
+using Progress = std::function<bool(long done)>;
 
 // The cases in the list's order.
 std::vector<LONG> ListedCases(Database& database) {
@@ -218,47 +329,39 @@ std::vector<LONG> ListedCases(Database& database) {
     return ids;
 }
 
-// The byte-order mark, the header and every case's lines, cases in the given order; nothing
-// when done stopped the work.
-template <std::size_t N, typename Lines>
-std::optional<std::string> CsvOfCases(Database& database, const char* const (&header)[N],
-                                      Lines lines, const std::vector<LONG>& ids,
-                                      const CaseDone& done) {
+std::string HeaderLine(const char* const* names, std::size_t count) {
     std::string csv = kByteOrderMark;
-    CsvLine names;
-    for (const char* name : header)
-        names.Text(std::string(name));
-    csv += names.Take();
+    CsvLine header;
+    for (std::size_t i = 0; i < count; ++i)
+        header.Text(std::string(names[i]));
+    return csv + header.Take();
+}
+
+// The three files' texts: the cases, their payments and their actions, each case's lines in
+// the list's order. Twice as many steps as cases: one as each case's row is read, one as its
+// lines are made. Nothing when progress stopped the work.
+std::optional<std::array<std::string, 3>>
+ExportTexts(Database& database, const std::vector<LONG>& ids, const Progress& progress) {
+    ExportedCases cases(database, ids);
+    long done = 0;
+    const auto step = [&] { return progress(++done); };
+    const auto alive = [&] { return progress(done); };
+    if (!cases.ReadCases(step) || !cases.ReadPayments(alive) || !cases.ReadActions(alive))
+        return std::nullopt;
+    done = static_cast<long>(ids.size());
+    std::array<std::string, 3> texts = {HeaderLine(kHeader, std::size(kHeader)),
+                                        HeaderLine(kPaymentsHeader, std::size(kPaymentsHeader)),
+                                        HeaderLine(kActionsHeader, std::size(kActionsHeader))};
     for (const LONG id : ids) {
-        ClientRecord client(&database, id);
-        csv += lines(client);
-        if (!done())
+        if (const ExportedCase* c = cases.Case(id); c && !c->caseColumns.empty()) {
+            texts[0] += CaseLine(id, *c, cases.Mrot());
+            texts[1] += c->payments;
+            texts[2] += c->actions;
+        }
+        if (!step())
             return std::nullopt;
     }
-    return csv;
-}
-
-template <std::size_t N, typename Lines>
-std::string CsvOfAllCases(Database& database, const char* const (&header)[N], Lines lines) {
-    return *CsvOfCases(database, header, lines, ListedCases(database), [] { return true; });
-}
-
-std::optional<std::string> CasesCsv(Database& database, const std::vector<LONG>& ids,
-                                    const CaseDone& done) {
-    LawyerInfoRecord lawyer(&database);
-    return CsvOfCases(
-        database, kHeader, [&lawyer](ClientRecord& client) { return CaseLine(client, lawyer); },
-        ids, done);
-}
-
-std::optional<std::string> PaymentsCsv(Database& database, const std::vector<LONG>& ids,
-                                       const CaseDone& done) {
-    return CsvOfCases(database, kPaymentsHeader, PaymentLines, ids, done);
-}
-
-std::optional<std::string> ActionsCsv(Database& database, const std::vector<LONG>& ids,
-                                      const CaseDone& done) {
-    return CsvOfCases(database, kActionsHeader, ActionLines, ids, done);
+    return texts;
 }
 
 // "<chosen without .csv>-<part>.csv", beside the chosen file.
@@ -300,16 +403,20 @@ bool MayReplaceCompanions(HWND window, const std::wstring& payments, const std::
 
 } // namespace
 
+std::array<std::string, 3> CasesPaymentsAndActionsAsCsv(Database& database) {
+    return *ExportTexts(database, ListedCases(database), [](long) { return true; });
+}
+
 std::string CasesAsCsv(Database& database) {
-    return *CasesCsv(database, ListedCases(database), [] { return true; });
+    return CasesPaymentsAndActionsAsCsv(database)[0];
 }
 
 std::string PaymentsAsCsv(Database& database) {
-    return CsvOfAllCases(database, kPaymentsHeader, PaymentLines);
+    return CasesPaymentsAndActionsAsCsv(database)[1];
 }
 
 std::string ActionsAsCsv(Database& database) {
-    return CsvOfAllCases(database, kActionsHeader, ActionLines);
+    return CasesPaymentsAndActionsAsCsv(database)[2];
 }
 
 void ExportCommand(HWND window, Database& database) {
@@ -321,13 +428,11 @@ void ExportCommand(HWND window, Database& database) {
     struct Part {
         LPCWSTR what;
         std::wstring path;
-        std::optional<std::string> (*csv)(Database&, const std::vector<LONG>&, const CaseDone&);
-        std::string text = {};
     };
-    Part parts[] = {
-        {L"cases", file, CasesCsv},
-        {L"payments", CompanionPath(file, L"payments"), PaymentsCsv},
-        {L"actions", CompanionPath(file, L"actions"), ActionsCsv},
+    const Part parts[] = {
+        {L"cases", file},
+        {L"payments", CompanionPath(file, L"payments")},
+        {L"actions", CompanionPath(file, L"actions")},
     };
     if (!MayReplaceCompanions(window, parts[1].path, parts[2].path))
         return;
@@ -337,28 +442,28 @@ void ExportCommand(HWND window, Database& database) {
         WaitCursor wait;
         // Every file's text is made before any is written, under a progress window whose
         // Cancel leaves no file at all.
-        const std::vector<LONG> ids = ListedCases(database);
-        win::ProgressWindow progress(window, L"Export", L"Exporting the cases...",
-                                     static_cast<long>(std::size(parts) * ids.size()));
-        long casesDone = 0;
-        const CaseDone done = [&] { return progress.Step(++casesDone); };
-        for (Part& part : parts) {
-            std::optional<std::string> csv = part.csv(database, ids, done);
-            if (!csv) {
-                MessageBoxW(window, L"The export was cancelled. No file was written.", L"Export",
-                            MB_ICONASTERISK);
-                return;
-            }
-            part.text = std::move(*csv);
+        std::optional<std::array<std::string, 3>> texts;
+        {
+            const std::vector<LONG> ids = ListedCases(database);
+            win::ProgressWindow progress(window, L"Export", L"Exporting the cases...",
+                                         2 * static_cast<long>(ids.size()));
+            texts = ExportTexts(database, ids, [&](long done) { return progress.Step(done); });
+        }
+        if (!texts) {
+            MessageBoxW(window, L"The export was cancelled. No file was written.", L"Export",
+                        MB_ICONASTERISK);
+            return;
         }
         // Each file is written whole or not at all; the first that cannot be written ends the
         // export, and the message names what was written and what was not.
-        for (Part& part : parts) {
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            const Part& part = parts[i];
+            const std::string& csv = (*texts)[i];
             std::string failure;
             if (!text.empty())
                 text += L"\n\n";
-            written = win::WriteWholeFile(win::NativePath(part.path.c_str()), part.text.data(),
-                                          part.text.size(), failure);
+            written = win::WriteWholeFile(win::NativePath(part.path.c_str()), csv.data(),
+                                          csv.size(), failure);
             if (!written) {
                 text += L"The " + std::wstring(part.what) + L" could not be exported to\n" +
                         part.path + L"\n\n" + ole::FromUtf8(failure) +

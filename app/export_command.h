@@ -3,6 +3,7 @@
 
 #include "platform/win/windows.h"
 
+#include <array>
 #include <string>
 
 class Database;
@@ -16,6 +17,8 @@ std::string CasesAsCsv(Database& database);
 // same rules; cases in the list's order, each case's rows by date.
 std::string PaymentsAsCsv(Database& database);
 std::string ActionsAsCsv(Database& database);
+// The three at once, as the export makes them: every table read once.
+std::array<std::string, 3> CasesPaymentsAndActionsAsCsv(Database& database);
 
 // Asks where to write (vadex-YYYY-MM-DD.csv in the documents folder unless the user picks
 // another) and writes the cases there, and their payments and actions beside it

@@ -35,14 +35,6 @@ enum ClientColumn : LONG {
     k_date_pay_college = 25,
 };
 
-double AsDouble(const FieldValue& value) {
-    if (value.vt == VT_R8)
-        return value.dblVal;
-    if (value.vt == VT_I4)
-        return value.lVal;
-    return 0.0;
-}
-
 // Money compares to the cent: sums of doubles differ in their last bits (0.1 + 0.2 is not
 // 0.3), while what a person pays and owes is whole cents.
 double Cents(double amount) {
@@ -292,22 +284,22 @@ PaymentStatus ClientRecord::GetPaymentStatus() {
     double due = 0.0;
     ForEachRow(L"select Pay.amount from Pay INNER JOIN Client ON Client.id_client=Pay.id_client "
                L"where Client.id_client = %d",
-               [&] { paid = AsDouble(statement_->GetValue(0)) + paid; });
+               [&] { paid = FieldReal(statement_->GetValue(0)) + paid; });
     // Every action counts, billable or not: the rate is added once per action.
     ForEachRow(L"select pay_agreement from Client INNER JOIN WorkDay ON "
                L"Client.id_client=WorkDay.id_client where Client.pay_type=3 and "
                L"Client.id_client = %d",
-               [&] { due = AsDouble(statement_->GetValue(0)) + due; });
+               [&] { due = FieldReal(statement_->GetValue(0)) + due; });
     ForEachRow(L"select pay_agreement, hours  from Client INNER JOIN WorkDay ON "
                L"Client.id_client=WorkDay.id_client where Client.pay_type=2 and "
                L"Client.id_client = %d",
                [&] {
-                   const double rate = AsDouble(statement_->GetValue(0));
+                   const double rate = FieldReal(statement_->GetValue(0));
                    const double hours = FieldInteger(statement_->GetValue(1));
                    due = rate * hours + due;
                });
     ForEachRow(L"select pay_agreement from Client where pay_type=1 and Client.id_client = %d",
-               [&] { due = AsDouble(statement_->GetValue(0)) + due; });
+               [&] { due = FieldReal(statement_->GetValue(0)) + due; });
 
     return PaymentStatusOf(paid, due);
 }
@@ -331,15 +323,15 @@ CasePaymentStatus PaymentStatusWalk::Current() {
     const LONG payType = FieldInteger(walk_.Field(kPayType));
     double due = 0.0;
     if (payType == Daily) {
-        const double rate = AsDouble(walk_.Field(kRate));
+        const double rate = FieldReal(walk_.Field(kRate));
         for (LONG i = FieldInteger(walk_.Field(kActions)); i > 0; --i)
             due = rate + due;
     } else if (payType == Hourly) {
-        due = AsDouble(walk_.Field(kRatedHours));
+        due = FieldReal(walk_.Field(kRatedHours));
     } else if (payType == Fixed) {
-        due = AsDouble(walk_.Field(kRate));
+        due = FieldReal(walk_.Field(kRate));
     }
-    const double paid = AsDouble(walk_.Field(kPaid));
+    const double paid = FieldReal(walk_.Field(kPaid));
     return {FieldInteger(walk_.Field(kId)), payType, PaymentStatusOf(paid, due)};
 }
 
@@ -364,4 +356,19 @@ LPCWSTR ClientRows::get_act() {
 }
 bool ClientRows::get_juvenile() {
     return FieldBit(walk_.Field(k_juvenile));
+}
+LPCWSTR ClientRows::get_date_case() {
+    return date_.Of(walk_.Field(k_date_case));
+}
+LONG ClientRows::get_pay_type() {
+    return FieldInteger(walk_.Field(k_pay_type));
+}
+LONG ClientRows::get_currency() {
+    return FieldInteger(walk_.Field(k_currency));
+}
+double ClientRows::get_pay_agreement() {
+    return FieldReal(walk_.Field(k_pay_agreement));
+}
+double ClientRows::get_mrot_percent() {
+    return FieldReal(walk_.Field(k_mrot_percent));
 }

@@ -129,6 +129,8 @@ class ClientRows {
 public:
     explicit ClientRows(Database* database) : walk_(database) {}
     bool Open() { return walk_.Open(); }
+    // Every column, for the getters below the first seven too.
+    bool OpenAllColumns() { return walk_.OpenAllColumns(); }
     // The rows of one case alone.
     bool OpenCase(LONG idClient) { return walk_.OpenCase(idClient); }
     bool IsEOF() { return walk_.IsEOF(); }
@@ -142,9 +144,16 @@ public:
     LPCWSTR get_mname();
     LPCWSTR get_act();
     bool get_juvenile();
+    // Only after OpenAllColumns.
+    LPCWSTR get_date_case();
+    LONG get_pay_type();
+    LONG get_currency();
+    double get_pay_agreement();
+    double get_mrot_percent();
 
 private:
     ClientRowWalk walk_;
+    DateText date_;
 };
 
 // A case's arrangement and payment status, as its record gives them.

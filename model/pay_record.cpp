@@ -1,7 +1,9 @@
 #include "model/pay_record.h"
 
+#include "storage/field_integer.h"
+
 namespace {
-enum PayColumn : LONG { kPayDate = 2, kN = 3, kAmount = 4, kWrittenOff = 5 };
+enum PayColumn : LONG { kIdClient = 1, kPayDate = 2, kN = 3, kAmount = 4, kWrittenOff = 5 };
 }
 
 PayRecord::PayRecord(Database* database, LONG idClient)
@@ -36,4 +38,20 @@ bool PayRecord::get_written_off() {
 }
 void PayRecord::set_written_off(bool value) {
     WriteBit(kWrittenOff, value);
+}
+
+LONG PayRows::IdClient() {
+    return FieldInteger(walk_.Field(kIdClient));
+}
+LPCWSTR PayRows::get_pay_date() {
+    return date_.Of(walk_.Field(kPayDate));
+}
+LONG PayRows::get_n() {
+    return FieldInteger(walk_.Field(kN));
+}
+double PayRows::get_amount() {
+    return FieldReal(walk_.Field(kAmount));
+}
+bool PayRows::get_written_off() {
+    return FieldBit(walk_.Field(kWrittenOff));
 }

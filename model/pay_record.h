@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/typed_record.h"
+#include "storage/pay_list.h"
 
 class PayRecord : public TypedRecord {
 public:
@@ -25,4 +26,26 @@ public:
 
 private:
     LONG id_client_;
+};
+
+// Every payment's row in one walk, each column read as PayRecord reads it, each case's
+// payments together in their list's order. Open, then while !IsEOF: the getters, MoveNext;
+// then Close. A text stays valid until the next getter.
+class PayRows {
+public:
+    explicit PayRows(Database* database) : walk_(database) {}
+    bool Open() { return walk_.Open(); }
+    bool IsEOF() { return walk_.IsEOF(); }
+    void MoveNext() { walk_.MoveNext(); }
+    void Close() { walk_.Close(); }
+
+    LONG IdClient();
+    LPCWSTR get_pay_date();
+    LONG get_n();
+    double get_amount();
+    bool get_written_off();
+
+private:
+    PayRowWalk walk_;
+    DateText date_;
 };

@@ -40,6 +40,14 @@ bool FieldBit(const FieldValue& value) {
     return false;
 }
 
+double FieldReal(const FieldValue& value) {
+    if (value.vt == VT_R8)
+        return value.dblVal;
+    if (value.vt == VT_I4)
+        return value.lVal;
+    return 0.0;
+}
+
 LPCWSTR FieldText(const FieldValue& value) {
     if (value.vt != VT_BSTR || !value.bstrVal)
         return L"";
@@ -103,11 +111,7 @@ LONG TypedRecord::ReadInteger(LONG ordinal) {
 
 double TypedRecord::ReadReal(LONG ordinal) {
     const FieldValue value = ReadField(ordinal, table_, keyColumn_, key_);
-    double number = 0.0;
-    if (value.vt == VT_R8)
-        number = value.dblVal;
-    else if (value.vt == VT_I4)
-        number = value.lVal;
+    const double number = FieldReal(value);
     NoteRead(ordinal, value.vt == VT_R8 || value.vt == VT_I4, number);
     return number;
 }

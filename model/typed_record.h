@@ -78,6 +78,22 @@ private:
 bool FieldBit(const FieldValue& value);
 // A VARCHAR column's value: the text, empty when it is no text.
 LPCWSTR FieldText(const FieldValue& value);
+// A FLOAT column's value: the number (a whole number too), 0 when it is none.
+double FieldReal(const FieldValue& value);
+
+// A DATETIME column's value as its record reads it: the text of the date in the short-date
+// format. The text is the object's, valid until its next conversion.
+class DateText {
+public:
+    DateText() { VariantInit(&converted_); }
+    ~DateText() { VariantClear(&converted_); }
+    DateText(const DateText&) = delete;
+    DateText& operator=(const DateText&) = delete;
+    LPCWSTR Of(const FieldValue& value) { return FieldAsText(value, converted_); }
+
+private:
+    FieldValue converted_;
+};
 
 // Today's local date in the device's short date format, the date of every new row.
 void TodayShortDate(LPWSTR buffer, int size);

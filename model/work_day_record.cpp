@@ -1,7 +1,16 @@
 #include "model/work_day_record.h"
 
+#include "storage/field_integer.h"
+
 namespace {
-enum WorkDayColumn : LONG { kDate = 2, kAction = 3, kCount = 4, kHours = 5, kNote = 6 };
+enum WorkDayColumn : LONG {
+    kIdClient = 1,
+    kDate = 2,
+    kAction = 3,
+    kCount = 4,
+    kHours = 5,
+    kNote = 6
+};
 }
 
 WorkDayRecord::WorkDayRecord(Database* database, LONG idClient)
@@ -42,4 +51,23 @@ LPCWSTR WorkDayRecord::get_note() {
 }
 void WorkDayRecord::set_note(LPCWSTR value) {
     WriteText(kNote, value);
+}
+
+LONG WorkDayRows::IdClient() {
+    return FieldInteger(walk_.Field(kIdClient));
+}
+LPCWSTR WorkDayRows::get_workday_date() {
+    return date_.Of(walk_.Field(kDate));
+}
+LPCWSTR WorkDayRows::get_action() {
+    return FieldText(walk_.Field(kAction));
+}
+bool WorkDayRows::get_count() {
+    return FieldBit(walk_.Field(kCount));
+}
+LONG WorkDayRows::get_hours() {
+    return FieldInteger(walk_.Field(kHours));
+}
+LPCWSTR WorkDayRows::get_note() {
+    return FieldText(walk_.Field(kNote));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model/typed_record.h"
+#include "storage/work_day_list.h"
 
 class WorkDayRecord : public TypedRecord {
 public:
@@ -27,4 +28,27 @@ public:
 
 private:
     LONG id_client_;
+};
+
+// Every action's row in one walk, each column read as WorkDayRecord reads it, each case's
+// actions together by date. Open, then while !IsEOF: the getters, MoveNext; then Close. A text
+// stays valid until the next getter.
+class WorkDayRows {
+public:
+    explicit WorkDayRows(Database* database) : walk_(database) {}
+    bool Open() { return walk_.Open(); }
+    bool IsEOF() { return walk_.IsEOF(); }
+    void MoveNext() { walk_.MoveNext(); }
+    void Close() { walk_.Close(); }
+
+    LONG IdClient();
+    LPCWSTR get_workday_date();
+    LPCWSTR get_action();
+    bool get_count();
+    LONG get_hours();
+    LPCWSTR get_note();
+
+private:
+    WorkDayRowWalk walk_;
+    DateText date_;
 };

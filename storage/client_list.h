@@ -35,6 +35,8 @@ public:
         return OpenCursor(
             L"select id_client, status, lname, fname, mname, act, juvenile from Client");
     }
+    // Every column of every case, at their places in the row.
+    bool OpenAllColumns() { return OpenCursor(L"select * from Client"); }
     // The rows of one case alone.
     bool OpenCase(LONG idClient) {
         WCHAR statement[150];

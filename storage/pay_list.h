@@ -37,3 +37,12 @@ private:
 };
 
 using PayList = PayListOf<PayRecord>;
+
+// Every payment with every column, each case's together in the order of its PayList, cases by
+// id: for work over all payments at once.
+class PayRowWalk : public RecordList {
+public:
+    explicit PayRowWalk(Database* database) : RecordList(database) {}
+    bool Open() { return OpenCursor(L"select * from Pay order by id_client, pay_date"); }
+    FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
+};

@@ -93,12 +93,15 @@ void ReportUnsavedChange(LPCWSTR what) {
 
 LPCWSTR RecordHandle::ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,
                                       LONG keyValue) {
-    const FieldValue read = ReadField(ordinal, table, keyColumn, keyValue);
-    VariantClear(&converted_);
-    if (HRESULT hr = VariantCopy(&converted_, &read); FAILED(hr))
+    return FieldAsText(ReadField(ordinal, table, keyColumn, keyValue), converted_);
+}
+
+LPCWSTR FieldAsText(const FieldValue& read, FieldValue& converted) {
+    VariantClear(&converted);
+    if (HRESULT hr = VariantCopy(&converted, &read); FAILED(hr))
         _com_issue_error(hr);
-    if (FAILED(VariantChangeType(&converted_, &converted_, 0, VT_BSTR)) ||
-        converted_.vt != VT_BSTR || !converted_.bstrVal)
+    if (FAILED(VariantChangeType(&converted, &converted, 0, VT_BSTR)) || converted.vt != VT_BSTR ||
+        !converted.bstrVal)
         return L"";
-    return converted_.bstrVal;
+    return converted.bstrVal;
 }

@@ -37,6 +37,10 @@ private:
     bool failureReported_ = false;
 };
 
+// A value converted to text as ReadFieldAsText converts it, into converted (cleared first),
+// which owns the text.
+LPCWSTR FieldAsText(const FieldValue& read, FieldValue& converted);
+
 // Tells the user that a change they asked for did not reach the database file, and why
 // (the database component's own words). The program goes on.
 void ReportUnsavedChange(LPCWSTR what);

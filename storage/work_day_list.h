@@ -42,3 +42,12 @@ private:
 };
 
 using WorkDayList = WorkDayListOf<WorkDayRecord>;
+
+// Every action with every column, each case's together by date as its WorkDayList opened on
+// "workday_date" gives them, cases by id: for work over all actions at once.
+class WorkDayRowWalk : public RecordList {
+public:
+    explicit WorkDayRowWalk(Database* database) : RecordList(database) {}
+    bool Open() { return OpenCursor(L"select * from WorkDay order by id_client, workday_date"); }
+    FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
+};

@@ -2,15 +2,18 @@
 // module: every case with its figures, hostile texts intact and never taken for formulas.
 #include "app/case_list.h"
 #include "app/startup.h"
+#include "model/amount_due.h"
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
 #include "model/pay_record.h"
+#include "model/payment_text.h"
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commdlg.h"
 #include "platform/win/progress.h"
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
+#include "tests/support/another_program.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "ui/dialog_helpers.h"
@@ -315,8 +318,8 @@ TEST_F(ExportTest, AFolderThatCannotTakeTheFileSaysSoAndLeavesNothing) {
 
 namespace {
 
-// The export runs under a progress window told of every case of each of its three files; a
-// Cancel at any point, in the first file or the last, leaves no file at all.
+// The export runs under a progress window told of every case twice (its row read, its lines
+// made); a Cancel at any point, the last case included, leaves no file at all.
 TEST_F(ExportTest, CancelLeavesNoFileAndTheProgressCountsEveryCaseOfEveryFile) {
     constexpr int kCases = 12;
     for (int day = 1; day <= kCases; ++day) {
@@ -328,7 +331,7 @@ TEST_F(ExportTest, CancelLeavesNoFileAndTheProgressCountsEveryCaseOfEveryFile) {
     const std::string files[] = {chosen, folder_.File("export-payments.csv"),
                                  folder_.File("export-actions.csv")};
     win::test::ProgressWindowsMade();
-    for (const long cancelAt : {1L, long{kCases} + 3, 3L * kCases}) {
+    for (const long cancelAt : {1L, long{kCases} + 3, 2L * kCases}) {
         SCOPED_TRACE(cancelAt);
         win::test::CancelProgressAtStep(cancelAt);
         const std::wstring told = Export(chosen);
@@ -343,9 +346,92 @@ TEST_F(ExportTest, CancelLeavesNoFileAndTheProgressCountsEveryCaseOfEveryFile) {
     const std::wstring told = Export(chosen);
     EXPECT_NE(std::wstring::npos, told.find(L"The actions were exported to")) << ole::ToUtf8(told);
     EXPECT_EQ(1, win::test::ProgressWindowsMade());
-    EXPECT_EQ(3L * kCases, win::test::LastProgressSteps());
+    EXPECT_EQ(2L * kCases, win::test::LastProgressSteps());
     for (const std::string& file : files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+} // namespace
+
+namespace {
+
+// Every figure and every row of the export is what the case's own records give, also for what
+// another program wrote (hours as text, an amount of NULL, many rows of one date, a payment of
+// a deleted case): the export reads each table once, the records a row at a time.
+TEST_F(ExportTest, EveryFigureIsWhatTheCasesRecordsGive) {
+    LawyerInfoRecord(g_database).set_mrot(123.45);
+    std::vector<LONG> ids;
+    for (int i = 0; i < 15; ++i) {
+        const LONG id = AddCase(1 + i % 4, (L"Case" + std::to_wstring(i)).c_str(), L"F", L"M",
+                                L"act", i % 5, 10.5 + i);
+        ClientRecord(g_database, id).set_currency(i % 2 == 0 ? USD : EURO);
+        for (int p = 0; p < i % 4; ++p) {
+            PayRecord pay(g_database, id);
+            pay.set_pay_date(ole::FormatShortDate(2024, 1 + p % 2, 1).c_str()); // equal dates
+            pay.set_n(p);
+            pay.set_amount(0.1 * (i + 1) + p);
+        }
+        for (int a = 0; a < i % 5; ++a) {
+            WorkDayRecord action(g_database, id);
+            action.set_workday_date(ole::FormatShortDate(2024, 2, 1 + a % 2).c_str());
+            action.set_action((L"a" + std::to_wstring(a)).c_str());
+            action.set_count(a % 3 != 0);
+            action.set_hours(a == 3 ? 2147483647 : a);
+        }
+        ids.push_back(id);
+    }
+    const std::string file = folder_.File("vadex.cdb");
+    ASSERT_TRUE(RunAsAnotherProgram(file, "update WorkDay set hours = '2.5' where action = 'a1';\n"
+                                          "update Pay set amount = NULL where n = 2;\n"
+                                          "delete from Client where lname = 'Case14';\n"));
+    ids.pop_back();
+
+    Export(folder_.File("all.csv"));
+    const std::vector<Row> cases = ParseWithPython(folder_.Path(), folder_.File("all.csv"));
+    const std::vector<Row> payments =
+        ParseWithPython(folder_.Path(), folder_.File("all-payments.csv"));
+    const std::vector<Row> actions =
+        ParseWithPython(folder_.Path(), folder_.File("all-actions.csv"));
+    ASSERT_EQ(ids.size() + 1, cases.size());
+    LawyerInfoRecord lawyer(g_database);
+    std::vector<Row> expectedPayments(1, payments.at(0)), expectedActions(1, actions.at(0));
+    ClientList list(g_database);
+    std::size_t row = 1;
+    for (list.Open(); !list.IsEOF(); list.MoveNext(), ++row) {
+        ClientRecord& client = *list.Current();
+        const std::string id = std::to_string(client.Id());
+        SCOPED_TRACE(id);
+        const double due = AccountAmountDue(client, lawyer, client.get_pay_type());
+        const double paid = client.TotalPaid();
+        const Row& line = cases.at(row);
+        EXPECT_EQ(id, line.at(17));
+        EXPECT_EQ(std::to_string(client.CountBillableDays()), line.at(11));
+        EXPECT_EQ(std::to_string(client.SumBillableHours()), line.at(12));
+        EXPECT_EQ(MoneyText(due), line.at(13));
+        EXPECT_EQ(MoneyText(paid), line.at(14));
+        EXPECT_EQ(MoneyText(due - paid), line.at(15));
+        EXPECT_EQ(ole::ToUtf8(CasePaymentText(client)), line.at(16));
+        PayList pays(client.Pays());
+        for (pays.Open(); !pays.IsEOF(); pays.MoveNext())
+            expectedPayments.push_back({id, line.at(0), line.at(1), line.at(2), line.at(3),
+                                        line.at(5), ole::ToUtf8(pays.Current()->get_pay_date()),
+                                        std::to_string(pays.Current()->get_n()),
+                                        MoneyText(pays.Current()->get_amount()),
+                                        client.get_currency() == EURO ? "EURO" : "USD", "no"});
+        pays.Close();
+        WorkDayList days(client.WorkDays());
+        for (days.Open(L"workday_date"); !days.IsEOF(); days.MoveNext()) {
+            WorkDayRecord& action = *days.Current();
+            expectedActions.push_back(
+                {id, line.at(0), line.at(1), line.at(2), line.at(3), line.at(5),
+                 ole::ToUtf8(action.get_workday_date()), ole::ToUtf8(action.get_action()),
+                 action.get_count() ? "yes" : "no", std::to_string(action.get_hours()), ""});
+        }
+        days.Close();
+    }
+    list.Close();
+    EXPECT_EQ(expectedPayments, payments);
+    EXPECT_EQ(expectedActions, actions);
 }
 
 } // namespace

@@ -85,8 +85,9 @@ TEST_F(ProtectedFilesTest, NoCommandWritesOverTheDataItsJournalABackupOrThePrefe
             EXPECT_NE(std::wstring::npos, boxes[0].text.find(L"nothing may write over"))
                 << ole::ToUtf8(boxes[0].text);
             EXPECT_EQ(existed, std::filesystem::exists(target.path));
-            if (existed)
+            if (existed) {
                 EXPECT_EQ(before, ReadAll(target.path));
+            }
         }
     }
     // The data file is still the program's: a case is added and read back.
