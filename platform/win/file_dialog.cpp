@@ -79,7 +79,10 @@ BOOL Ask(OPENFILENAMEW* dialog, bool save) {
             picker.setNameFilter(filter);
         if (dialog->lpstrDefExt)
             picker.setDefaultSuffix(win::ToQString(dialog->lpstrDefExt));
-        picker.selectFile(proposed);
+        if (*dialog->lpstrFile)
+            picker.selectFile(proposed);
+        else // the folder alone, with no name typed
+            picker.setDirectory(proposed);
         NameFieldsByTheirLabels(picker);
         if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
             chosen = picker.selectedFiles().first();
