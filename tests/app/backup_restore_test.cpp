@@ -313,6 +313,9 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
         win::test::Click(GetDlgItem(window, IDC_ADD));
         EXPECT_EQ(3u, ClientColumn(window).size());
     });
+    ASSERT_EQ(2u, dialogs_.size());
+    for (const auto& dialog : dialogs_) // no backups folder yet: the data's own, no name typed
+        EXPECT_EQ(Wide(data_ + "/"), dialog.proposed);
     EXPECT_EQ("Alpha,Beta,Delta", QueryFile(dataFile_, kNames));
     EXPECT_EQ("3", QueryFile(dataFile_, "select count(distinct id_client) from Client"));
     EXPECT_EQ("ok", QueryFile(dataFile_, "pragma integrity_check"));
@@ -565,6 +568,105 @@ TEST_F(BackupRestoreTest, AutomaticBackupsAreDailyAndTheNewestTenAreKept) {
     AutomaticBackup(*database_);
     ASSERT_EQ(1u, BoxTexts().size());
     EXPECT_EQ(0u, BoxTexts()[0].rfind(L"Lexora: The automatic backup could not be written", 0));
+}
+
+// A backup dated ahead of the clock (written while it was set ahead) stops no automatic
+// backup: one is written at the next start, and then none more that day.
+TEST_F(BackupRestoreTest, ABackupDatedAheadOfTheClockStopsNoAutomaticBackup) {
+    AddCase(L"Daily");
+    const std::string kept = data_ + "/backups";
+    fs::create_directory(kept);
+    const std::string ahead = kept + "/vadex-auto-2099-01-01-120000.cdb";
+    WriteAll(ahead, "ahead");
+    fs::last_write_time(ahead, fs::file_time_type::clock::now() + std::chrono::hours(24 * 365));
+    AutomaticBackup(*database_);
+    std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(2u, copies.size());
+    EXPECT_EQ("Daily", QueryFile(kept + "/" + copies[0], kNames));
+    AutomaticBackup(*database_);
+    EXPECT_EQ(copies, FilesIn(kept));
+}
+
+// The backups folder must be a folder of its own: a symbolic link there is refused, with the
+// reason, and nothing is written or deleted where it leads; paths are told with '/'.
+TEST_F(BackupRestoreTest, ABackupsFolderThatIsALinkIsRefusedAndPathsAreToldWithSlashes) {
+    AddCase(L"Kept");
+    const std::string good = folder_.File("good.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(good).c_str()));
+    const std::string kept = data_ + "/backups";
+    const std::string elsewhere = folder_.File("elsewhere");
+    fs::create_directory(elsewhere);
+    for (int i = 10; i < 22; ++i)
+        WriteAll(elsewhere + "/vadex-auto-2020-01-" + std::to_string(i) + "-120000.cdb", "old");
+    const std::vector<std::string> before = FilesIn(elsewhere);
+    fs::create_directory_symlink(elsewhere, kept);
+    const std::wstring refusal = L"The backups folder " + Wide(kept) +
+                                 L" is a symbolic link. Lexora writes no backup through it and "
+                                 L"deletes none there: make it a folder of its own.";
+
+    AnswerBoxes(IDYES);
+    AutomaticBackup(*database_);
+    EXPECT_EQ(std::vector<std::wstring>{L"Lexora: No automatic backup was written.\n\n" + refusal +
+                                        L"\n\nLexora goes on; your data is unchanged."},
+              BoxTexts());
+    const std::string data = ReadAll(dataFile_);
+    AnswerBoxes(IDYES);
+    RunCaseList([&](HWND window) {
+        ChooseFile(good);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+    });
+    ASSERT_EQ(2u, BoxTexts().size());
+    EXPECT_EQ(L"Restore: Nothing was restored from\n" + Wide(good) +
+                  L"\n\nThe current data could not be backed up first:\n" + refusal +
+                  L"\n\nThe data is unchanged.",
+              BoxTexts()[1]);
+    EXPECT_TRUE(data == ReadAll(dataFile_)) << "the data file changed";
+    EXPECT_EQ(before, FilesIn(elsewhere));
+
+    // A file where the folder should be: the path told is the one a user reads.
+    fs::remove(kept);
+    WriteAll(kept, "a file where the folder should be");
+    AnswerBoxes(IDOK);
+    AutomaticBackup(*database_);
+    ASSERT_EQ(1u, BoxTexts().size());
+    const std::wstring told = Wide(kept + "/vadex-auto-");
+    EXPECT_EQ(0u, BoxTexts()[0].rfind(
+                      L"Lexora: The automatic backup could not be written to\n" + told, 0))
+        << ole::ToUtf8(BoxTexts()[0]);
+    EXPECT_EQ(std::wstring::npos, BoxTexts()[0].find(L'\\')) << ole::ToUtf8(BoxTexts()[0]);
+}
+
+// The restore's file dialog opens in backups/ with no name typed; the copies of the data
+// taken before restores are kept as the automatic backups are, the newest ten, and the
+// automatic backups are left alone.
+TEST_F(BackupRestoreTest, CopiesTakenBeforeRestoresArePrunedAsAutomaticBackupsAre) {
+    AddCase(L"Current");
+    const std::string good = folder_.File("good.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(good).c_str()));
+    const std::string kept = data_ + "/backups";
+    fs::create_directory(kept);
+    for (int i = 10; i < 22; ++i)
+        WriteAll(kept + "/vadex-before-restore-2020-01-" + std::to_string(i) + "-120000.cdb",
+                 "old");
+    const std::vector<std::string> automatic = {"vadex-auto-2020-01-01-120000.cdb",
+                                                "vadex-auto-2020-01-02-120000.cdb"};
+    for (const std::string& name : automatic)
+        WriteAll(kept + "/" + name, "automatic");
+
+    AnswerBoxes(IDYES);
+    RunCaseList([&](HWND window) {
+        ChooseFile(good);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+    });
+    ASSERT_EQ(1u, dialogs_.size());
+    EXPECT_EQ(Wide(kept + "/"), dialogs_[0].proposed);
+    EXPECT_FALSE(dialogs_[0].save);
+    ASSERT_EQ(2u, BoxTexts().size());
+    std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(12u, copies.size());
+    EXPECT_EQ(automatic, std::vector<std::string>(copies.begin(), copies.begin() + 2));
+    EXPECT_EQ("vadex-before-restore-2020-01-13-120000.cdb", copies[2]);
+    EXPECT_EQ("Current", QueryFile(kept + "/" + copies.back(), kNames));
 }
 
 // Tools > "Backups...": the number of automatic backups kept is the user's, kept between runs
