@@ -221,7 +221,24 @@ struct TableShape {
     std::vector<std::string> columns;
     std::vector<ColumnKind> kinds;
     std::vector<std::string> types; // as declared
+    bool computed = false;          // a column the engine computes
 };
+
+// The table's columns as db declares them; none when it cannot be read.
+void ReadColumns(sqlite3* db, TableShape& table) {
+    sqlite3_stmt* columns = nullptr;
+    sqlite3_prepare_v2(db, "select name, type, hidden from pragma_table_xinfo(?)", -1, &columns,
+                       nullptr);
+    sqlite3_bind_text(columns, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (columns && sqlite3_step(columns) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
+        table.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
+        table.types.emplace_back(type ? type : "");
+        table.kinds.push_back(KindOfDeclaredType(type));
+        table.computed = table.computed || sqlite3_column_int(columns, 2) != 0;
+    }
+    sqlite3_finalize(columns);
+}
 
 // The tables of db, in the order they were made, each with its columns.
 std::vector<TableShape> TablesOf(sqlite3* db) {
@@ -232,20 +249,8 @@ std::vector<TableShape> TablesOf(sqlite3* db) {
     while (names && sqlite3_step(names) == SQLITE_ROW)
         tables.emplace_back().name = reinterpret_cast<const char*>(sqlite3_column_text(names, 0));
     sqlite3_finalize(names);
-    for (TableShape& table : tables) {
-        sqlite3_stmt* columns = nullptr;
-        sqlite3_prepare_v2(db, "select name, type from pragma_table_info(?)", -1, &columns,
-                           nullptr);
-        sqlite3_bind_text(columns, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
-        while (columns && sqlite3_step(columns) == SQLITE_ROW) {
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
-            table.columns.emplace_back(
-                reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
-            table.types.emplace_back(type ? type : "");
-            table.kinds.push_back(KindOfDeclaredType(type));
-        }
-        sqlite3_finalize(columns);
-    }
+    for (TableShape& table : tables)
+        ReadColumns(db, table);
     return tables;
 }
 
@@ -271,19 +276,10 @@ Fit ShapeAgainst(sqlite3* source, const TableShape& ours) {
     if (type != "table")
         return Differs(Fit::OtherTables, ours.name + " is a " + type + ", not a table");
 
-    std::vector<std::string> names, types;
-    bool computed = false;
-    sqlite3_stmt* columns = nullptr;
-    sqlite3_prepare_v2(source, "select name, type, hidden from pragma_table_xinfo(?)", -1, &columns,
-                       nullptr);
-    sqlite3_bind_text(columns, 1, ours.name.c_str(), -1, SQLITE_TRANSIENT);
-    while (columns && sqlite3_step(columns) == SQLITE_ROW) {
-        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
-        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
-        types.emplace_back(declared ? declared : "");
-        computed = computed || sqlite3_column_int(columns, 2) != 0;
-    }
-    sqlite3_finalize(columns);
+    TableShape theirs;
+    theirs.name = ours.name;
+    ReadColumns(source, theirs);
+    const std::vector<std::string>& names = theirs.columns;
     if (names.empty())
         return Differs(Fit::OtherTables, ours.name + " cannot be read: " + sqlite3_errmsg(source));
     for (std::size_t i = 0; i < ours.columns.size() || i < names.size(); ++i) {
@@ -295,12 +291,13 @@ Fit ShapeAgainst(sqlite3* source, const TableShape& ours) {
         if (!SameName(names[i], ours.columns[i]))
             return Differs(Fit::OtherTables, ours.name + " has a column " + names[i] +
                                                  " where Lexora keeps " + ours.columns[i]);
-        if (KindOfDeclaredType(types[i].c_str()) != ours.kinds[i])
-            return Differs(Fit::OtherTables, ours.name + "." + ours.columns[i] + " is declared " +
-                                                 (types[i].empty() ? "without a type" : types[i]) +
-                                                 " where Lexora keeps " + ours.types[i]);
+        if (theirs.kinds[i] != ours.kinds[i])
+            return Differs(Fit::OtherTables,
+                           ours.name + "." + ours.columns[i] + " is declared " +
+                               (theirs.types[i].empty() ? "without a type" : theirs.types[i]) +
+                               " where Lexora keeps " + ours.types[i]);
     }
-    if (computed)
+    if (theirs.computed)
         return Differs(Fit::OtherTables, ours.name + " has a column computed by the engine");
     return {};
 }
