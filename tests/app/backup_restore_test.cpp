@@ -406,7 +406,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // Files made to pass for a backup, each refused with its reason or restored into the program's
 // own schema; after each, the data file holds no view or trigger, UTF-8 text and the declared
-// types, and the program goes on writing into it.
+// types, and the program goes on adding and editing cases in it.
 TEST_F(BackupRestoreTest, CraftedFilesAreRefusedOrRestoredIntoTheProgramsOwnSchema) {
     AddCase(L"Текущий");
     {
@@ -509,7 +509,13 @@ TEST_F(BackupRestoreTest, CraftedFilesAreRefusedOrRestoredIntoTheProgramsOwnSche
                 win::test::ClickDone(editor);
             });
             win::test::Click(GetDlgItem(window, IDC_ADD));
-            EXPECT_EQ((std::vector<std::wstring>{L"Текущий ", L"Иванов П. ", L"Новый "}),
+            win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 1);
+            win::test::OnNextDialog([](HWND editor) {
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Иванова");
+                win::test::ClickDone(editor);
+            });
+            win::test::Click(GetDlgItem(window, IDC_EDIT));
+            EXPECT_EQ((std::vector<std::wstring>{L"Текущий ", L"Иванова П. ", L"Новый "}),
                       ClientColumn(window));
         });
         if (!file.refusal.empty()) {
@@ -525,7 +531,7 @@ TEST_F(BackupRestoreTest, CraftedFilesAreRefusedOrRestoredIntoTheProgramsOwnSche
         EXPECT_EQ(ownSchema, SchemaOf(dataFile_));
         EXPECT_EQ("UTF-8", QueryFile(dataFile_, "pragma encoding"));
         EXPECT_EQ("ok", QueryFile(dataFile_, "pragma integrity_check"));
-        EXPECT_EQ("Текущий,Иванов,Новый", QueryFile(dataFile_, kNames));
+        EXPECT_EQ("Текущий,Иванова,Новый", QueryFile(dataFile_, kNames));
         // Another program's change runs no code that came with the backup.
         ExecFile(dataFile_, "update Client set note = 'seen'");
         EXPECT_EQ("3 1 1", QueryFile(dataFile_, "select (select count(*) from Client) || ' ' || "
