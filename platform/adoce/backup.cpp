@@ -24,8 +24,10 @@ namespace {
 
 // Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
 constexpr std::size_t kFormatVersionOffset = 18;
-// The change counter, the counter for which the version number after it is valid, the header.
+// The change counter, the user version (which the program may use to tell its files apart),
+// the counter for which the version number after it is valid, the header.
 constexpr std::size_t kChangeCounterOffset = 24;
+constexpr std::size_t kUserVersionOffset = 60;
 constexpr std::size_t kVersionValidForOffset = 92;
 constexpr std::size_t kHeaderSize = 100;
 
@@ -66,16 +68,20 @@ int ReadDataHeader(sqlite3* data, unsigned char (&header)[kHeaderSize]) {
 }
 
 // A copy written through a connection of its own gets that connection's change counter, 1, in
-// its header (bytes 24 to 27, and 92 to 99 with the version that wrote it). It takes the data's
-// instead, as a copy: a journal found beside a file is told from the file's own by that
-// counter, and a backup put in place of a half-made file must not pass for that file's first
-// commit. Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the
-// copy cannot be written.
+// its header (bytes 24 to 27, and 92 to 99 with the version that wrote it), and its own user
+// version (bytes 60 to 63). It takes the data's instead, as a copy: a journal found beside a
+// file is told from the file's own by that header, and a backup put in place of a half-made
+// file must not pass for that file's first commit. A database built to be copied into the data
+// file takes them too, so that the data file's header goes on from its own (its counter one
+// more, its user version kept) and the journal of a copy cut short is still the file's own.
+// Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the copy cannot
+// be written.
 bool TakeDataHeader(const unsigned char (&data)[kHeaderSize], int fd) {
     static const unsigned char kRollback[2] = {1, 1};
     return ::pwrite(fd, kRollback, sizeof kRollback, kFormatVersionOffset) ==
                static_cast<ssize_t>(sizeof kRollback) &&
            ::pwrite(fd, data + kChangeCounterOffset, 4, kChangeCounterOffset) == 4 &&
+           ::pwrite(fd, data + kUserVersionOffset, 4, kUserVersionOffset) == 4 &&
            ::pwrite(fd, data + kVersionValidForOffset, 8, kVersionValidForOffset) == 8;
 }
 
@@ -572,8 +578,19 @@ bool BackupFile::RestoreInto(const std::wstring& databasePath,
         fit = WalkTables(db_, TablesOf(copy), copy, failure);
     if (copy && failure.empty() && fit.kind == Fit::Fits)
         Run(copy, "commit", failure);
-    if (DescriptorError())
+    sqlite3_close_v2(copy);
+    copy = nullptr;
+    unsigned char header[kHeaderSize];
+    if (DescriptorError()) {
         failure = file.WriteFailure(DescriptorError());
+    } else if (failure.empty() && fit.kind == Fit::Fits) {
+        if (const int read = ReadDataHeader(target->Handle(), header); read != SQLITE_OK)
+            failure = std::string("cannot read the data file: ") + sqlite3_errstr(read);
+        else if (!TakeDataHeader(header, file.Descriptor()))
+            failure = file.WriteFailure(errno);
+        else if (!(copy = OpenDescriptorDatabase(file.Descriptor(), kCopyCacheKiB)))
+            failure = "out of memory";
+    }
     bool restored = false;
     if (!failure.empty())
         SetLastError(failure);

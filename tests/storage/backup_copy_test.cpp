@@ -204,4 +204,28 @@ TEST_F(BackupCopy, ABackupMarkedForTheWriteAheadLogIsRestoredFromItsPages) {
     EXPECT_EQ(std::string("\2\2"), ReadAll(copy).substr(18, 2)) << "the backup was written";
 }
 
+// A restore goes on from the data file's own header: its user version (by which files of the
+// program may be told apart) is kept, whatever the backup's, and its change counter is one more,
+// as after any commit; a journal of a restore cut short is then the file's own.
+TEST_F(BackupCopy, TheRestoredDataFileGoesOnFromItsOwnHeader) {
+    AddCases(path_, 30, 100);
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    ExecFile(copy, "pragma user_version = 7");
+    ExecFile(path_, "pragma user_version = 4242; delete from Client");
+    const auto counter = [](const std::string& bytes) {
+        return (static_cast<unsigned char>(bytes[24]) << 24) |
+               (static_cast<unsigned char>(bytes[25]) << 16) |
+               (static_cast<unsigned char>(bytes[26]) << 8) | static_cast<unsigned char>(bytes[27]);
+    };
+    const unsigned before = counter(ReadAll(path_));
+
+    CheckedBackup checked(folder_.WideFile("copy.cdb").c_str());
+    ASSERT_EQ(CheckedBackup::Good, checked.verdict());
+    ASSERT_TRUE(checked.RestoreInto(*database_));
+    EXPECT_EQ("30", QueryFile(path_, "select count(*) from Client"));
+    EXPECT_EQ("4242", QueryFile(path_, "pragma user_version"));
+    EXPECT_EQ(before + 1, counter(ReadAll(path_)));
+}
+
 } // namespace
