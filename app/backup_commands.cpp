@@ -139,7 +139,7 @@ void KeepNewest(const std::vector<std::filesystem::path>& backups) {
 
 // Whether one of the backups was written within the last day. One dated ahead of the clock
 // (written while the clock was set ahead) tells nothing of how old its data is.
-bool OneWrittenToday(const std::vector<std::filesystem::path>& backups) {
+bool OneWrittenWithinADay(const std::vector<std::filesystem::path>& backups) {
     namespace fs = std::filesystem;
     const auto now = fs::file_time_type::clock::now();
     for (const fs::path& backup : backups) {
@@ -267,7 +267,7 @@ void AutomaticBackup(Database& database) {
         return;
     }
     std::vector<std::filesystem::path> backups = BackupsNamed(folder, kAutomaticPrefix);
-    if (OneWrittenToday(backups))
+    if (OneWrittenWithinADay(backups))
         return;
     const std::wstring target =
         folder + L"\\" + ole::FromUtf8(kAutomaticPrefix) + NowForName() + L".cdb";

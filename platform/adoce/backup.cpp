@@ -427,7 +427,7 @@ Fit WalkRows(sqlite3* source, const TableShape& ours, sqlite3_stmt* insert, std:
         return Differs(Fit::OtherTables, ours.name + " cannot be read: " + sqlite3_errmsg(source));
     }
     Fit fit;
-    int rc;
+    int rc = SQLITE_DONE;
     for (std::int64_t row = 1; fit.kind == Fit::Fits && (rc = sqlite3_step(rows)) == SQLITE_ROW;
          ++row) {
         for (int i = 0; i < static_cast<int>(ours.columns.size()); ++i) {
