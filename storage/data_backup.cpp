@@ -2,26 +2,14 @@
 
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/backup.h"
+#include "storage/schema.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
 constexpr std::int64_t kSchemaVersion = 1;
-
-// The tables of the file and the number of their columns: a file without them is not one of
-// this program's, whatever its version says.
-struct TableShape {
-    const char* query;
-    std::int64_t columns;
-};
-const TableShape kTables[] = {
-    {"select count(*) from pragma_table_info('Client')", 26},
-    {"select count(*) from pragma_table_info('LawyerInfo')", 18},
-    {"select count(*) from pragma_table_info('Pay')", 6},
-    {"select count(*) from pragma_table_info('WorkDay')", 7},
-    {"select count(*) from pragma_table_info('Uid')", 4},
-};
 
 } // namespace
 
@@ -30,43 +18,51 @@ bool BackUpData(Database& database, LPCWSTR target) {
 }
 
 CheckedBackup::CheckedBackup(LPCWSTR path) {
-    adoce::DatabaseImage::Problem problem = adoce::DatabaseImage::None;
-    image_ = adoce::DatabaseImage::Load(path ? path : L"", problem);
+    adoce::BackupFile::Problem problem = adoce::BackupFile::None;
+    file_ = adoce::BackupFile::Open(path ? path : L"", problem);
     switch (problem) {
-    case adoce::DatabaseImage::Missing:
+    case adoce::BackupFile::Missing:
         verdict_ = Missing;
         return;
-    case adoce::DatabaseImage::Unreadable:
+    case adoce::BackupFile::Unreadable:
         verdict_ = Unreadable;
         return;
-    case adoce::DatabaseImage::NotADatabase:
+    case adoce::BackupFile::NotADatabase:
         verdict_ = NotADatabase;
         return;
-    case adoce::DatabaseImage::Damaged:
+    case adoce::BackupFile::Damaged:
         verdict_ = Damaged;
         return;
-    case adoce::DatabaseImage::None:
+    case adoce::BackupFile::None:
         break;
     }
-    for (const TableShape& table : kTables) {
-        std::int64_t columns = 0;
-        if (!image_->QueryInteger(table.query, columns) || columns != table.columns) {
-            verdict_ = Foreign;
-            return;
-        }
-    }
+    // The version first: another version's tables may well differ from ours.
     std::int64_t version = 0;
-    if (!image_->QueryInteger("select db_version from Uid", version)) {
-        verdict_ = Foreign;
+    if (file_->QueryInteger("select db_version from Uid", version) && version != kSchemaVersion) {
+        verdict_ = version > kSchemaVersion ? NewerVersion : OlderVersion;
         return;
     }
-    verdict_ = version == kSchemaVersion  ? Good
-               : version > kSchemaVersion ? NewerVersion
-                                          : OlderVersion;
+    const adoce::BackupFile::Fit fit = file_->FitTo(SchemaStatements());
+    difference_ = ole::FromUtf8(fit.difference);
+    std::int64_t counters = 0;
+    if (fit.kind == adoce::BackupFile::Fit::OtherTables) {
+        verdict_ = Foreign;
+    } else if (fit.kind == adoce::BackupFile::Fit::OtherValues) {
+        verdict_ = ForeignValues;
+    } else if (!file_->QueryInteger("select count(*) from Uid", counters) || counters != 1) {
+        // The version and the id counters are read from its one row.
+        verdict_ = ForeignValues;
+        difference_ = L"Uid holds " + std::to_wstring(counters) + L" rows where Lexora keeps one";
+    } else {
+        std::int64_t cases = 0;
+        file_->QueryInteger("select count(*) from Client", cases);
+        cases_ = static_cast<long>(cases);
+        verdict_ = Good;
+    }
 }
 
 CheckedBackup::~CheckedBackup() = default;
 
 bool CheckedBackup::RestoreInto(Database& database) {
-    return verdict_ == Good && image_ && image_->RestoreInto(database.Path());
+    return verdict_ == Good && file_ && file_->RestoreInto(database.Path(), SchemaStatements());
 }

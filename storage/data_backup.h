@@ -5,9 +5,10 @@
 #include "storage/database.h"
 
 #include <memory>
+#include <string>
 
 namespace adoce {
-class DatabaseImage;
+class BackupFile;
 }
 
 // Writes a consistent copy of the data to target (owner-only, complete or not at all).
@@ -23,7 +24,8 @@ public:
         Unreadable,
         NotADatabase,
         Damaged,
-        Foreign,
+        Foreign,       // not our tables and columns
+        ForeignValues, // our tables, holding values this program never writes
         NewerVersion,
         OlderVersion
     };
@@ -33,15 +35,24 @@ public:
     CheckedBackup(const CheckedBackup&) = delete;
     CheckedBackup& operator=(const CheckedBackup&) = delete;
 
-    // Good when the file opens as a database whose every page is sound, holds the tables of
-    // this program with their columns, and is of this program's schema version.
+    // Good when the file opens as a database whose every page is sound, of this program's schema
+    // version, whose tables are this program's tables with their columns and whose every value
+    // reads as its column's type, with the one row of id counters.
     Verdict verdict() const { return verdict_; }
+    // For Foreign and ForeignValues: what differs first, in words.
+    const std::wstring& Difference() const { return difference_; }
+    // The number of cases the backup holds; only for a Good backup.
+    long Cases() const { return cases_; }
 
-    // Replaces the data with the backup's, all or nothing; only for a Good backup. The records
-    // and lists made before hold no rows of the replaced data (every getter reads the file).
+    // Replaces the data with the backup's, all or nothing; only for a Good backup. The data file
+    // then holds this program's own schema, as a new file has it, with the backup's rows. The
+    // records and lists made before hold no rows of the replaced data (every getter reads the
+    // file).
     bool RestoreInto(Database& database);
 
 private:
-    std::unique_ptr<adoce::DatabaseImage> image_;
+    std::unique_ptr<adoce::BackupFile> file_;
     Verdict verdict_ = Missing;
+    std::wstring difference_;
+    long cases_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <cwchar>
 
 bool AskForFile(HWND window, bool save, LPCWSTR title, LPCWSTR filter, LPCWSTR extension,
-                WCHAR (&file)[kChosenPathChars]) {
+                WCHAR (&file)[kChosenPathChars], LPCWSTR folder) {
     WCHAR documents[MAX_PATH] = L"";
     SHGetSpecialFolderPath(window, documents, CSIDL_PERSONAL, TRUE);
     OPENFILENAMEW dialog{};
@@ -14,7 +14,7 @@ bool AskForFile(HWND window, bool save, LPCWSTR title, LPCWSTR filter, LPCWSTR e
     dialog.lpstrFilter = filter;
     dialog.lpstrFile = file;
     dialog.nMaxFile = kChosenPathChars;
-    dialog.lpstrInitialDir = documents;
+    dialog.lpstrInitialDir = folder ? folder : documents;
     dialog.lpstrTitle = title;
     dialog.Flags = OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     dialog.lpstrDefExt = save ? extension : nullptr;

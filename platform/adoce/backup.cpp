@@ -2,12 +2,17 @@
 
 #include "platform/adoce/descriptor_vfs.h"
 #include "platform/adoce/engine.h"
+#include "platform/adoce/sql_dialect.h"
+#include "platform/ole/utf8.h"
 #include "platform/win/atomic_file.h"
 #include "platform/win/protected_files.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -20,8 +25,10 @@ namespace {
 
 // Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
 constexpr std::size_t kFormatVersionOffset = 18;
-// The change counter, the counter for which the version number after it is valid, the header.
+// The change counter, the user version (which the program may use to tell its files apart),
+// the counter for which the version number after it is valid, the header.
 constexpr std::size_t kChangeCounterOffset = 24;
+constexpr std::size_t kUserVersionOffset = 60;
 constexpr std::size_t kVersionValidForOffset = 92;
 constexpr std::size_t kHeaderSize = 100;
 
@@ -30,7 +37,16 @@ constexpr std::size_t kHeaderSize = 100;
 constexpr int kPagesPerStep = 1024;
 constexpr int kCopyCacheKiB = 1024;
 
-// An empty in-memory database that a foreign file's schema cannot turn against us.
+// A connection that a foreign file's schema cannot turn against us.
+void Defend(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+}
+
+// An empty in-memory database, where our own tables are made to be compared with a file's.
 sqlite3* OpenMemory() {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -38,21 +54,8 @@ sqlite3* OpenMemory() {
         sqlite3_close_v2(db);
         return nullptr;
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    Defend(db);
     return db;
-}
-
-// A file image that says "write-ahead log" would not open as a plain file; what matters of it
-// is in its pages (a live log beside a source we copy from is read through its connection).
-void MarkRollbackJournal(unsigned char* image, sqlite3_int64 size) {
-    if (size > static_cast<sqlite3_int64>(kFormatVersionOffset + 1)) {
-        image[kFormatVersionOffset] = 1;
-        image[kFormatVersionOffset + 1] = 1;
-    }
 }
 
 // The header of the data file as it stands on the disk, read through its connection's own
@@ -66,16 +69,20 @@ int ReadDataHeader(sqlite3* data, unsigned char (&header)[kHeaderSize]) {
 }
 
 // A copy written through a connection of its own gets that connection's change counter, 1, in
-// its header (bytes 24 to 27, and 92 to 99 with the version that wrote it). It takes the data's
-// instead, as a copy: a journal found beside a file is told from the file's own by that
-// counter, and a backup put in place of a half-made file must not pass for that file's first
-// commit. Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the
-// copy cannot be written.
+// its header (bytes 24 to 27, and 92 to 99 with the version that wrote it), and its own user
+// version (bytes 60 to 63). It takes the data's instead, as a copy: a journal found beside a
+// file is told from the file's own by that header, and a backup put in place of a half-made
+// file must not pass for that file's first commit. A database built to be copied into the data
+// file takes them too, so that the data file's header goes on from its own (its counter one
+// more, its user version kept) and the journal of a copy cut short is still the file's own.
+// Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the copy cannot
+// be written.
 bool TakeDataHeader(const unsigned char (&data)[kHeaderSize], int fd) {
     static const unsigned char kRollback[2] = {1, 1};
     return ::pwrite(fd, kRollback, sizeof kRollback, kFormatVersionOffset) ==
                static_cast<ssize_t>(sizeof kRollback) &&
            ::pwrite(fd, data + kChangeCounterOffset, 4, kChangeCounterOffset) == 4 &&
+           ::pwrite(fd, data + kUserVersionOffset, 4, kUserVersionOffset) == 4 &&
            ::pwrite(fd, data + kVersionValidForOffset, 8, kVersionValidForOffset) == 8;
 }
 
@@ -146,54 +153,369 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
     return true;
 }
 
-// ---- DatabaseImage -----------------------------------------------------------------------------
+// ---- BackupFile ------------------------------------------------------------------------------
 
-std::unique_ptr<DatabaseImage> DatabaseImage::Load(const std::wstring& path, Problem& problem) {
+namespace {
+
+constexpr char kMagic[] = "SQLite format 3"; // with its '\0', the first 16 bytes
+constexpr std::size_t kPageSizeOffset = 16;
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// What the header and the size of a file say before any page is read: a file that is no
+// database is told at once, however large, and a file cut short or grown by a part page is
+// damaged.
+BackupFile::Problem CheckHeaderAndSize(int fd, sqlite3_int64 size) {
+    unsigned char header[kHeaderSize];
+    if (size < static_cast<sqlite3_int64>(kHeaderSize) ||
+        ::pread(fd, header, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize) ||
+        std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return BackupFile::NotADatabase;
+    std::uint32_t pageSize = BigEndian(header + kPageSizeOffset, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return BackupFile::NotADatabase;
+    if (size % pageSize != 0)
+        return BackupFile::Damaged;
+    // The page count of the header holds while the counter it was written with is the file's.
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    if (BigEndian(header + kChangeCounterOffset, 4) ==
+            BigEndian(header + kVersionValidForOffset, 4) &&
+        pages != 0 && static_cast<sqlite3_int64>(pages) * pageSize > size)
+        return BackupFile::Damaged;
+    return BackupFile::None;
+}
+
+std::string Quoted(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Runs the statement, keeping the engine's words when it fails.
+bool Run(sqlite3* db, const std::string& sql, std::string& failure) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    failure = sqlite3_errmsg(db);
+    return false;
+}
+
+// The tables and indexes that the statements make (their rows are left out), made in db.
+bool MakeSchema(sqlite3* db, const std::vector<std::wstring>& schema, std::string& failure) {
+    for (const std::wstring& text : schema) {
+        Translation statement;
+        if (!Translate(text, statement)) {
+            failure = "a statement of the schema cannot be read";
+            return false;
+        }
+        if ((statement.kind == Translation::CreateTable ||
+             statement.kind == Translation::CreateIndex) &&
+            !Run(db, statement.sql, failure))
+            return false;
+    }
+    return true;
+}
+
+struct TableShape {
+    std::string name;
+    std::vector<std::string> columns;
+    std::vector<ColumnKind> kinds;
+    std::vector<std::string> types; // as declared
+    bool computed = false;          // a column the engine computes
+};
+
+// The table's columns as db declares them; none when it cannot be read.
+void ReadColumns(sqlite3* db, TableShape& table) {
+    sqlite3_stmt* columns = nullptr;
+    sqlite3_prepare_v2(db, "select name, type, hidden from pragma_table_xinfo(?)", -1, &columns,
+                       nullptr);
+    sqlite3_bind_text(columns, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+    while (columns && sqlite3_step(columns) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(columns, 1));
+        table.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
+        table.types.emplace_back(type ? type : "");
+        table.kinds.push_back(KindOfDeclaredType(type));
+        table.computed = table.computed || sqlite3_column_int(columns, 2) != 0;
+    }
+    sqlite3_finalize(columns);
+}
+
+// The tables of db, in the order they were made, each with its columns.
+std::vector<TableShape> TablesOf(sqlite3* db) {
+    std::vector<TableShape> tables;
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by rowid", -1,
+                       &names, nullptr);
+    while (names && sqlite3_step(names) == SQLITE_ROW)
+        tables.emplace_back().name = reinterpret_cast<const char*>(sqlite3_column_text(names, 0));
+    sqlite3_finalize(names);
+    for (TableShape& table : tables)
+        ReadColumns(db, table);
+    return tables;
+}
+
+using Fit = BackupFile::Fit;
+
+Fit Differs(Fit::Kind kind, std::string difference) {
+    return {kind, std::move(difference)};
+}
+
+// How the file's table of that name differs from ours: it must be a table, with our columns in
+// our order, each of the same kind; a column the engine computes is none of ours.
+Fit ShapeAgainst(sqlite3* source, const TableShape& ours) {
+    sqlite3_stmt* entry = nullptr;
+    sqlite3_prepare_v2(source, "select type from sqlite_master where name = ? collate nocase", -1,
+                       &entry, nullptr);
+    sqlite3_bind_text(entry, 1, ours.name.c_str(), -1, SQLITE_TRANSIENT);
+    std::string type;
+    if (entry && sqlite3_step(entry) == SQLITE_ROW)
+        type = reinterpret_cast<const char*>(sqlite3_column_text(entry, 0));
+    sqlite3_finalize(entry);
+    if (type.empty())
+        return Differs(Fit::OtherTables, "there is no table " + ours.name);
+    if (type != "table")
+        return Differs(Fit::OtherTables, ours.name + " is a " + type + ", not a table");
+
+    TableShape theirs;
+    theirs.name = ours.name;
+    ReadColumns(source, theirs);
+    const std::vector<std::string>& names = theirs.columns;
+    if (names.empty())
+        return Differs(Fit::OtherTables, ours.name + " cannot be read: " + sqlite3_errmsg(source));
+    for (std::size_t i = 0; i < ours.columns.size() || i < names.size(); ++i) {
+        if (i >= names.size())
+            return Differs(Fit::OtherTables, ours.name + " has no column " + ours.columns[i]);
+        if (i >= ours.columns.size())
+            return Differs(Fit::OtherTables,
+                           ours.name + " has a column " + names[i] + " that Lexora does not keep");
+        if (!SameName(names[i], ours.columns[i]))
+            return Differs(Fit::OtherTables, ours.name + " has a column " + names[i] +
+                                                 " where Lexora keeps " + ours.columns[i]);
+        if (theirs.kinds[i] != ours.kinds[i])
+            return Differs(Fit::OtherTables,
+                           ours.name + "." + ours.columns[i] + " is declared " +
+                               (theirs.types[i].empty() ? "without a type" : theirs.types[i]) +
+                               " where Lexora keeps " + ours.types[i]);
+    }
+    if (theirs.computed)
+        return Differs(Fit::OtherTables, ours.name + " has a column computed by the engine");
+    return {};
+}
+
+// What Lexora keeps in a column of the kind, in words.
+const char* KindInWords(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Integer:
+        return "a whole number";
+    case ColumnKind::Real:
+        return "a number";
+    case ColumnKind::Bit:
+        return "a yes/no flag (a number)";
+    case ColumnKind::Date:
+        return "a date (YYYY-MM-DD)";
+    case ColumnKind::Text:
+        return "a text";
+    case ColumnKind::Untyped:
+        break;
+    }
+    return "a value";
+}
+
+bool IsUtf8(const std::string& text) {
+    char32_t point = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        // No code point is reserved here: the range from 1 to 0 holds none.
+        const std::size_t length = ole::DecodeUtf8(text, i, point, 1, 0);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The value as the problem's words show it: a text cut to some 30 characters.
+std::string ValueInWords(const Cell& cell) {
+    switch (cell.type) {
+    case Cell::Integer:
+        return "the number " + std::to_string(cell.integer);
+    case Cell::Real: {
+        char text[64];
+        std::snprintf(text, sizeof text, "the number %.15g", cell.real);
+        return text;
+    }
+    case Cell::Text: {
+        std::size_t end = std::min<std::size_t>(cell.text.size(), 30);
+        while (end < cell.text.size() && end > 0 && (cell.text[end] & 0xC0) == 0x80)
+            --end; // never inside a character
+        return "the text \"" + cell.text.substr(0, end) + (end < cell.text.size() ? "...\"" : "\"");
+    }
+    case Cell::Null:
+        break;
+    }
+    return "no value";
+}
+
+// Why the value in column i of the statement's row does not read as kind, or empty when it does.
+std::string ValueProblem(sqlite3_stmt* row, int i, ColumnKind kind, bool key) {
+    Cell cell;
+    switch (sqlite3_column_type(row, i)) {
+    case SQLITE_NULL:
+        return key ? "holds no value where Lexora keeps " + std::string(KindInWords(kind)) : "";
+    case SQLITE_BLOB:
+        return "holds binary data where Lexora keeps " + std::string(KindInWords(kind));
+    case SQLITE_INTEGER:
+        cell.type = Cell::Integer;
+        cell.integer = sqlite3_column_int64(row, i);
+        break;
+    case SQLITE_FLOAT:
+        cell.type = Cell::Real;
+        cell.real = sqlite3_column_double(row, i);
+        break;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+        cell.type = Cell::Text;
+        cell.text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, i)));
+        if (!IsUtf8(cell.text))
+            return "holds bytes that are no UTF-8 text";
+        break;
+    }
+    }
+    VARIANT value;
+    CellToVariant(cell, kind, &value);
+    bool fits = true;
+    switch (kind) {
+    case ColumnKind::Integer:
+        fits = value.vt == VT_I4;
+        break;
+    case ColumnKind::Real:
+        fits = value.vt == VT_R8 && std::isfinite(value.dblVal);
+        break;
+    case ColumnKind::Bit:
+        fits = value.vt == VT_BOOL;
+        break;
+    case ColumnKind::Date:
+        fits = value.vt == VT_DATE;
+        break;
+    case ColumnKind::Text:
+        fits = cell.type == Cell::Text;
+        break;
+    case ColumnKind::Untyped:
+        break;
+    }
+    VariantClear(&value);
+    if (fits)
+        return "";
+    return "holds " + ValueInWords(cell) + " where Lexora keeps " + KindInWords(kind);
+}
+
+// Reads every row of the file's table, checking each value against its column's kind, and
+// hands each sound row to insert (when given: a statement with one parameter a column).
+Fit WalkRows(sqlite3* source, const TableShape& ours, sqlite3_stmt* insert, std::string& failure) {
+    std::string sql = "select ";
+    for (std::size_t i = 0; i < ours.columns.size(); ++i)
+        sql += (i ? ", " : "") + Quoted(ours.columns[i]);
+    sql += " from " + Quoted(ours.name);
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_prepare_v2(source, sql.c_str(), -1, &rows, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(rows);
+        return Differs(Fit::OtherTables, ours.name + " cannot be read: " + sqlite3_errmsg(source));
+    }
+    Fit fit;
+    int rc = SQLITE_DONE;
+    for (std::int64_t row = 1; fit.kind == Fit::Fits && (rc = sqlite3_step(rows)) == SQLITE_ROW;
+         ++row) {
+        for (int i = 0; i < static_cast<int>(ours.columns.size()); ++i) {
+            if (std::string problem = ValueProblem(rows, i, ours.kinds[i], i == 0);
+                !problem.empty()) {
+                fit = Differs(Fit::OtherValues, ours.name + ", row " + std::to_string(row) + ": " +
+                                                    ours.columns[i] + " " + problem);
+                break;
+            }
+            if (insert)
+                sqlite3_bind_value(insert, i + 1, sqlite3_column_value(rows, i));
+        }
+        if (insert && fit.kind == Fit::Fits) {
+            if (sqlite3_step(insert) != SQLITE_DONE) {
+                failure = sqlite3_errmsg(sqlite3_db_handle(insert));
+                rc = SQLITE_ERROR;
+                break;
+            }
+            sqlite3_reset(insert);
+        }
+    }
+    if (fit.kind == Fit::Fits && rc != SQLITE_DONE && failure.empty())
+        fit = Differs(Fit::OtherTables, ours.name + " cannot be read: " + sqlite3_errmsg(source));
+    sqlite3_finalize(rows);
+    return fit;
+}
+
+// Checks (and with a copy, copies into it) every table of ours, in the order they were made.
+Fit WalkTables(sqlite3* source, const std::vector<TableShape>& tables, sqlite3* copy,
+               std::string& failure) {
+    for (const TableShape& table : tables) {
+        if (Fit fit = ShapeAgainst(source, table); fit.kind != Fit::Fits)
+            return fit;
+        sqlite3_stmt* insert = nullptr;
+        if (copy) {
+            std::string sql = "insert into " + Quoted(table.name) + " values (";
+            for (std::size_t i = 0; i < table.columns.size(); ++i)
+                sql += i ? ", ?" : "?";
+            if (sqlite3_prepare_v2(copy, (sql + ")").c_str(), -1, &insert, nullptr) != SQLITE_OK) {
+                failure = sqlite3_errmsg(copy);
+                return {};
+            }
+        }
+        const Fit fit = WalkRows(source, table, insert, failure);
+        sqlite3_finalize(insert);
+        if (fit.kind != Fit::Fits || !failure.empty())
+            return fit;
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<BackupFile> BackupFile::Open(const std::wstring& path, Problem& problem) {
     const std::string native = ole::NativePathFromWide(path);
     struct stat info;
     if (::stat(native.c_str(), &info) != 0) {
         problem = errno == ENOENT || errno == ENOTDIR ? Missing : Unreadable;
         return nullptr;
     }
-    if (!S_ISREG(info.st_mode)) {
-        problem = Unreadable;
-        return nullptr;
-    }
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = S_ISREG(info.st_mode) ? ::open(native.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
         problem = Unreadable;
         return nullptr;
     }
-    const auto size = static_cast<sqlite3_int64>(info.st_size);
-    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size > 0 ? size : 1));
-    sqlite3_int64 read = 0;
-    while (bytes && read < size) {
-        const ssize_t got = ::read(fd, bytes + read, static_cast<std::size_t>(size - read));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        read += got;
+    // The size of the file as opened: the one checked, whatever happens to the name after.
+    if (::fstat(fd, &info) != 0 || (problem = CheckHeaderAndSize(fd, info.st_size)) != None) {
+        if (problem == None)
+            problem = Unreadable;
+        ::close(fd);
+        return nullptr;
     }
-    ::close(fd);
-    sqlite3* db = bytes && read == size ? OpenMemory() : nullptr;
+    sqlite3* db = OpenDescriptorDatabaseToRead(fd, kCopyCacheKiB);
     if (!db) {
-        sqlite3_free(bytes);
+        ::close(fd);
         problem = Unreadable;
         return nullptr;
     }
-    MarkRollbackJournal(bytes, size);
-    if (sqlite3_deserialize(db, "main", bytes, size, size,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        problem = NotADatabase;
-        return nullptr;
-    }
-    std::unique_ptr<DatabaseImage> image(new DatabaseImage(db));
+    Defend(db);
+    std::unique_ptr<BackupFile> file(new BackupFile(fd, db));
     if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) !=
         SQLITE_OK) {
-        problem = (sqlite3_errcode(db) & 0xff) == SQLITE_CORRUPT ? Damaged : NotADatabase;
+        problem = (sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB ? NotADatabase : Damaged;
         return nullptr;
     }
     sqlite3_stmt* check = nullptr;
@@ -209,14 +531,15 @@ std::unique_ptr<DatabaseImage> DatabaseImage::Load(const std::wstring& path, Pro
         return nullptr;
     }
     problem = None;
-    return image;
+    return file;
 }
 
-DatabaseImage::~DatabaseImage() {
+BackupFile::~BackupFile() {
     sqlite3_close_v2(db_);
+    ::close(fd_);
 }
 
-bool DatabaseImage::QueryInteger(const char* sql, std::int64_t& value) {
+bool BackupFile::QueryInteger(const char* sql, std::int64_t& value) {
     sqlite3_stmt* statement = nullptr;
     bool found = false;
     if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK &&
@@ -229,9 +552,59 @@ bool DatabaseImage::QueryInteger(const char* sql, std::int64_t& value) {
     return found;
 }
 
-bool DatabaseImage::RestoreInto(const std::wstring& databasePath) {
+BackupFile::Fit BackupFile::FitTo(const std::vector<std::wstring>& schema) {
+    sqlite3* ours = OpenMemory();
+    std::string failure;
+    if (!ours || !MakeSchema(ours, schema, failure)) {
+        sqlite3_close_v2(ours);
+        return Differs(Fit::OtherTables, "Lexora's own tables cannot be made: " + failure);
+    }
+    const std::vector<TableShape> tables = TablesOf(ours);
+    sqlite3_close_v2(ours);
+    return WalkTables(db_, tables, nullptr, failure);
+}
+
+bool BackupFile::RestoreInto(const std::wstring& databasePath,
+                             const std::vector<std::wstring>& schema) {
     Connection* target = Connection::ForPath(databasePath);
-    return target && target->ReplaceWith(db_);
+    if (!target)
+        return false;
+    std::string failure;
+    win::PendingFile file(ole::NativePathFromWide(databasePath) + "-restoring", failure);
+    if (file.Descriptor() < 0) {
+        SetLastError(failure);
+        return false;
+    }
+    sqlite3* copy = OpenDescriptorDatabase(file.Descriptor(), kCopyCacheKiB);
+    Fit fit;
+    if (!copy)
+        failure = "out of memory";
+    else if (MakeSchema(copy, schema, failure) && Run(copy, "begin", failure))
+        fit = WalkTables(db_, TablesOf(copy), copy, failure);
+    if (copy && failure.empty() && fit.kind == Fit::Fits)
+        Run(copy, "commit", failure);
+    sqlite3_close_v2(copy);
+    copy = nullptr;
+    unsigned char header[kHeaderSize];
+    if (DescriptorError()) {
+        failure = file.WriteFailure(DescriptorError());
+    } else if (failure.empty() && fit.kind == Fit::Fits) {
+        if (const int read = ReadDataHeader(target->Handle(), header); read != SQLITE_OK)
+            failure = std::string("cannot read the data file: ") + sqlite3_errstr(read);
+        else if (!TakeDataHeader(header, file.Descriptor()))
+            failure = file.WriteFailure(errno);
+        else if (!(copy = OpenDescriptorDatabase(file.Descriptor(), kCopyCacheKiB)))
+            failure = "out of memory";
+    }
+    bool restored = false;
+    if (!failure.empty())
+        SetLastError(failure);
+    else if (fit.kind != Fit::Fits)
+        SetLastError("the backup changed since it was checked: " + fit.difference);
+    else
+        restored = target->ReplaceWith(copy);
+    sqlite3_close_v2(copy);
+    return restored;
 }
 
 } // namespace adoce

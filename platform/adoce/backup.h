@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -19,29 +20,47 @@ namespace adoce {
 // error.
 bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target);
 
-// A database file read whole into memory and checked there, so that nothing beside it (a log,
-// a lock) and nothing done to it afterwards has a say in what is restored.
-class DatabaseImage {
+// A database file chosen to be read back in place of the data. It is read through its
+// descriptor only, so that nothing beside it (a journal, a log, a lock) has a say in what is
+// read and nothing is ever written to it, and a page at a time, so that the memory used does not
+// grow with the file.
+class BackupFile {
 public:
     enum Problem { None, Missing, Unreadable, NotADatabase, Damaged };
 
-    // The image of the file at path, or null with the problem.
-    static std::unique_ptr<DatabaseImage> Load(const std::wstring& path, Problem& problem);
-    ~DatabaseImage();
-    DatabaseImage(const DatabaseImage&) = delete;
-    DatabaseImage& operator=(const DatabaseImage&) = delete;
+    // The file at path once its header, its size and then every page have been checked, or null
+    // with the problem. A file that is no database is told by its header alone.
+    static std::unique_ptr<BackupFile> Open(const std::wstring& path, Problem& problem);
+    ~BackupFile();
+    BackupFile(const BackupFile&) = delete;
+    BackupFile& operator=(const BackupFile&) = delete;
 
     // The integer in the first column of the statement's first row; false when the statement
     // cannot run or gives no row.
     bool QueryInteger(const char* sql, std::int64_t& value);
 
+    // How the file stands against the tables that schema makes (its create table statements in
+    // the system's dialect; the others are left out): each of them must be a table of the file
+    // with the same columns in the same order (names, and the kinds of their declared types),
+    // and each value of theirs must read as its column's kind. A table's first column is its
+    // key, and holds a value in every row.
+    struct Fit {
+        enum Kind { Fits, OtherTables, OtherValues } kind = Fits;
+        std::string difference; // the first one found, in words
+    };
+    Fit FitTo(const std::vector<std::wstring>& schema);
+
     // Replaces the whole content of the database file at databasePath, opened by this process,
-    // with the image, in one transaction of that file (all or nothing). Reads still under way
-    // on the file are finished first. False with the reason as the component's last error.
-    bool RestoreInto(const std::wstring& databasePath);
+    // with a database made by schema alone (its tables and indexes; none of its rows) that holds
+    // the rows of those tables copied from this file, each value checked as FitTo checks it. That
+    // database is built page by page in an unnamed file beside the data file, then copied into
+    // the data file in one transaction of it (all or nothing); reads still under way on the data
+    // file are finished first. False with the reason as the component's last error.
+    bool RestoreInto(const std::wstring& databasePath, const std::vector<std::wstring>& schema);
 
 private:
-    explicit DatabaseImage(sqlite3* db) : db_(db) {}
+    BackupFile(int fd, sqlite3* db) : fd_(fd), db_(db) {}
+    int fd_;
     sqlite3* db_;
 };
 

@@ -22,7 +22,11 @@ int g_lastError = 0;
 struct DescriptorFile {
     sqlite3_file base;
     int fd;
+    bool toRead; // opened by OpenDescriptorDatabaseToRead
 };
+
+// Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
+constexpr sqlite3_int64 kFormatVersionOffset = 18;
 
 int Fd(sqlite3_file* file) {
     return reinterpret_cast<DescriptorFile*>(file)->fd;
@@ -52,6 +56,10 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
             break;
         done += static_cast<int>(got);
     }
+    if (reinterpret_cast<DescriptorFile*>(file)->toRead) // says "rollback journal"
+        for (sqlite3_int64 byte = kFormatVersionOffset; byte < kFormatVersionOffset + 2; ++byte)
+            if (byte >= offset && byte < offset + done)
+                at[byte - offset] = 1;
     if (done == amount)
         return SQLITE_OK;
     // Past the end of the file: the engine expects zeros, and to be told.
@@ -138,13 +146,17 @@ sqlite3_vfs* Default(sqlite3_vfs* vfs) {
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
 }
 
-// The main database only, named by its descriptor: no journal, no temporary file.
+// The main database only, named by its descriptor ("<fd>", or "<fd>r" to read only): no
+// journal, no temporary file.
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     char* end = nullptr;
     const long fd = name ? std::strtol(name, &end, 10) : -1;
-    if (!(flags & SQLITE_OPEN_MAIN_DB) || !name || end == name || *end != '\0' || fd < 0)
+    const bool toRead = end && *end == 'r';
+    if (!(flags & SQLITE_OPEN_MAIN_DB) || !name || end == name || *(end + (toRead ? 1 : 0)) ||
+        fd < 0)
         return SQLITE_CANTOPEN;
     reinterpret_cast<DescriptorFile*>(file)->fd = static_cast<int>(fd);
+    reinterpret_cast<DescriptorFile*>(file)->toRead = toRead;
     file->pMethods = &kFileMethods;
     if (outFlags)
         *outFlags = flags;
@@ -222,19 +234,30 @@ bool Run(sqlite3* db, const std::string& sql) {
 
 } // namespace
 
-sqlite3* OpenDescriptorDatabase(int fd, int cacheKiB) {
+namespace {
+
+sqlite3* OpenDescriptor(const std::string& name, int flags, int cacheKiB) {
     g_lastError = 0;
     if (!Registered())
         return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(std::to_string(fd).c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kVfsName) != SQLITE_OK ||
+    if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, kVfsName) != SQLITE_OK ||
         !Run(db, "pragma journal_mode = off") || !Run(db, "pragma synchronous = off") ||
         !Run(db, "pragma cache_size = -" + std::to_string(cacheKiB))) {
         sqlite3_close_v2(db);
         return nullptr;
     }
     return db;
+}
+
+} // namespace
+
+sqlite3* OpenDescriptorDatabase(int fd, int cacheKiB) {
+    return OpenDescriptor(std::to_string(fd), SQLITE_OPEN_READWRITE, cacheKiB);
+}
+
+sqlite3* OpenDescriptorDatabaseToRead(int fd, int cacheKiB) {
+    return OpenDescriptor(std::to_string(fd) + "r", SQLITE_OPEN_READONLY, cacheKiB);
 }
 
 int DescriptorError() {

@@ -13,6 +13,11 @@ namespace adoce {
 // connection writes beyond it goes to the file at once. Null when it cannot be opened.
 sqlite3* OpenDescriptorDatabase(int fd, int cacheKiB);
 
+// The same, for reading only a file written by anyone: nothing is written to it, and its header
+// reads as that of a file with a rollback journal (a file that says "write-ahead log" would not
+// open without its log, and what it holds is in its pages).
+sqlite3* OpenDescriptorDatabaseToRead(int fd, int cacheKiB);
+
 // The system's error number of the last read, write or resize of such a file that failed since
 // the last OpenDescriptorDatabase; 0 when none did.
 int DescriptorError();

@@ -102,7 +102,10 @@ QString AskOnce(OPENFILENAMEW* dialog, bool save, const QString& title, const QS
             picker.setNameFilter(filter);
         if (dialog->lpstrDefExt)
             picker.setDefaultSuffix(win::ToQString(dialog->lpstrDefExt));
-        picker.selectFile(proposed);
+        if (*dialog->lpstrFile)
+            picker.selectFile(proposed);
+        else // the folder alone, with no name typed
+            picker.setDirectory(proposed);
         NameFieldsByTheirLabels(picker);
         if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
             chosen = picker.selectedFiles().first();

@@ -6,6 +6,9 @@
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "model/client_record.h"
+#include "model/lawyer_info_record.h"
+#include "model/pay_record.h"
+#include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/commdlg.h"
@@ -26,6 +29,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,6 +102,26 @@ protected:
         for (const auto& box : win::test::MessageBoxesSeen())
             texts.push_back(box.caption + L": " + box.text);
         return texts;
+    }
+    // Dates the file's last write; answers the date as the user's short date format shows it.
+    static std::wstring WrittenOn(const std::string& path, int year, int month, int day, int hour,
+                                  int minute) {
+        struct tm local {};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_isdst = -1;
+        const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+        EXPECT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+        SYSTEMTIME date{};
+        date.wYear = static_cast<WORD>(year);
+        date.wMonth = static_cast<WORD>(month);
+        date.wDay = static_cast<WORD>(day);
+        WCHAR text[64] = L"";
+        GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, text, 64);
+        return text;
     }
     static std::vector<std::wstring> ClientColumn(HWND window) {
         std::vector<std::wstring> names;
@@ -214,7 +239,8 @@ TEST_F(BackupRestoreTest, RestoreOfABadFileChangesNothing) {
         {newer, L"The file was written by a newer version of Lexora, whose data this version "
                 L"cannot read."},
         {older, L"The file holds data of an older version that this version cannot read."},
-        {foreign, L"The file is not a Lexora backup: it does not hold Lexora's tables."},
+        {foreign, L"The file is not a Lexora backup: it does not hold Lexora's tables (there is "
+                  L"no table Client)."},
         {text, L"The file is not a Lexora backup: it is not a database."},
         {data_, L"The file cannot be read."},
     };
@@ -245,6 +271,7 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
     AddCase(L"Beta");
     const std::string backup = folder_.File("backup.cdb");
     ASSERT_TRUE(BackUpData(*database_, Wide(backup).c_str()));
+    const std::wstring written = WrittenOn(backup, 2024, 5, 6, 14, 30);
     {
         ClientRecord beta(g_database, 1);
         beta.set_lname(L"Beta changed");
@@ -264,8 +291,19 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
         AnswerBoxes(IDYES);
         win::test::ClickMenuItem(window, IDM_RESTORE);
         EXPECT_EQ((std::vector<std::wstring>{L"Alpha ", L"Beta "}), ClientColumn(window));
-        ASSERT_EQ(1u, BoxTexts().size());
-        EXPECT_EQ(0u, BoxTexts()[0].find(L"Restore: Replace all cases"));
+        ASSERT_EQ(2u, BoxTexts().size());
+        EXPECT_EQ(L"Restore: Replace all cases, payments, actions and the lawyer's particulars "
+                  L"with those of the backup\n" +
+                      Wide(backup) + L"\n(written " + written +
+                      L" 14:30, 2 cases)?\n\nThe current data is backed up first into the "
+                      L"backups folder beside it.",
+                  BoxTexts()[0]);
+        const std::vector<std::string> copies = FilesIn(data_ + "/backups");
+        ASSERT_EQ(1u, copies.size());
+        EXPECT_EQ(L"Restore: The data was restored from\n" + Wide(backup) +
+                      L"\n\nThe data it replaced was kept in\n" +
+                      Wide(data_ + "/backups/" + copies[0]),
+                  BoxTexts()[1]);
 
         // Editing goes on on the restored data.
         win::test::OnNextDialog([](HWND editor) {
@@ -275,6 +313,9 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
         win::test::Click(GetDlgItem(window, IDC_ADD));
         EXPECT_EQ(3u, ClientColumn(window).size());
     });
+    ASSERT_EQ(2u, dialogs_.size());
+    for (const auto& dialog : dialogs_) // no backups folder yet: the data's own, no name typed
+        EXPECT_EQ(Wide(data_ + "/"), dialog.proposed);
     EXPECT_EQ("Alpha,Beta,Delta", QueryFile(dataFile_, kNames));
     EXPECT_EQ("3", QueryFile(dataFile_, "select count(distinct id_client) from Client"));
     EXPECT_EQ("ok", QueryFile(dataFile_, "pragma integrity_check"));
@@ -286,6 +327,217 @@ TEST_F(BackupRestoreTest, GoodRestoreShowsTheRestoredCasesAndKeepsTheReplacedDat
     EXPECT_EQ(0u, copies[0].rfind("vadex-before-restore-", 0));
     EXPECT_EQ("Alpha,Beta changed,Gamma", QueryFile(kept + "/" + copies[0], kNames));
     EXPECT_EQ(0600u, Mode(kept + "/" + copies[0]));
+}
+
+// Every row of the tables, each value with its type, in key order.
+std::string Dump(const std::string& path) {
+    std::string dump;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
+    for (const char* table : {"Client", "LawyerInfo", "Pay", "WorkDay", "Uid"}) {
+        sqlite3_stmt* rows = nullptr;
+        EXPECT_EQ(
+            SQLITE_OK,
+            sqlite3_prepare_v2(db, ("select * from " + std::string(table) + " order by 1").c_str(),
+                               -1, &rows, nullptr))
+            << table;
+        dump += std::string(table) + ":\n";
+        while (rows && sqlite3_step(rows) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(rows); ++i) {
+                static const char* const kTypes[] = {"",      "int ",  "real ",
+                                                     "text ", "blob ", "null "};
+                dump += kTypes[sqlite3_column_type(rows, i)];
+                const auto* text = sqlite3_column_text(rows, i);
+                dump += (text ? reinterpret_cast<const char*>(text) : "") + std::string("|");
+            }
+            dump += "\n";
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    return dump;
+}
+
+// Every table, index, view and trigger with its statement.
+std::string SchemaOf(const std::string& path) {
+    return QueryFile(path, "select group_concat(type || ' ' || name || ': ' || coalesce(sql, ''), "
+                           "char(10)) from (select * from sqlite_master order by name)");
+}
+
+// A copy of source whose statements of the schema are changed by change, made after the
+// prologue ran on the empty file (a pragma that must come first), holding source's rows.
+void Rebuild(const std::string& source, const std::string& target, const std::string& prologue,
+             const std::function<std::string(std::string)>& change) {
+    ExecFile(target, prologue + change(QueryFile(source, "select group_concat(sql, ';') from "
+                                                         "(select sql from sqlite_master where "
+                                                         "sql is not null order by rowid)")));
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(target.c_str(), &to));
+    for (const char* table : {"Client", "LawyerInfo", "Pay", "WorkDay", "Uid"}) {
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(SQLITE_OK,
+                  sqlite3_prepare_v2(from, ("select * from " + std::string(table)).c_str(), -1,
+                                     &rows, nullptr));
+        std::string sql = "insert into " + std::string(table) + " values (?";
+        for (int i = 1; i < sqlite3_column_count(rows); ++i)
+            sql += ", ?";
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(to, (sql + ")").c_str(), -1, &insert, nullptr));
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(rows); ++i)
+                sqlite3_bind_value(insert, i + 1, sqlite3_column_value(rows, i));
+            EXPECT_EQ(SQLITE_DONE, sqlite3_step(insert)) << sqlite3_errmsg(to);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(rows);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(from);
+    sqlite3_close(to);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(std::string::npos, at) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Files made to pass for a backup, each refused with its reason or restored into the program's
+// own schema; after each, the data file holds no view or trigger, UTF-8 text and the declared
+// types, and the program goes on adding and editing cases in it.
+TEST_F(BackupRestoreTest, CraftedFilesAreRefusedOrRestoredIntoTheProgramsOwnSchema) {
+    AddCase(L"Текущий");
+    {
+        ClientRecord client(g_database);
+        client.set_lname(L"Иванов");
+        client.set_fname(L"Пётр");
+        client.set_pay_agreement(1234567.89);
+        PayRecord pay(g_database, client.Id());
+        pay.set_amount(250.5);
+        pay.set_n(17);
+        WorkDayRecord day(g_database, client.Id());
+        day.set_action(L"Ознакомление с делом");
+        day.set_hours(3);
+        LawyerInfoRecord lawyer(g_database);
+        lawyer.set_city(L"Санкт-Петербург");
+        lawyer.set_mrot(7.5);
+    }
+    const std::string genuine = folder_.File("genuine.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(genuine).c_str()));
+    const std::string ownSchema = SchemaOf(genuine);
+    const std::string content = Dump(genuine);
+    ASSERT_NE(std::string::npos, content.find("text Иванов|text Пётр|")) << content;
+
+    const auto altered = [&](const std::string& name, const std::string& sql) {
+        const std::string path = folder_.File(name);
+        WriteAll(path, ReadAll(genuine));
+        ExecFile(path, sql);
+        return path;
+    };
+    const auto rebuilt = [&](const std::string& name, const std::string& prologue,
+                             const std::function<std::string(std::string)>& change) {
+        const std::string path = folder_.File(name);
+        Rebuild(genuine, path, prologue, change);
+        return path;
+    };
+    const std::wstring foreign = L"The file is not a Lexora backup: it does not hold Lexora's "
+                                 L"tables (";
+    const std::wstring values = L"The file is not a Lexora backup: it holds values that Lexora "
+                                L"does not write (";
+    const struct {
+        std::string path;
+        std::wstring refusal; // empty: restored
+    } files[] = {
+        {genuine, L""},
+        {altered("view.cdb", "alter table Client rename to Cases; "
+                             "create view Client as select * from Cases"),
+         foreign + L"Client is a view, not a table)."},
+        {altered("names.cdb", "alter table Client rename column lname to surname"),
+         foreign + L"Client has a column surname where Lexora keeps lname)."},
+        {rebuilt("text-key.cdb", "",
+                 [](std::string schema) {
+                     return Replaced(schema, "\"id_client\" INTEGER", "\"id_client\" TEXT");
+                 }),
+         foreign + L"Client.id_client is declared TEXT where Lexora keeps INTEGER)."},
+        {rebuilt("without-rowid.cdb", "",
+                 [](std::string schema) {
+                     schema = Replaced(schema, "\"id_client\" INTEGER",
+                                       "\"id_client\" INTEGER primary key");
+                     return Replaced(schema, "\"date_pay_college\" DATETIME)",
+                                     "\"date_pay_college\" DATETIME) without rowid");
+                 }),
+         L""},
+        {rebuilt("utf16.cdb", "pragma encoding = 'UTF-16le';",
+                 [](std::string schema) { return schema; }),
+         L""},
+        {altered("trigger.cdb", "create trigger wipe after update on Client begin "
+                                "delete from Client; delete from Pay; delete from WorkDay; end"),
+         L""},
+        {altered("amount.cdb", "update Pay set amount = 'ten'"),
+         values + L"Pay, row 1: amount holds the text \"ten\" where Lexora keeps a number)."},
+        {altered("date.cdb", "update Client set date_case = 'soon' where lname = 'Иванов'"),
+         values + L"Client, row 2: date_case holds the text \"soon\" where Lexora keeps a date "
+                  L"(YYYY-MM-DD))."},
+        {altered("key.cdb", "update WorkDay set id_workday = null"),
+         values + L"WorkDay, row 1: id_workday holds no value where Lexora keeps a whole "
+                  L"number)."},
+        {altered("counters.cdb", "insert into Uid values (1, 9, 9, 9)"),
+         values + L"Uid holds 2 rows where Lexora keeps one)."},
+    };
+    // The files are what they pass for.
+    EXPECT_EQ("UTF-16le", QueryFile(folder_.File("utf16.cdb"), "pragma encoding"));
+    EXPECT_EQ("1", QueryFile(folder_.File("without-rowid.cdb"),
+                             "select count(*) from sqlite_master where sql like '%without rowid'"));
+    EXPECT_EQ("wipe", QueryFile(folder_.File("trigger.cdb"),
+                                "select name from sqlite_master where type = 'trigger'"));
+    EXPECT_EQ("TEXT", QueryFile(folder_.File("text-key.cdb"),
+                                "select type from pragma_table_info('Client') where cid = 0"));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.path);
+        const std::string before = ReadAll(dataFile_);
+        RunCaseList([&](HWND window) {
+            ChooseFile(file.path);
+            AnswerBoxes(IDYES);
+            win::test::ClickMenuItem(window, IDM_RESTORE);
+            if (!file.refusal.empty())
+                return;
+            EXPECT_EQ(content, Dump(dataFile_));
+            win::test::OnNextDialog([](HWND editor) {
+                win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Новый");
+                win::test::ClickDone(editor);
+            });
+            win::test::Click(GetDlgItem(window, IDC_ADD));
+            win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 1);
+            win::test::OnNextDialog([](HWND editor) {
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Иванова");
+                win::test::ClickDone(editor);
+            });
+            win::test::Click(GetDlgItem(window, IDC_EDIT));
+            EXPECT_EQ((std::vector<std::wstring>{L"Текущий ", L"Иванова П. ", L"Новый "}),
+                      ClientColumn(window));
+        });
+        if (!file.refusal.empty()) {
+            ASSERT_EQ(1u, BoxTexts().size());
+            EXPECT_EQ(L"Restore: Nothing was restored from\n" + Wide(file.path) + L"\n\n" +
+                          file.refusal + L"\n\nThe data is unchanged.",
+                      BoxTexts()[0]);
+            EXPECT_TRUE(before == ReadAll(dataFile_)) << "the data file changed";
+            continue;
+        }
+        ASSERT_EQ(2u, BoxTexts().size());
+        EXPECT_EQ(0u, BoxTexts()[1].rfind(L"Restore: The data was restored from", 0));
+        EXPECT_EQ(ownSchema, SchemaOf(dataFile_));
+        EXPECT_EQ("UTF-8", QueryFile(dataFile_, "pragma encoding"));
+        EXPECT_EQ("ok", QueryFile(dataFile_, "pragma integrity_check"));
+        EXPECT_EQ("Текущий,Иванова,Новый", QueryFile(dataFile_, kNames));
+        // Another program's change runs no code that came with the backup.
+        ExecFile(dataFile_, "update Client set note = 'seen'");
+        EXPECT_EQ("3 1 1", QueryFile(dataFile_, "select (select count(*) from Client) || ' ' || "
+                                                "(select count(*) from Pay) || ' ' || "
+                                                "(select count(*) from WorkDay)"));
+    }
 }
 
 // At start: one backup a day into backups/ (0700, each 0600), the newest ten kept; a folder
@@ -322,6 +574,105 @@ TEST_F(BackupRestoreTest, AutomaticBackupsAreDailyAndTheNewestTenAreKept) {
     AutomaticBackup(*database_);
     ASSERT_EQ(1u, BoxTexts().size());
     EXPECT_EQ(0u, BoxTexts()[0].rfind(L"Lexora: The automatic backup could not be written", 0));
+}
+
+// A backup dated ahead of the clock (written while it was set ahead) stops no automatic
+// backup: one is written at the next start, and then none more that day.
+TEST_F(BackupRestoreTest, ABackupDatedAheadOfTheClockStopsNoAutomaticBackup) {
+    AddCase(L"Daily");
+    const std::string kept = data_ + "/backups";
+    fs::create_directory(kept);
+    const std::string ahead = kept + "/vadex-auto-2099-01-01-120000.cdb";
+    WriteAll(ahead, "ahead");
+    fs::last_write_time(ahead, fs::file_time_type::clock::now() + std::chrono::hours(24 * 365));
+    AutomaticBackup(*database_);
+    std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(2u, copies.size());
+    EXPECT_EQ("Daily", QueryFile(kept + "/" + copies[0], kNames));
+    AutomaticBackup(*database_);
+    EXPECT_EQ(copies, FilesIn(kept));
+}
+
+// The backups folder must be a folder of its own: a symbolic link there is refused, with the
+// reason, and nothing is written or deleted where it leads; paths are told with '/'.
+TEST_F(BackupRestoreTest, ABackupsFolderThatIsALinkIsRefusedAndPathsAreToldWithSlashes) {
+    AddCase(L"Kept");
+    const std::string good = folder_.File("good.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(good).c_str()));
+    const std::string kept = data_ + "/backups";
+    const std::string elsewhere = folder_.File("elsewhere");
+    fs::create_directory(elsewhere);
+    for (int i = 10; i < 22; ++i)
+        WriteAll(elsewhere + "/vadex-auto-2020-01-" + std::to_string(i) + "-120000.cdb", "old");
+    const std::vector<std::string> before = FilesIn(elsewhere);
+    fs::create_directory_symlink(elsewhere, kept);
+    const std::wstring refusal = L"The backups folder " + Wide(kept) +
+                                 L" is a symbolic link. Lexora writes no backup through it and "
+                                 L"deletes none there: make it a folder of its own.";
+
+    AnswerBoxes(IDYES);
+    AutomaticBackup(*database_);
+    EXPECT_EQ(std::vector<std::wstring>{L"Lexora: No automatic backup was written.\n\n" + refusal +
+                                        L"\n\nLexora goes on; your data is unchanged."},
+              BoxTexts());
+    const std::string data = ReadAll(dataFile_);
+    AnswerBoxes(IDYES);
+    RunCaseList([&](HWND window) {
+        ChooseFile(good);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+    });
+    ASSERT_EQ(2u, BoxTexts().size());
+    EXPECT_EQ(L"Restore: Nothing was restored from\n" + Wide(good) +
+                  L"\n\nThe current data could not be backed up first:\n" + refusal +
+                  L"\n\nThe data is unchanged.",
+              BoxTexts()[1]);
+    EXPECT_TRUE(data == ReadAll(dataFile_)) << "the data file changed";
+    EXPECT_EQ(before, FilesIn(elsewhere));
+
+    // A file where the folder should be: the path told is the one a user reads.
+    fs::remove(kept);
+    WriteAll(kept, "a file where the folder should be");
+    AnswerBoxes(IDOK);
+    AutomaticBackup(*database_);
+    ASSERT_EQ(1u, BoxTexts().size());
+    const std::wstring told = Wide(kept + "/vadex-auto-");
+    EXPECT_EQ(0u, BoxTexts()[0].rfind(
+                      L"Lexora: The automatic backup could not be written to\n" + told, 0))
+        << ole::ToUtf8(BoxTexts()[0]);
+    EXPECT_EQ(std::wstring::npos, BoxTexts()[0].find(L'\\')) << ole::ToUtf8(BoxTexts()[0]);
+}
+
+// The restore's file dialog opens in backups/ with no name typed; the copies of the data
+// taken before restores are kept as the automatic backups are, the newest ten, and the
+// automatic backups are left alone.
+TEST_F(BackupRestoreTest, CopiesTakenBeforeRestoresArePrunedAsAutomaticBackupsAre) {
+    AddCase(L"Current");
+    const std::string good = folder_.File("good.cdb");
+    ASSERT_TRUE(BackUpData(*database_, Wide(good).c_str()));
+    const std::string kept = data_ + "/backups";
+    fs::create_directory(kept);
+    for (int i = 10; i < 22; ++i)
+        WriteAll(kept + "/vadex-before-restore-2020-01-" + std::to_string(i) + "-120000.cdb",
+                 "old");
+    const std::vector<std::string> automatic = {"vadex-auto-2020-01-01-120000.cdb",
+                                                "vadex-auto-2020-01-02-120000.cdb"};
+    for (const std::string& name : automatic)
+        WriteAll(kept + "/" + name, "automatic");
+
+    AnswerBoxes(IDYES);
+    RunCaseList([&](HWND window) {
+        ChooseFile(good);
+        win::test::ClickMenuItem(window, IDM_RESTORE);
+    });
+    ASSERT_EQ(1u, dialogs_.size());
+    EXPECT_EQ(Wide(kept + "/"), dialogs_[0].proposed);
+    EXPECT_FALSE(dialogs_[0].save);
+    ASSERT_EQ(2u, BoxTexts().size());
+    std::vector<std::string> copies = FilesIn(kept);
+    ASSERT_EQ(12u, copies.size());
+    EXPECT_EQ(automatic, std::vector<std::string>(copies.begin(), copies.begin() + 2));
+    EXPECT_EQ("vadex-before-restore-2020-01-13-120000.cdb", copies[2]);
+    EXPECT_EQ("Current", QueryFile(kept + "/" + copies.back(), kNames));
 }
 
 // Tools > "Backups...": the number of automatic backups kept is the user's, kept between runs

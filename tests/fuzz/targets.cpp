@@ -1,6 +1,7 @@
 #include "tests/fuzz/targets.h"
 
 #include "platform/ole/ole.h"
+#include "storage/data_backup.h"
 #include "storage/database.h"
 
 #include <algorithm>
@@ -186,6 +187,19 @@ void FuzzFile(const std::uint8_t* data, std::size_t size) {
     const std::string path = ScratchFolder() + "/file.cdb";
     WriteFile(path, data, size);
     OpenAndQuery(path);
+    // The same bytes chosen as a backup: checked and, when taken, restored into a data file of
+    // the program's own, which then reads as any other.
+    CheckedBackup backup(ole::FromUtf8(path).c_str());
+    if (backup.verdict() == CheckedBackup::Good) {
+        const std::string restored = ScratchFolder() + "/restored.cdb";
+        {
+            Database database(ole::FromUtf8(restored).c_str());
+            if (!backup.RestoreInto(database))
+                std::abort(); // a backup that passed its checks is always taken
+        }
+        OpenAndQuery(restored);
+        RemoveBeside(restored);
+    }
     RemoveBeside(path);
 }
 

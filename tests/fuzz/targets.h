@@ -11,7 +11,8 @@
 void FuzzStatement(const std::uint8_t* data, std::size_t size);
 // Any text through the short-date and number readers and the variant conversions.
 void FuzzText(const std::uint8_t* data, std::size_t size);
-// Any bytes as the database file, opened and queried with the system's statements.
+// Any bytes as the database file, opened and queried with the system's statements, and as a
+// backup chosen to be restored.
 void FuzzFile(const std::uint8_t* data, std::size_t size);
 // Any bytes as a database file with a rollback journal or a write-ahead log beside it: the
 // first byte chooses which, the next two where the file ends and the log begins.

@@ -482,14 +482,19 @@ def window_named(program, roles, name, what):
          and showing(node)), None))
 
 
-def answer_file_dialog(program, title, path=None):
-    """The file dialog named title, checked as a reader finds it; path put into its file name
-    field and taken with its Save or Open button, or without a path the dialog cancelled."""
+def answer_file_dialog(program, title, path=None, typed=None):
+    """The file dialog named title, checked as a reader finds it (with typed, also the name a
+    reader finds in its file name field); path put into that field and taken with its Save or
+    Open button, or without a path the dialog cancelled."""
     dialog = window_named(program, (pyatspi.ROLE_DIALOG,), title, f"the file dialog '{title}'")
     if dialog is None:
         return
     print(f"file dialog '{title}'", flush=True)
     check_names(dialog, title)
+    if typed is not None:
+        field = need(dialog, pyatspi.ROLE_TEXT, "File name:").queryText()
+        if field.getText(0, -1) != typed:
+            fail(f"the file dialog '{title}' has {field.getText(0, -1)!r} typed, not {typed!r}")
     if path is None:
         press(need(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"))
     else:
@@ -571,8 +576,8 @@ def accounts(program, case_list):
 
 
 def file_commands(program, case_list):
-    """Back up and Export answered into a scratch folder, Restore's file dialog cancelled: each
-    file dialog and message box named, none with an unnamed control."""
+    """Back up and Export answered into a scratch folder, Restore's file dialog (no name typed in
+    it) cancelled: each file dialog and message box named, none with an unnamed control."""
     scratch = os.path.join(program.home, "scratch")
     os.makedirs(scratch)
     for item, title, name in (("Back up...", "Back up", "copy.cdb"),
@@ -587,7 +592,7 @@ def file_commands(program, case_list):
     if written != ["cases-actions.csv", "cases-payments.csv", "cases.csv", "copy.cdb"]:
         fail(f"Back up and Export wrote {written}")
     menu_item(program, need(case_list, pyatspi.ROLE_PUSH_BUTTON, "File"), "Restore...")
-    answer_file_dialog(program, "Restore")
+    answer_file_dialog(program, "Restore", typed="")
     check_dialog(program, "Lexora")
 
 

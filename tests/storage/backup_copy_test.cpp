@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -117,6 +118,114 @@ TEST_F(BackupCopy, PutInPlaceOfAHalfMadeFileItIsNotUndoneByItsJournal) {
     EXPECT_TRUE(ReadAll(data) == ReadAll(copy)) << "the backup put in place was changed";
     EXPECT_EQ("300", QueryFile(data, "select count(*) from Client"));
     EXPECT_FALSE(fs::exists(data + "-journal"));
+}
+
+// Restoring a backup of some tens of MB: the chosen file is read a page at a time and the
+// restored data built the same way, so that SQLite's memory rises by a small fixed amount,
+// never by the file's size. The data's own page cache is filled first, as above.
+TEST_F(BackupCopy, RestoreNeedsLittleMemoryHoweverLargeTheFile) {
+    AddCases(path_, 20000, 1600);
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    const auto size = static_cast<sqlite3_int64>(fs::file_size(copy));
+    ASSERT_GT(size, 32 << 20);
+    ExecFile(path_, "update Client set fname = 'changed' where id_client = 5");
+    ASSERT_NE(QueryFile(copy, kContent), QueryFile(path_, kContent));
+    sqlite3* data = adoce::Connection::ForPath(widePath_)->Handle();
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(data, "select count(*) from Client where length(fname) > 0",
+                                      nullptr, nullptr, nullptr));
+
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    CheckedBackup checked(folder_.WideFile("copy.cdb").c_str());
+    ASSERT_EQ(CheckedBackup::Good, checked.verdict());
+    EXPECT_EQ(20000, checked.Cases());
+    ASSERT_TRUE(checked.RestoreInto(*database_));
+    const sqlite3_int64 rise = sqlite3_memory_highwater(0) - before;
+    EXPECT_LT(rise, 8 << 20) << "of a file of " << size << " bytes";
+    EXPECT_EQ(QueryFile(copy, kContent), QueryFile(path_, kContent));
+    EXPECT_EQ((std::vector<std::string>{"copy.cdb", "vadex.cdb"}), FilesIn(folder_.Path()))
+        << "the file the restore was built in is left";
+}
+
+// What the header and the size tell is told at once, however large the file: no page of it is
+// read, and no memory taken for it.
+TEST_F(BackupCopy, AFileThatIsNoDatabaseIsToldByItsHeaderAndSize) {
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    const std::string header = ReadAll(copy).substr(0, 100);
+    const struct {
+        std::string name;
+        std::string start;
+        off_t size;
+        CheckedBackup::Verdict verdict;
+    } files[] = {
+        {"zeros.cdb", "", off_t{256} << 20, CheckedBackup::NotADatabase},
+        {"text.cdb", "SQLite format 2\n", off_t{256} << 20, CheckedBackup::NotADatabase},
+        {"page-size.cdb", header.substr(0, 16) + std::string("\x03\x00", 2) + header.substr(18),
+         off_t{256} << 20, CheckedBackup::NotADatabase},
+        {"part-page.cdb", header, (off_t{256} << 20) + 100, CheckedBackup::Damaged},
+        {"short.cdb", header.substr(0, 60), 60, CheckedBackup::NotADatabase},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = folder_.File(file.name);
+        WriteAll(path, file.start);
+        fs::resize_file(path, static_cast<std::uintmax_t>(file.size)); // sparse: no disk used
+        const sqlite3_int64 before = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        const auto start = std::chrono::steady_clock::now();
+        CheckedBackup checked(folder_.WideFile(file.name).c_str());
+        EXPECT_EQ(file.verdict, checked.verdict());
+        EXPECT_LT(sqlite3_memory_highwater(0) - before, 1 << 20);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        fs::remove(path);
+    }
+}
+
+// A backup whose header says "write-ahead log" (its log long since emptied into it) is read
+// from its pages, and the restored data file keeps its rollback journal.
+TEST_F(BackupCopy, ABackupMarkedForTheWriteAheadLogIsRestoredFromItsPages) {
+    AddCases(path_, 30, 100);
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    ExecFile(copy, "pragma journal_mode = wal; update Client set lname = 'Logged' where "
+                   "id_client = 7");
+    ASSERT_EQ(std::string("\2\2"), ReadAll(copy).substr(18, 2));
+    ASSERT_FALSE(fs::exists(copy + "-wal"));
+    ExecFile(path_, "delete from Client");
+
+    CheckedBackup checked(folder_.WideFile("copy.cdb").c_str());
+    ASSERT_EQ(CheckedBackup::Good, checked.verdict());
+    ASSERT_TRUE(checked.RestoreInto(*database_));
+    EXPECT_EQ("30 Logged", QueryFile(path_, "select count(*) || ' ' || (select lname from Client "
+                                            "where id_client = 7) from Client"));
+    EXPECT_EQ("delete", QueryFile(path_, "pragma journal_mode"));
+    EXPECT_EQ(std::string("\2\2"), ReadAll(copy).substr(18, 2)) << "the backup was written";
+}
+
+// A restore goes on from the data file's own header: its user version (by which files of the
+// program may be told apart) is kept, whatever the backup's, and its change counter is one more,
+// as after any commit; a journal of a restore cut short is then the file's own.
+TEST_F(BackupCopy, TheRestoredDataFileGoesOnFromItsOwnHeader) {
+    AddCases(path_, 30, 100);
+    const std::string copy = folder_.File("copy.cdb");
+    ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
+    ExecFile(copy, "pragma user_version = 7");
+    ExecFile(path_, "pragma user_version = 4242; delete from Client");
+    const auto counter = [](const std::string& bytes) {
+        return (static_cast<unsigned char>(bytes[24]) << 24) |
+               (static_cast<unsigned char>(bytes[25]) << 16) |
+               (static_cast<unsigned char>(bytes[26]) << 8) | static_cast<unsigned char>(bytes[27]);
+    };
+    const unsigned before = counter(ReadAll(path_));
+
+    CheckedBackup checked(folder_.WideFile("copy.cdb").c_str());
+    ASSERT_EQ(CheckedBackup::Good, checked.verdict());
+    ASSERT_TRUE(checked.RestoreInto(*database_));
+    EXPECT_EQ("30", QueryFile(path_, "select count(*) from Client"));
+    EXPECT_EQ("4242", QueryFile(path_, "pragma user_version"));
+    EXPECT_EQ(before + 1, counter(ReadAll(path_)));
 }
 
 } // namespace
