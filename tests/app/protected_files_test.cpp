@@ -39,7 +39,8 @@ TEST_F(ProtectedFilesTest, NoCommandWritesOverTheDataItsJournalABackupOrThePrefe
     ScopedEnvironment config("XDG_CONFIG_HOME", folder_.File("config"));
     win::WriteSettingInts({{L"test/kept", 1}});
     const std::string data = folder_.File("vadex.cdb");
-    const std::string backup = ole::ToUtf8(BackupsFolder(*g_database)) + "/vadex-auto-1.cdb";
+    const std::string backup =
+        win::NativePath(BackupsFolder(*g_database).c_str()) + "/vadex-auto-1.cdb";
     WriteAll(backup, "an older backup");
     ProtectProgramFiles(*g_database);
     {

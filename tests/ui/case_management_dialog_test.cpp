@@ -323,8 +323,9 @@ TEST_F(CaseManagementTest, EditAndDeleteActOnTheChosenActionWhateverAnotherProgr
             win::test::ClickDone(dialog);
         });
         EXPECT_EQ(c.deletesTheChosen ? 1u : 0u, told.size());
-        if (!told.empty())
+        if (!told.empty()) {
             EXPECT_NE(std::wstring::npos, told[0].find(L"action you chose"));
+        }
         if (c.command == IDC_EDIT && !c.deletesTheChosen)
             EXPECT_EQ(std::vector<std::wstring>{L"document preparation"}, dialogShowed);
         else

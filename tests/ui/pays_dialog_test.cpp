@@ -518,8 +518,9 @@ TEST_F(PaysDialogTest, EditAndDeleteActOnTheChosenPaymentWhateverAnotherProgramC
             win::test::ClickDone(dialog);
         });
         EXPECT_EQ(c.deletesTheChosen ? 1u : 0u, told.size());
-        if (!told.empty())
+        if (!told.empty()) {
             EXPECT_NE(std::wstring::npos, told[0].find(L"payment you chose"));
+        }
         if (c.command == IDC_EDIT && !c.deletesTheChosen)
             EXPECT_EQ(std::vector<std::wstring>{L"3"}, entryShowed);
         else
