@@ -167,6 +167,21 @@ bool InWriteAheadLog(sqlite3* db) {
     return wal;
 }
 
+// Marks the file being made as this program's (see IdentityForNewFile), in its first
+// transaction. The journal's header is read through the connection's own handle of it, which
+// sees what was written to it whether or not it has reached the disk.
+void GiveIdentity(sqlite3* db) {
+    sqlite3_file* journal = nullptr;
+    unsigned char header[kJournalHeaderSize];
+    std::int32_t identity = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal && journal->pMethods &&
+        journal->pMethods->xRead(journal, header, sizeof header, 0) == SQLITE_OK &&
+        IdentityForNewFile(header, identity))
+        sqlite3_exec(db, ("pragma user_version = " + std::to_string(identity)).c_str(), nullptr,
+                     nullptr, nullptr);
+}
+
 std::vector<std::wstring>& Notices() {
     static std::vector<std::wstring> notices;
     return notices;
@@ -659,6 +674,7 @@ Connection* Connection::Create(const std::wstring& path) {
     const bool locked = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (locked && IsEmptyDatabase(db)) {
         slot->creating_ = true;
+        GiveIdentity(db);
     } else {
         if (locked)
             sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);

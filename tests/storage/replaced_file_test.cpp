@@ -6,6 +6,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,13 @@ protected:
         EXPECT_EQ(Amounts(), amounts);
     }
     std::string Boxes() const { return ReadAll(folder_.File("boxes.log")); }
+    std::uint32_t ChangeCounter() const {
+        const std::string header = ReadAll(path_).substr(0, 100);
+        std::uint32_t counter = 0;
+        for (int i = 24; i < 28; ++i)
+            counter = counter << 8 | static_cast<unsigned char>(header[i]);
+        return counter;
+    }
 
     TempFolder folder_;
     std::string path_, backup_, backupBytes_;
@@ -175,6 +183,47 @@ TEST_F(ReplacedFile, LogOfAKilledWriterIsNotAppliedToARestoredFile) {
         for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
             if (entry.path().filename().string().find(".set-aside-") != std::string::npos)
                 std::filesystem::remove(entry.path());
+        std::filesystem::remove(folder_.File("boxes.log"));
+        EditedSinceTheBackup();
+    }
+}
+
+// The register put in place is another one the program made, which has reached the same change
+// counter as the replaced file had when its writer was killed (or the one after it, as if the
+// commit had begun): the journal is still not its own, and is set aside.
+TEST_F(ReplacedFile, JournalOfAnotherRegisterIsNotAppliedWhateverItsChangeCounter) {
+    const std::string other = folder_.File("other.cdb");
+    {
+        Database database(ole::FromUtf8(other).c_str());
+        DbRecordset insert(database.Connection());
+        insert.Open(L"insert into Pay values (1, 1, \"2023-05-01\", 0, 7, FALSE)",
+                    adOpenForwardOnly, adLockReadOnly);
+        insert.Open(L"insert into Pay values (2, 1, \"2023-05-02\", 0, 8, FALSE)",
+                    adOpenForwardOnly, adLockReadOnly);
+    }
+    adoce::CloseAllConnections();
+    for (const std::uint32_t ahead : {0u, 1u}) {
+        SCOPED_TRACE("change counter + " + std::to_string(ahead));
+        const std::uint32_t counter = ChangeCounter();
+        KilledWriter(path_, false);
+        ASSERT_TRUE(std::filesystem::exists(path_ + "-journal"));
+        // The other register, its change counter (and the version valid for it) made equal.
+        std::string bytes = ReadAll(other);
+        for (const int at : {24, 92})
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<char>((counter + ahead) >> (24 - 8 * i));
+        WriteAll(path_, bytes);
+        {
+            ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
+            Database database(ole::FromUtf8(path_).c_str());
+        }
+        adoce::CloseAllConnections();
+        EXPECT_TRUE(ReadAll(path_) == bytes) << "the register put in place was changed";
+        EXPECT_NE(Boxes().find("Lexora|The log vadex.cdb-journal beside the database file"),
+                  std::string::npos)
+            << Boxes();
+        EXPECT_EQ(QueryFile(path_, "pragma integrity_check"), "ok");
+        EXPECT_EQ(Amounts(), "7.0 8.0");
         std::filesystem::remove(folder_.File("boxes.log"));
         EditedSinceTheBackup();
     }
