@@ -1,6 +1,7 @@
 #include "platform/adoce/engine.h"
 
 #include "platform/adoce/stray_logs.h"
+#include "platform/win/single_instance.h"
 
 #include <sqlite3.h>
 
@@ -109,6 +110,7 @@ int lastOpenCode = SQLITE_OK;
 std::string lastOpenText;
 
 sqlite3* OpenFile(const std::string& native, int flags) {
+    win::NoteDataFile(native); // one running copy per data file
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
         lastOpenCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
