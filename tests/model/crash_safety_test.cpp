@@ -137,8 +137,10 @@ std::vector<std::string> RunWritersUntilTheCut(const std::wstring& path, const T
         if (child == 0) {
             close(pipeFds[0]);
             setenv("LEXORA_TEST_MESSAGEBOX_LOG", boxes.c_str(), 1);
-            if (cut == Cut::PowerLoss)
+            if (cut == Cut::PowerLoss) {
                 InstallPowerCutVfs(cutAfter, seed, powerOff);
+                MadeOutsideSqlite(ole::ToUtf8(path)); // by the engine, when it is missing
+            }
             EditForever(path, pipeFds[1], tag + writer, writers > 1 ? kPauseBesideAnother : 0);
         }
         close(pipeFds[1]);
