@@ -7,6 +7,7 @@
 #include "tests/support/scoped_environment.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,22 @@ void WriteAmount(Database& database, LONG payId, double amount) {
     value.vt = VT_R8;
     value.dblVal = amount;
     row.WriteField(4, L"Pay", L"id_pay", payId, value);
+}
+
+// A register made by the program, with two payments of the given amounts.
+void MakeRegister(const std::string& path, int first, int second) {
+    {
+        Database database(ole::FromUtf8(path).c_str());
+        DbRecordset insert(database.Connection());
+        for (const int id : {1, 2}) {
+            WCHAR sql[128];
+            std::swprintf(sql, 128,
+                          L"insert into Pay values (%d, 1, \"2024-01-0%d\", 0, %d, FALSE)", id, id,
+                          id == 1 ? first : second);
+            insert.Open(sql, adOpenForwardOnly, adLockReadOnly);
+        }
+    }
+    adoce::CloseAllConnections();
 }
 
 // A writer in a child process that is killed in the middle of its work: it leaves the log of
@@ -72,15 +89,7 @@ protected:
         path_ = folder_.File("vadex.cdb");
         backup_ = folder_.File("backup.cdb");
         // The backup: two payments of 5 and 6; the data file, edited since: both 10.
-        {
-            Database database(ole::FromUtf8(path_).c_str());
-            DbRecordset insert(database.Connection());
-            insert.Open(L"insert into Pay values (1, 1, \"2024-01-01\", 0, 5, FALSE)",
-                        adOpenForwardOnly, adLockReadOnly);
-            insert.Open(L"insert into Pay values (2, 1, \"2024-01-02\", 0, 6, FALSE)",
-                        adOpenForwardOnly, adLockReadOnly);
-        }
-        adoce::CloseAllConnections();
+        MakeRegister(path_, 5, 6);
         std::filesystem::copy_file(path_, backup_);
         backupBytes_ = ReadAll(backup_);
         EditedSinceTheBackup();
@@ -193,15 +202,7 @@ TEST_F(ReplacedFile, LogOfAKilledWriterIsNotAppliedToARestoredFile) {
 // commit had begun): the journal is still not its own, and is set aside.
 TEST_F(ReplacedFile, JournalOfAnotherRegisterIsNotAppliedWhateverItsChangeCounter) {
     const std::string other = folder_.File("other.cdb");
-    {
-        Database database(ole::FromUtf8(other).c_str());
-        DbRecordset insert(database.Connection());
-        insert.Open(L"insert into Pay values (1, 1, \"2023-05-01\", 0, 7, FALSE)",
-                    adOpenForwardOnly, adLockReadOnly);
-        insert.Open(L"insert into Pay values (2, 1, \"2023-05-02\", 0, 8, FALSE)",
-                    adOpenForwardOnly, adLockReadOnly);
-    }
-    adoce::CloseAllConnections();
+    MakeRegister(other, 7, 8);
     for (const std::uint32_t ahead : {0u, 1u}) {
         SCOPED_TRACE("change counter + " + std::to_string(ahead));
         const std::uint32_t counter = ChangeCounter();
