@@ -184,6 +184,26 @@ void GiveIdentity(sqlite3* db) {
                      nullptr, nullptr);
 }
 
+// A file made elsewhere (or by an earlier version) gets an identity before the program first
+// writes to it, in a transaction of its own: a journal of that transaction, cut short, leaves
+// nothing but page 1 to undo, so setting it aside is harmless.
+void GiveMissingIdentity(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool missing = false;
+    if (sqlite3_prepare_v2(db, "pragma user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        missing = sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    if (!missing)
+        return;
+    std::int32_t identity = 0;
+    sqlite3_randomness(sizeof identity, &identity);
+    identity &= 0x7fffffff;
+    sqlite3_exec(db,
+                 ("pragma user_version = " + std::to_string(identity != 0 ? identity : 1)).c_str(),
+                 nullptr, nullptr, nullptr);
+}
+
 std::vector<std::wstring>& Notices() {
     static std::vector<std::wstring> notices;
     return notices;
@@ -809,13 +829,15 @@ bool Connection::BeforeWrite() {
     if (loggingChecked_ || creating_)
         return true;
     loggingChecked_ = true;
-    if (!InWriteAheadLog(db_))
-        return true;
-    // The journal mode cannot change while a read is under way: pending cursors are read to
-    // their end first. This happens once, at the first write to a file still in the log.
-    for (Cursor* cursor : std::vector<Cursor*>(pending_))
-        cursor->Drain();
-    UseRollbackJournal(db_);
+    if (InWriteAheadLog(db_)) {
+        // The journal mode cannot change while a read is under way: pending cursors are read
+        // to their end first. This happens once, at the first write to a file still in the log.
+        for (Cursor* cursor : std::vector<Cursor*>(pending_))
+            cursor->Drain();
+        UseRollbackJournal(db_);
+    }
+    if (!inTransaction_)
+        GiveMissingIdentity(db_);
     return true;
 }
 

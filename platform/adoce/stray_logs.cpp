@@ -227,8 +227,11 @@ bool JournalBelongsTo(const std::string& journalPath, const std::string& databas
     if (JournalOfAnEmptyFile(journal))
         return MadeBy(journal, database);
     unsigned char before[kFileHeader], now[kFileHeader];
+    // A journal whose page 1 carries no identity was written on a file made elsewhere, or by
+    // the write that gives the file its identity, which is harmless to leave undone: it is
+    // never applied, as nothing tells its file from another.
     if (!JournalPageOneHeader(journal, before) || !HasDatabaseHeader(database, now) ||
-        IdentityOf(before) != IdentityOf(now))
+        IdentityOf(before) == 0 || IdentityOf(before) != IdentityOf(now))
         return false;
     const std::uint32_t counterBefore = BigEndian32(before + kChangeCounterOffset);
     const std::uint32_t counterNow = BigEndian32(now + kChangeCounterOffset);

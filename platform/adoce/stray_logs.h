@@ -36,9 +36,12 @@ bool IdentityForNewFile(const unsigned char (&journalHeader)[kJournalHeaderSize]
 // databasePath, decided by what another file cannot share: the journal holds the file's first
 // page as it was before the interrupted commit, whose identity the file must carry; the file's
 // change counter is that page's counter (and then its header is that page's header, not yet
-// written back) or the one after it. A journal begun on an empty file (a first start cut short
-// while it made the file) belongs to a file with no database header yet or with the identity
-// that journal gave it. When unsure, the answer is no: the journal is set aside, not applied.
+// written back) or the one after it. A journal of a file without an identity is not applied:
+// the program gives one to a file made elsewhere before its first write to it, in a
+// transaction of its own, whose journal leaves nothing but page 1 to undo. A journal begun on an
+// empty file (a first start cut short while it made the file) belongs to a file with no database
+// header yet or with the identity that journal gave it. When unsure, the answer is no: the journal
+// is set aside, not applied.
 bool JournalBelongsTo(const std::string& journalPath, const std::string& databasePath);
 
 // Whether the write-ahead log at logPath may be applied to the database file: the log holds a

@@ -199,20 +199,31 @@ TEST_F(ReplacedFile, LogOfAKilledWriterIsNotAppliedToARestoredFile) {
 
 // The register put in place is another one the program made, which has reached the same change
 // counter as the replaced file had when its writer was killed (or the one after it, as if the
-// commit had begun): the journal is still not its own, and is set aside.
+// commit had begun): the journal is still not its own, and is set aside. Also between files
+// made elsewhere, which carry no identity, even with the very header of the replaced file.
 TEST_F(ReplacedFile, JournalOfAnotherRegisterIsNotAppliedWhateverItsChangeCounter) {
     const std::string other = folder_.File("other.cdb");
     MakeRegister(other, 7, 8);
-    for (const std::uint32_t ahead : {0u, 1u}) {
-        SCOPED_TRACE("change counter + " + std::to_string(ahead));
+    struct Case {
+        std::uint32_t ahead;
+        bool identities;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+        SCOPED_TRACE("change counter + " + std::to_string(c.ahead) +
+                     (c.identities ? "" : ", no identities"));
+        if (!c.identities)
+            ExecFile(path_, "pragma user_version = 0");
         const std::uint32_t counter = ChangeCounter();
+        const std::string header = ReadAll(path_).substr(0, 100);
         KilledWriter(path_, false);
         ASSERT_TRUE(std::filesystem::exists(path_ + "-journal"));
         // The other register, its change counter (and the version valid for it) made equal.
         std::string bytes = ReadAll(other);
+        if (!c.identities)
+            bytes.replace(0, 100, header);
         for (const int at : {24, 92})
             for (int i = 0; i < 4; ++i)
-                bytes[at + i] = static_cast<char>((counter + ahead) >> (24 - 8 * i));
+                bytes[at + i] = static_cast<char>((counter + c.ahead) >> (24 - 8 * i));
         WriteAll(path_, bytes);
         {
             ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
@@ -228,6 +239,35 @@ TEST_F(ReplacedFile, JournalOfAnotherRegisterIsNotAppliedWhateverItsChangeCounte
         std::filesystem::remove(folder_.File("boxes.log"));
         EditedSinceTheBackup();
     }
+}
+
+// A file made elsewhere carries no identity: the program gives it one before its first write
+// to it, so that the journals of its later writes can be told from another file's; a start that
+// only reads leaves the file as it was.
+TEST_F(ReplacedFile, AFileWithoutIdentityGetsOneBeforeTheProgramFirstWritesToIt) {
+    ExecFile(path_, "pragma user_version = 0");
+    const std::string bytes = ReadAll(path_);
+    {
+        Database database(ole::FromUtf8(path_).c_str());
+        DbRecordset read(database.Connection());
+        ASSERT_TRUE(read.Open(L"select * from Pay", adOpenForwardOnly, adLockReadOnly));
+    }
+    adoce::CloseAllConnections();
+    EXPECT_TRUE(ReadAll(path_) == bytes) << "a start that only read changed the file";
+    std::string identity;
+    for (const double amount : {11.0, 12.0}) {
+        {
+            Database database(ole::FromUtf8(path_).c_str());
+            WriteAmount(database, 1, amount);
+        }
+        adoce::CloseAllConnections();
+        const std::string now = QueryFile(path_, "pragma user_version");
+        EXPECT_NE(now, "0");
+        if (!identity.empty())
+            EXPECT_EQ(now, identity) << "the identity is given once";
+        identity = now;
+    }
+    EXPECT_EQ(Amounts(), "12.0 10.0");
 }
 
 // Without a restore the killed writer's log is the file's own: it is applied as always (the
