@@ -83,9 +83,9 @@ int WriteThrough(CutFile* file) {
 
 // The file as its last sync left it, as far as the cut keeps it: an unsynced truncation is undone
 // or not, and each sector of each write not yet synced reaches the disk or not, in any order.
-void LoseUnsynced(CachedFile& file) {
-    if (file.name.empty())
-        return;
+void LoseUnsynced(const std::string& key, CachedFile& file) {
+    if (file.name.empty() || InodeKey(file.name) != key)
+        return; // no longer there under that name (its inode may be another file's now)
     const int fd = ::open(file.name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -115,7 +115,7 @@ void LoseUnsynced(CachedFile& file) {
     if (powerOff)
         *powerOff = 1;
     for (auto& [key, file] : cache)
-        LoseUnsynced(file);
+        LoseUnsynced(key, file);
     for (const std::string& name : pendingCreations)
         if (chance() % 2)
             std::remove(name.c_str()); // its folder entry never reached the disk
