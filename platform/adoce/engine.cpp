@@ -1,6 +1,7 @@
 #include "platform/adoce/engine.h"
 
 #include "platform/adoce/stray_logs.h"
+#include "platform/win/single_instance.h"
 
 #include <sqlite3.h>
 
@@ -109,6 +110,7 @@ int lastOpenCode = SQLITE_OK;
 std::string lastOpenText;
 
 sqlite3* OpenFile(const std::string& native, int flags) {
+    win::NoteDataFile(native); // one running copy per data file
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
         lastOpenCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
@@ -165,6 +167,41 @@ bool InWriteAheadLog(sqlite3* db) {
     }
     sqlite3_finalize(statement);
     return wal;
+}
+
+// Marks the file being made as this program's (see IdentityForNewFile), in its first
+// transaction. The journal's header is read through the connection's own handle of it, which
+// sees what was written to it whether or not it has reached the disk.
+void GiveIdentity(sqlite3* db) {
+    sqlite3_file* journal = nullptr;
+    unsigned char header[kJournalHeaderSize];
+    std::int32_t identity = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal && journal->pMethods &&
+        journal->pMethods->xRead(journal, header, sizeof header, 0) == SQLITE_OK &&
+        IdentityForNewFile(header, identity))
+        sqlite3_exec(db, ("pragma user_version = " + std::to_string(identity)).c_str(), nullptr,
+                     nullptr, nullptr);
+}
+
+// A file made elsewhere (or by an earlier version) gets an identity before the program first
+// writes to it, in a transaction of its own: a journal of that transaction, cut short, leaves
+// nothing but page 1 to undo, so setting it aside is harmless.
+void GiveMissingIdentity(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool missing = false;
+    if (sqlite3_prepare_v2(db, "pragma user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        missing = sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    if (!missing)
+        return;
+    std::int32_t identity = 0;
+    sqlite3_randomness(sizeof identity, &identity);
+    identity &= 0x7fffffff;
+    sqlite3_exec(db,
+                 ("pragma user_version = " + std::to_string(identity != 0 ? identity : 1)).c_str(),
+                 nullptr, nullptr, nullptr);
 }
 
 std::vector<std::wstring>& Notices() {
@@ -659,6 +696,7 @@ Connection* Connection::Create(const std::wstring& path) {
     const bool locked = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (locked && IsEmptyDatabase(db)) {
         slot->creating_ = true;
+        GiveIdentity(db);
     } else {
         if (locked)
             sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
@@ -791,13 +829,15 @@ bool Connection::BeforeWrite() {
     if (loggingChecked_ || creating_)
         return true;
     loggingChecked_ = true;
-    if (!InWriteAheadLog(db_))
-        return true;
-    // The journal mode cannot change while a read is under way: pending cursors are read to
-    // their end first. This happens once, at the first write to a file still in the log.
-    for (Cursor* cursor : std::vector<Cursor*>(pending_))
-        cursor->Drain();
-    UseRollbackJournal(db_);
+    if (InWriteAheadLog(db_)) {
+        // The journal mode cannot change while a read is under way: pending cursors are read
+        // to their end first. This happens once, at the first write to a file still in the log.
+        for (Cursor* cursor : std::vector<Cursor*>(pending_))
+            cursor->Drain();
+        UseRollbackJournal(db_);
+    }
+    if (!inTransaction_)
+        GiveMissingIdentity(db_);
     return true;
 }
 

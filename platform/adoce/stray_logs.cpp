@@ -17,12 +17,14 @@ namespace {
 
 constexpr std::array<unsigned char, 8> kJournalMagic = {0xd9, 0xd5, 0x05, 0xf9,
                                                         0x20, 0xa1, 0x63, 0xd7};
-constexpr std::size_t kJournalHeader = 28;
+constexpr std::size_t kJournalHeader = kJournalHeaderSize;
 constexpr std::size_t kWalHeader = 32;
 constexpr std::size_t kWalFrameHeader = 24;
 constexpr std::size_t kChangeCounterOffset = 24;
 constexpr std::size_t kFileHeader = 100;
+constexpr std::size_t kJournalNonceOffset = 12;
 constexpr std::size_t kJournalInitialPagesOffset = 16;
+constexpr std::size_t kIdentityOffset = 60;      // the header's user version
 constexpr char kFileMagic[] = "SQLite format 3"; // and its terminating zero
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {
@@ -66,8 +68,9 @@ bool IsPowerOfTwoBetween(std::uint32_t value, std::uint32_t low, std::uint32_t h
     return value >= low && value <= high && (value & (value - 1)) == 0;
 }
 
-// The change counter kept in the journal's copy of page 1, if the journal holds page 1.
-bool JournalPageOneCounter(const File& journal, std::uint32_t& counter) {
+// The header of the journal's copy of page 1 (the file's header as the interrupted write found
+// it), if the journal holds page 1.
+bool JournalPageOneHeader(const File& journal, unsigned char (&into)[kFileHeader]) {
     const std::uint64_t size = journal.Size();
     std::uint64_t offset = 0;
     while (offset + kJournalHeader <= size) {
@@ -88,13 +91,8 @@ bool JournalPageOneCounter(const File& journal, std::uint32_t& counter) {
             unsigned char number[4];
             if (!ReadAt(journal.fd(), offset, number, sizeof number))
                 return false;
-            if (BigEndian32(number) == 1) {
-                unsigned char page[kFileHeader];
-                if (!ReadAt(journal.fd(), offset + 4, page, sizeof page))
-                    return false;
-                counter = BigEndian32(page + kChangeCounterOffset);
-                return true;
-            }
+            if (BigEndian32(number) == 1)
+                return ReadAt(journal.fd(), offset + 4, into, sizeof into);
             offset += recordSize;
         }
         offset = (offset + sector - 1) / sector * sector; // a further segment's header
@@ -171,8 +169,6 @@ std::wstring SetAside(const std::string& log, const std::string& database) {
                          BaseName(target) + ".");
 }
 
-} // namespace
-
 // Whether the journal was begun on an empty file: rolled back, it empties the file again.
 bool JournalOfAnEmptyFile(const File& journal) {
     unsigned char header[kJournalHeader];
@@ -180,28 +176,69 @@ bool JournalOfAnEmptyFile(const File& journal) {
            BigEndian32(header + kJournalInitialPagesOffset) == 0;
 }
 
-// Whether the file holds no commit after its first: a file being made, whose header is not yet
-// written, or written by its first commit (a restored backup has more).
-bool HoldsAtMostTheFirstCommit(const File& database) {
+// The identity given to a file made in the transaction whose journal has this nonce.
+std::int32_t IdentityOfNonce(std::uint32_t nonce) {
+    const auto identity = static_cast<std::int32_t>(nonce & 0x7fffffffu);
+    return identity != 0 ? identity : 1; // 0 is the identity of a file made elsewhere
+}
+
+bool ReadNonce(const File& journal, std::uint32_t& nonce) {
+    unsigned char bytes[4];
+    if (!ReadAt(journal.fd(), kJournalNonceOffset, bytes, sizeof bytes))
+        return false;
+    nonce = BigEndian32(bytes);
+    return true;
+}
+
+bool HasDatabaseHeader(const File& database, unsigned char (&header)[kFileHeader]) {
+    return ReadAt(database.fd(), 0, header, sizeof header) &&
+           std::equal(std::begin(kFileMagic), std::end(kFileMagic), header);
+}
+
+std::int32_t IdentityOf(const unsigned char (&header)[kFileHeader]) {
+    return static_cast<std::int32_t>(BigEndian32(header + kIdentityOffset));
+}
+
+// Whether the journal of a file being made made this one: the file has no header yet, or it
+// carries the identity drawn from the journal's nonce.
+bool MadeBy(const File& journal, const File& database) {
     unsigned char header[kFileHeader];
-    if (!ReadAt(database.fd(), 0, header, sizeof header) ||
-        !std::equal(std::begin(kFileMagic), std::end(kFileMagic), header))
+    if (!HasDatabaseHeader(database, header))
         return true;
-    return BigEndian32(header + kChangeCounterOffset) <= 1;
+    std::uint32_t nonce = 0;
+    return ReadNonce(journal, nonce) && IdentityOf(header) == IdentityOfNonce(nonce);
+}
+
+} // namespace
+
+bool IdentityForNewFile(const unsigned char (&journalHeader)[kJournalHeaderSize],
+                        std::int32_t& identity) {
+    if (BigEndian32(journalHeader + kJournalInitialPagesOffset) != 0)
+        return false;
+    identity = IdentityOfNonce(BigEndian32(journalHeader + kJournalNonceOffset));
+    return true;
 }
 
 bool JournalBelongsTo(const std::string& journalPath, const std::string& databasePath) {
     File journal(journalPath);
     File database(databasePath);
-    if (journal.fd() >= 0 && database.fd() >= 0 && JournalOfAnEmptyFile(journal))
-        return HoldsAtMostTheFirstCommit(database);
-    std::uint32_t before = 0;
-    unsigned char header[kFileHeader];
-    if (journal.fd() < 0 || database.fd() < 0 || !JournalPageOneCounter(journal, before) ||
-        !ReadAt(database.fd(), 0, header, sizeof header))
+    if (journal.fd() < 0 || database.fd() < 0)
         return false;
-    const std::uint32_t now = BigEndian32(header + kChangeCounterOffset);
-    return now == before || now == before + 1;
+    if (JournalOfAnEmptyFile(journal))
+        return MadeBy(journal, database);
+    unsigned char before[kFileHeader], now[kFileHeader];
+    // A journal whose page 1 carries no identity was written on a file made elsewhere, or by
+    // the write that gives the file its identity, which is harmless to leave undone: it is
+    // never applied, as nothing tells its file from another.
+    if (!JournalPageOneHeader(journal, before) || !HasDatabaseHeader(database, now) ||
+        IdentityOf(before) == 0 || IdentityOf(before) != IdentityOf(now))
+        return false;
+    const std::uint32_t counterBefore = BigEndian32(before + kChangeCounterOffset);
+    const std::uint32_t counterNow = BigEndian32(now + kChangeCounterOffset);
+    // Page 1 not yet written back: the header is still the one the journal saved, byte for byte.
+    if (counterNow == counterBefore)
+        return std::equal(std::begin(before), std::end(before), now);
+    return counterNow == counterBefore + 1;
 }
 
 bool WriteAheadLogBelongsTo(const std::string& logPath, const std::string& databasePath) {

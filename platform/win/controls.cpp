@@ -86,14 +86,16 @@ private:
     WORD loseCode_;
 };
 
+// Decoded whole first: a character beyond 16 bits is one WCHAR, not its two UTF-16 halves.
 std::wstring CrLfFromLines(const QString& text) {
+    const std::wstring lines = FromQString(text);
     std::wstring result;
-    result.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        if (c == QLatin1Char('\n'))
+    result.reserve(lines.size());
+    for (const WCHAR c : lines) {
+        if (c == L'\n')
             result += L"\r\n";
         else
-            result += static_cast<WCHAR>(c.unicode());
+            result += c;
     }
     return result;
 }

@@ -24,6 +24,7 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     // Taken before anything else: of copies started together exactly one holds it, and a
     // copy without it finds that one (FindWindowW) instead of running windows of its own.
     ClaimInstance();
+    KeepOneCopyPerDataFile();
     StartZoom();
     KeepWindowPreferences(true);
     std::wstring commandLine;

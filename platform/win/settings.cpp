@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace win {
 
@@ -23,12 +25,25 @@ QSettings OpenSettings() {
     return QSettings(QFile::decodeName(SettingsFilePath().c_str()), QSettings::IniFormat);
 }
 
+// The file is made owner-only before it is written, whatever the umask, and one left readable
+// by others is made so: the file is written anew beside itself and put in place, with the
+// permissions of the one it replaces.
+void MakeFileOwnerOnly() {
+    const int fd =
+        ::open(SettingsFilePath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 // The folder is made owner-only: it may come to hold recent paths of the user's files. Only a
 // write makes it; reading a preference never creates anything.
 template <typename Store> void Write(Store store) {
     const std::string folder = ConfigFolder();
     ::mkdir(folder.c_str(), 0700);
     ::mkdir((folder + "/lexora").c_str(), 0700);
+    MakeFileOwnerOnly();
     QSettings settings = OpenSettings();
     store(settings);
     settings.sync();

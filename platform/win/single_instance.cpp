@@ -5,8 +5,11 @@
 //
 // Which copy is the running one is decided by an advisory lock on a file in that folder, taken
 // when the process starts and held until it ends (the system releases it even when the process
-// is killed, so it is never stale). The socket only brings that copy forward; a copy that holds
-// the lock but is too busy to answer (filling a long list) is still found.
+// is killed, so it is never stale), and by a second such lock beside the data file, taken when
+// the program opens it: copies whose runtime folders differ (another session, another
+// XDG_RUNTIME_DIR) meet there. The socket only brings that copy forward; a copy that holds
+// a lock but is too busy to answer (filling a long list), or answers at a socket of another
+// folder, is still found.
 //
 // The protocol is one line each way: "FIND <class>\t<title>\n" answered "1\n" when a dialog
 // of that class and title is open, else "0\n"; "FOREGROUND\n" brings the window to the front
@@ -122,10 +125,59 @@ bool ClaimInstance() {
 
 namespace {
 
-// Whether another process holds the instance lock. When the copy that held it has ended
-// meanwhile, this process takes it over and is the running copy from now on.
-bool AnotherCopyRuns() {
+bool oneCopyPerDataFile = false;
+std::string dataFile;         // the first database file the program opened
+int dataFileLock = -1;        // held until the process ends
+std::string dataFileLockPath; // removed at exit
+
+// ".name.lock" beside the file at path.
+std::string LockPathBeside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "." + path.substr(name) + ".lock";
+}
+
+// Takes the lock beside the data file; false when another process holds it. The lock file is
+// removed when the process ends, so a lock taken on a file that was removed meanwhile (its name
+// now another file's, or none) is no lock: it is taken again on what the name holds.
+bool ClaimDataFile() {
+    if (dataFileLock >= 0 || dataFile.empty())
+        return true;
+    const std::string path = LockPathBeside(dataFile);
+    for (int tries = 0; tries < 3; ++tries) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return true; // a folder we may not write in: the runtime folder's lock decides
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat locked, named;
+        if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            dataFileLock = fd;
+            dataFileLockPath = path;
+            static const bool removeAtExit = std::atexit([] {
+                                                 if (!dataFileLockPath.empty())
+                                                     ::unlink(dataFileLockPath.c_str());
+                                             }) == 0;
+            (void)removeAtExit;
+            return true;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+// Whether another process holds the instance lock of this runtime folder. When the copy that
+// held it has ended meanwhile, this process takes it over and is the running copy from now on.
+bool AnotherCopyHere() {
     return !ClaimInstance();
+}
+
+// Whether another copy runs: in this runtime folder, or on the data file from another one.
+bool AnotherCopyRuns() {
+    return AnotherCopyHere() || !ClaimDataFile();
 }
 
 bool SameUser(qintptr descriptor) {
@@ -285,7 +337,9 @@ QByteArray Ask(const QString& line) {
         return {};
     QByteArray answer = AskOnce(path, line, QDeadlineTimer(kAnswerWaitMs));
     const QDeadlineTimer patience(kRunningCopyWaitMs);
-    while (answer.isEmpty() && !patience.hasExpired() && AnotherCopyRuns()) {
+    // Only a copy of this runtime folder answers at its socket: one that runs on the data file
+    // from another folder is not waited for.
+    while (answer.isEmpty() && !patience.hasExpired() && AnotherCopyHere()) {
         QThread::msleep(kRetryMs);
         answer = AskOnce(path, line,
                          QDeadlineTimer(std::min<qint64>(
@@ -303,6 +357,17 @@ bool FindLocalDialog(LPCWSTR className, LPCWSTR title) {
 
 void AllowPublishing() {
     publishingAllowed = true;
+}
+
+void KeepOneCopyPerDataFile() {
+    oneCopyPerDataFile = true;
+}
+
+void NoteDataFile(const std::string& path) {
+    if (!oneCopyPerDataFile || !dataFile.empty())
+        return;
+    dataFile = path;
+    ClaimDataFile();
 }
 
 static std::string publishedSocket; // removed at exit

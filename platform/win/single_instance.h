@@ -3,6 +3,8 @@
 
 #include "platform/win/winuser.h"
 
+#include <string>
+
 namespace win {
 
 // Whether a dialog of this program has the class and title (null: any).
@@ -14,6 +16,11 @@ void AllowPublishing();
 // Takes the lock that makes this process the one running copy of the program, held until the
 // process ends; false when another copy holds it.
 bool ClaimInstance();
+// Makes the data file decide too: the first database file the program opens (NoteDataFile)
+// gets a lock beside it, and another copy holding that lock runs, whatever its runtime folder.
+// Only for the program itself, not for tests that open files of their own.
+void KeepOneCopyPerDataFile();
+void NoteDataFile(const std::string& path);
 void PublishWindows();
 void StopPublishingWindows();
 

@@ -298,15 +298,18 @@ void Focus(HWND control) {
 
 namespace {
 
-// Each character a key of its own; a line break is Return.
+// Each character a key of its own (one beyond 16 bits too, as the pair of UTF-16 units its key
+// event carries); a line break is Return.
 void TypeInto(QWidget* target, std::wstring_view text) {
     for (WCHAR c : text) {
         if (c == L'\r')
             continue;
         if (c == L'\n')
             SendKey(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        else
-            SendKey(target, 0, Qt::NoModifier, QString(QChar(static_cast<char16_t>(c))));
+        else {
+            const auto point = static_cast<char32_t>(c); // WCHAR holds a whole code point here
+            SendKey(target, 0, Qt::NoModifier, QString::fromUcs4(&point, 1));
+        }
     }
 }
 

@@ -159,21 +159,31 @@ TEST_F(StartupTest, ASecondCopyBringsTheFirstForwardAndEndsWithZeroWithinASecond
 }
 
 // Copies started at the same moment on a first start: exactly one stays, the others end with 0
-// without a window of their own, and the file is created once.
+// without a window of their own, and the file is created once; also when each copy has a
+// runtime folder of its own (another session), as they share the data file.
 TEST_F(StartupTest, CopiesStartedTogetherLeaveOneCopyAndOneSchema) {
+    enum class Runtime { Shared, None, OneEach };
     struct Case {
         const char* name;
-        bool runtimeFolder;
+        Runtime runtime;
         int copies;
     };
-    for (const Case& c : {Case{"runtime folder", true, 20}, Case{"no runtime folder", false, 8}}) {
+    for (const Case& c :
+         {Case{"runtime folder", Runtime::Shared, 20}, Case{"no runtime folder", Runtime::None, 8},
+          Case{"a runtime folder each", Runtime::OneEach, 8}}) {
         SCOPED_TRACE(c.name);
         const std::string home = folder_.File(std::string("home-") + c.name);
         std::filesystem::create_directories(home);
         std::vector<std::unique_ptr<Program>> copies;
-        for (int i = 0; i < c.copies; ++i)
-            copies.push_back(std::make_unique<Program>(home, c.runtimeFolder ? runtime_ : "",
-                                                       Log(c.name + std::to_string(i))));
+        for (int i = 0; i < c.copies; ++i) {
+            std::string runtime = c.runtime == Runtime::Shared ? runtime_ : "";
+            if (c.runtime == Runtime::OneEach) {
+                runtime = folder_.File("run-" + std::to_string(i));
+                ::mkdir(runtime.c_str(), 0700);
+            }
+            copies.push_back(
+                std::make_unique<Program>(home, runtime, Log(c.name + std::to_string(i))));
+        }
         int ended = 0;
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (ended < c.copies - 1 && Clock::now() < deadline) {

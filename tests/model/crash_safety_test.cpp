@@ -137,8 +137,10 @@ std::vector<std::string> RunWritersUntilTheCut(const std::wstring& path, const T
         if (child == 0) {
             close(pipeFds[0]);
             setenv("LEXORA_TEST_MESSAGEBOX_LOG", boxes.c_str(), 1);
-            if (cut == Cut::PowerLoss)
+            if (cut == Cut::PowerLoss) {
                 InstallPowerCutVfs(cutAfter, seed, powerOff);
+                MadeOutsideSqlite(ole::ToUtf8(path)); // by the engine, when it is missing
+            }
             EditForever(path, pipeFds[1], tag + writer, writers > 1 ? kPauseBesideAnother : 0);
         }
         close(pipeFds[1]);
@@ -240,14 +242,18 @@ void EditAndCut(Cut cut, int rounds, int writers = 1) {
         }
 
         SCOPED_TRACE("after cut " + std::to_string(round));
+        // The program meets what the cut left beside the file first, as its next start would,
+        // and decides whether a journal is the file's own; only then is the file read, as the
+        // program left it.
+        NextStartOpensTheFileSilently(widePath, folder);
         if (reportedWrites == 0)
             continue; // cut while the first start was still making the file
-        ASSERT_EQ(QueryFile(path, "pragma integrity_check"), "ok");
-        ASSERT_EQ(QueryFile(path, "select db_version from Uid"), "1");
+        ASSERT_EQ(QueryFileAsItIs(path, "pragma integrity_check"), "ok");
+        ASSERT_EQ(QueryFileAsItIs(path, "select db_version from Uid"), "1");
         if (!lastCity.empty() && writers == 1) {
             // The city may be newer than the last one reported (its report was cut off), never
             // older. (Of two writers, either may have written last.)
-            const std::string city = QueryFile(path, "select city from LawyerInfo");
+            const std::string city = QueryFileAsItIs(path, "select city from LawyerInfo");
             EXPECT_GE(CityTag(city), CityTag(lastCity)) << city << " vs " << lastCity;
         }
     }
@@ -265,7 +271,7 @@ void EditAndCut(Cut cut, int rounds, int writers = 1) {
             sql = "select printf('%.2f', amount) from Pay where id_pay = " + id;
         else
             sql = "select hours from WorkDay where id_workday = " + id;
-        EXPECT_EQ(QueryFile(path, sql), value) << key; // printed with the same decimals
+        EXPECT_EQ(QueryFileAsItIs(path, sql), value) << key; // printed with the same decimals
     }
     EXPECT_GT(reportedWrites, rounds) << "the writers did too little to test anything";
     NextStartOpensTheFileSilently(widePath, folder);
@@ -291,10 +297,11 @@ void CutTheFirstStart(Cut cut, int rounds, int writers) {
                         [](const std::string& text) { return text.empty(); }))
             ++beforeAnyWrite;
         NextStartOpensTheFileSilently(widePath, folder);
-        ASSERT_EQ(QueryFile(path, "pragma integrity_check"), "ok");
-        EXPECT_EQ(QueryFile(path, "select count(*) from sqlite_master"), "11");
-        EXPECT_EQ(QueryFile(path, "select count(*) || ' ' || min(db_version) from Uid"), "1 1");
-        EXPECT_EQ(QueryFile(path, "select count(*) from LawyerInfo"), "1");
+        ASSERT_EQ(QueryFileAsItIs(path, "pragma integrity_check"), "ok");
+        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from sqlite_master"), "11");
+        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) || ' ' || min(db_version) from Uid"),
+                  "1 1");
+        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from LawyerInfo"), "1");
     }
     std::printf("[ crash ] %d %s of %d first start(s), %d before the first reported write\n",
                 rounds, cut == Cut::Kill ? "kills" : "power cuts", writers, beforeAnyWrite);

@@ -3,6 +3,7 @@
 #include "platform/win/atomic_file.h"
 #include "platform/win/protected_files.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/power_cut_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,67 @@ TEST(WriteWholeFile, ALeftoverOfAKilledReplacementGoesAtTheNextWrite) {
         (std::vector<std::string>{"old.csv", "old.csv.partial-" + living + "-0",
                                   "old.csv.partial-notes", "other.csv.partial-" + dead + "-0"}),
         FilesIn(folder.Path()));
+}
+
+// Writes the file in a child process whose power is cut at file operation cutAfter (never when
+// 0); answers the number of operations the whole write made (0 when it was cut).
+std::uint64_t WriteUntilTheCut(const std::string& folder, const std::string& target,
+                               const std::string& content, std::uint64_t cutAfter,
+                               std::uint32_t seed) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        InstallPowerCutForFiles(folder, cutAfter, seed);
+        std::string failure;
+        if (!win::WriteWholeFile(target, content.data(), content.size(), failure))
+            ::_exit(3);
+        const std::uint64_t done = PowerCutFileOperations();
+        ::_exit(::write(pipeFds[1], &done, sizeof done) == sizeof done ? 0 : 4);
+    }
+    ::close(pipeFds[1]);
+    std::uint64_t done = 0;
+    const bool whole = ::read(pipeFds[0], &done, sizeof done) == sizeof done;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (whole ? 0 : 9)) << status;
+    return whole ? done : 0;
+}
+
+// A power cut at any moment of the writing (an export's files, a copy put in place) leaves the
+// file whole: the new one, or the one it was to replace, or none where there was none; a
+// temporary name the cut left goes at the next write.
+TEST(WriteWholeFile, APowerCutLeavesTheOldFileOrTheNewOneWhole) {
+    const std::string fresh(20000, 'n');
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        std::uint64_t operations = 0;
+        {
+            TempFolder folder;
+            operations = WriteUntilTheCut(folder.Path(), folder.File("cases.csv"), fresh, 0, 0);
+        }
+        ASSERT_GE(operations, 3u); // at least the write, the naming and the sync of the folder
+        for (std::uint64_t cutAfter = 1; cutAfter <= operations + 1; ++cutAfter) {
+            for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+                SCOPED_TRACE("cut at " + std::to_string(cutAfter) + ", seed " +
+                             std::to_string(seed));
+                TempFolder folder;
+                const std::string target = folder.File("cases.csv");
+                if (replacing)
+                    WriteAll(target, std::string(5000, 'o'));
+                WriteUntilTheCut(folder.Path(), target, fresh, cutAfter, seed);
+                const bool there = std::filesystem::exists(target);
+                const std::string now = there ? ReadAll(target) : std::string();
+                EXPECT_TRUE(now == fresh || (replacing ? now == std::string(5000, 'o') : !there))
+                    << now.size() << " bytes";
+                std::string failure;
+                EXPECT_TRUE(win::WriteWholeFile(target, "next", 4, failure)) << failure;
+                EXPECT_EQ(FilesIn(folder.Path()), std::vector<std::string>{"cases.csv"});
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Edit controls: what a user does arrives as notifications; messages change the field.
 #include "tests/platform/win_fixture.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,22 @@ TEST_F(EditTest, TypingNotifiesFocusAndChangesAndLeavingNotifiesTheLoss) {
                             "WM_COMMAND 1005 EN_CHANGE", "WM_COMMAND 1005 EN_CHANGE",
                             "WM_COMMAND 1005 EN_KILLFOCUS", "WM_COMMAND 1006 EN_SETFOCUS"}));
     EXPECT_EQ(TextOf(name), L"ab");
+}
+
+// Characters beyond 16 bits (emoji, musical symbols) are typed as themselves, one key each, in
+// a single-line and a multi-line field.
+TEST_F(EditTest, CharactersBeyondSixteenBitsAreTypedAsThemselves) {
+    HWND dialog = Open(kTemplate);
+    for (const int id : {1005, 1006}) {
+        SCOPED_TRACE(id);
+        HWND field = GetDlgItem(dialog, id);
+        SetWindowTextW(field, L"");
+        wintest::Received().clear();
+        win::test::TypeText(field, L"a\U0001F600b\U0001D11E");
+        EXPECT_EQ(TextOf(field), L"a\U0001F600b\U0001D11E");
+        const std::string change = "WM_COMMAND " + std::to_string(id) + " EN_CHANGE";
+        EXPECT_EQ(std::count(wintest::Received().begin(), wintest::Received().end(), change), 4);
+    }
 }
 
 TEST_F(EditTest, TextSetByMessageNotifiesNothingAndReadsBackCut) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -36,6 +37,36 @@ TEST(SettingsTest, ValuesAreInTheXdgConfigFolderAndReadBackAsWritten) {
     struct stat info {};
     ASSERT_EQ(::stat(folder.File("lexora").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// The file may come to hold paths of the user's files: it is the user's alone (0600), whatever
+// the umask, also where an earlier write left it readable by others.
+TEST(SettingsTest, TheFileIsTheUsersAloneWhateverTheUmask) {
+    struct Case {
+        mode_t umask;
+        mode_t before; // 0: no file yet
+    };
+    for (const Case& c : {Case{000, 0}, Case{022, 0}, Case{000, 0666}, Case{077, 0644}}) {
+        char trace[48];
+        std::snprintf(trace, sizeof trace, "umask %03o, file before %03o", c.umask, c.before);
+        SCOPED_TRACE(trace);
+        TempFolder folder;
+        ScopedEnvironment config("XDG_CONFIG_HOME", folder.Path());
+        const std::string file = folder.File("lexora/lexora.conf");
+        if (c.before != 0) {
+            ::mkdir(folder.File("lexora").c_str(), 0700);
+            std::ofstream(file) << "[window]\nzoom=110\n";
+            ::chmod(file.c_str(), c.before);
+        }
+        const mode_t previous = ::umask(c.umask);
+        win::WriteSettingInt(L"window/zoom", 150);
+        win::WriteSettingText(L"list/sort", L"date");
+        ::umask(previous);
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(win::ReadSettingInt(L"window/zoom", 100), 150);
+    }
 }
 
 TEST(SettingsTest, MissingAndUnreadableValuesGiveTheFallback) {

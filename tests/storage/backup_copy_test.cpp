@@ -81,43 +81,66 @@ TEST_F(BackupCopy, OfAFileInTheWriteAheadLogOpensWithARollbackJournal) {
     EXPECT_EQ("delete", QueryFile(copy, "pragma journal_mode"));
 }
 
+// A copy written with SQLite's online backup into a new file, as the SQLite shell's .backup
+// does: a file of one commit (change counter 1), as a first start's file is.
+void ShellBackup(const std::string& from, const std::string& to) {
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(from.c_str(), &source));
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(to.c_str(), &target));
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(SQLITE_DONE, sqlite3_backup_step(backup, -1));
+    sqlite3_backup_finish(backup);
+    sqlite3_close(target);
+    sqlite3_close(source);
+}
+
 // A first start killed while it made the data file leaves a journal of an empty file; the user
 // then puts a backup in place of the half-made file. The journal is not the backup's: it is
-// set aside at the next start, never rolled back over the backup (which would empty it).
+// set aside at the next start, never rolled back over the backup (which would empty it),
+// whether the backup took its data's change counter or is a file of one commit.
 TEST_F(BackupCopy, PutInPlaceOfAHalfMadeFileItIsNotUndoneByItsJournal) {
     AddCases(path_, 300, 100);
     const std::string copy = folder_.File("copy.cdb");
     ASSERT_TRUE(BackUpData(*database_, folder_.WideFile("copy.cdb").c_str()));
     database_.reset();
     adoce::Connection::CloseAll();
+    const std::string shellCopy = folder_.File("shell-copy.cdb");
+    ShellBackup(path_, shellCopy);
+    ASSERT_EQ("1", QueryFile(shellCopy, "select 1")); // rolls nothing back: no journal beside it
+    ASSERT_EQ('\1', ReadAll(shellCopy)[27]) << "a file of one commit";
 
-    const std::string fresh = folder_.File("fresh");
-    fs::create_directory(fresh);
-    const std::string data = fresh + "/vadex.cdb";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A tiny page cache writes pages of the new file before the commit that never comes.
-        sqlite3* db = nullptr;
-        sqlite3_open(data.c_str(), &db);
-        sqlite3_exec(db,
-                     "pragma cache_size = 2; begin; create table Filler (x); with recursive "
-                     "n(i) as (select 1 union all select i + 1 from n where i < 3000) insert "
-                     "into Filler select randomblob(200) from n",
-                     nullptr, nullptr, nullptr);
-        ::_exit(0);
+    for (const std::string& backup : {copy, shellCopy}) {
+        SCOPED_TRACE(backup);
+        const std::string fresh = folder_.File("fresh-" + fs::path(backup).stem().string());
+        fs::create_directory(fresh);
+        const std::string data = fresh + "/vadex.cdb";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A tiny page cache writes pages of the new file before the commit that never comes.
+            sqlite3* db = nullptr;
+            sqlite3_open(data.c_str(), &db);
+            sqlite3_exec(db,
+                         "pragma cache_size = 2; begin; create table Filler (x); with recursive "
+                         "n(i) as (select 1 union all select i + 1 from n where i < 3000) insert "
+                         "into Filler select randomblob(200) from n",
+                         nullptr, nullptr, nullptr);
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(fs::exists(data + "-journal"));
+        WriteAll(data, ReadAll(backup));
+        {
+            ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
+            Database restored(ole::FromUtf8(data).c_str());
+        }
+        adoce::Connection::CloseAll();
+        EXPECT_TRUE(ReadAll(data) == ReadAll(backup)) << "the backup put in place was changed";
+        EXPECT_EQ("300", QueryFile(data, "select count(*) from Client"));
+        EXPECT_FALSE(fs::exists(data + "-journal"));
     }
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(fs::exists(data + "-journal"));
-    WriteAll(data, ReadAll(copy));
-    {
-        ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
-        Database restored(ole::FromUtf8(data).c_str());
-    }
-    adoce::Connection::CloseAll();
-    EXPECT_TRUE(ReadAll(data) == ReadAll(copy)) << "the backup put in place was changed";
-    EXPECT_EQ("300", QueryFile(data, "select count(*) from Client"));
-    EXPECT_FALSE(fs::exists(data + "-journal"));
 }
 
 // Restoring a backup of some tens of MB: the chosen file is read a page at a time and the

@@ -6,6 +6,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
 
+#include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +35,22 @@ void WriteAmount(Database& database, LONG payId, double amount) {
     value.vt = VT_R8;
     value.dblVal = amount;
     row.WriteField(4, L"Pay", L"id_pay", payId, value);
+}
+
+// A register made by the program, with two payments of the given amounts.
+void MakeRegister(const std::string& path, int first, int second) {
+    {
+        Database database(ole::FromUtf8(path).c_str());
+        DbRecordset insert(database.Connection());
+        for (const int id : {1, 2}) {
+            WCHAR sql[128];
+            std::swprintf(sql, 128,
+                          L"insert into Pay values (%d, 1, \"2024-01-0%d\", 0, %d, FALSE)", id, id,
+                          id == 1 ? first : second);
+            insert.Open(sql, adOpenForwardOnly, adLockReadOnly);
+        }
+    }
+    adoce::CloseAllConnections();
 }
 
 // A writer in a child process that is killed in the middle of its work: it leaves the log of
@@ -71,15 +89,7 @@ protected:
         path_ = folder_.File("vadex.cdb");
         backup_ = folder_.File("backup.cdb");
         // The backup: two payments of 5 and 6; the data file, edited since: both 10.
-        {
-            Database database(ole::FromUtf8(path_).c_str());
-            DbRecordset insert(database.Connection());
-            insert.Open(L"insert into Pay values (1, 1, \"2024-01-01\", 0, 5, FALSE)",
-                        adOpenForwardOnly, adLockReadOnly);
-            insert.Open(L"insert into Pay values (2, 1, \"2024-01-02\", 0, 6, FALSE)",
-                        adOpenForwardOnly, adLockReadOnly);
-        }
-        adoce::CloseAllConnections();
+        MakeRegister(path_, 5, 6);
         std::filesystem::copy_file(path_, backup_);
         backupBytes_ = ReadAll(backup_);
         EditedSinceTheBackup();
@@ -103,6 +113,13 @@ protected:
         EXPECT_EQ(Amounts(), amounts);
     }
     std::string Boxes() const { return ReadAll(folder_.File("boxes.log")); }
+    std::uint32_t ChangeCounter() const {
+        const std::string header = ReadAll(path_).substr(0, 100);
+        std::uint32_t counter = 0;
+        for (int i = 24; i < 28; ++i)
+            counter = counter << 8 | static_cast<unsigned char>(header[i]);
+        return counter;
+    }
 
     TempFolder folder_;
     std::string path_, backup_, backupBytes_;
@@ -178,6 +195,79 @@ TEST_F(ReplacedFile, LogOfAKilledWriterIsNotAppliedToARestoredFile) {
         std::filesystem::remove(folder_.File("boxes.log"));
         EditedSinceTheBackup();
     }
+}
+
+// The register put in place is another one the program made, which has reached the same change
+// counter as the replaced file had when its writer was killed (or the one after it, as if the
+// commit had begun): the journal is still not its own, and is set aside. Also between files
+// made elsewhere, which carry no identity, even with the very header of the replaced file.
+TEST_F(ReplacedFile, JournalOfAnotherRegisterIsNotAppliedWhateverItsChangeCounter) {
+    const std::string other = folder_.File("other.cdb");
+    MakeRegister(other, 7, 8);
+    struct Case {
+        std::uint32_t ahead;
+        bool identities;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, true}, Case{0, false}, Case{1, false}}) {
+        SCOPED_TRACE("change counter + " + std::to_string(c.ahead) +
+                     (c.identities ? "" : ", no identities"));
+        if (!c.identities)
+            ExecFile(path_, "pragma user_version = 0");
+        const std::uint32_t counter = ChangeCounter();
+        const std::string header = ReadAll(path_).substr(0, 100);
+        KilledWriter(path_, false);
+        ASSERT_TRUE(std::filesystem::exists(path_ + "-journal"));
+        // The other register, its change counter (and the version valid for it) made equal.
+        std::string bytes = ReadAll(other);
+        if (!c.identities)
+            bytes.replace(0, 100, header);
+        for (const int at : {24, 92})
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<char>((counter + c.ahead) >> (24 - 8 * i));
+        WriteAll(path_, bytes);
+        {
+            ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder_.File("boxes.log"));
+            Database database(ole::FromUtf8(path_).c_str());
+        }
+        adoce::CloseAllConnections();
+        EXPECT_TRUE(ReadAll(path_) == bytes) << "the register put in place was changed";
+        EXPECT_NE(Boxes().find("Lexora|The log vadex.cdb-journal beside the database file"),
+                  std::string::npos)
+            << Boxes();
+        EXPECT_EQ(QueryFile(path_, "pragma integrity_check"), "ok");
+        EXPECT_EQ(Amounts(), "7.0 8.0");
+        std::filesystem::remove(folder_.File("boxes.log"));
+        EditedSinceTheBackup();
+    }
+}
+
+// A file made elsewhere carries no identity: the program gives it one before its first write
+// to it, so that the journals of its later writes can be told from another file's; a start that
+// only reads leaves the file as it was.
+TEST_F(ReplacedFile, AFileWithoutIdentityGetsOneBeforeTheProgramFirstWritesToIt) {
+    ExecFile(path_, "pragma user_version = 0");
+    const std::string bytes = ReadAll(path_);
+    {
+        Database database(ole::FromUtf8(path_).c_str());
+        DbRecordset read(database.Connection());
+        ASSERT_TRUE(read.Open(L"select * from Pay", adOpenForwardOnly, adLockReadOnly));
+    }
+    adoce::CloseAllConnections();
+    EXPECT_TRUE(ReadAll(path_) == bytes) << "a start that only read changed the file";
+    std::string identity;
+    for (const double amount : {11.0, 12.0}) {
+        {
+            Database database(ole::FromUtf8(path_).c_str());
+            WriteAmount(database, 1, amount);
+        }
+        adoce::CloseAllConnections();
+        const std::string now = QueryFile(path_, "pragma user_version");
+        EXPECT_NE(now, "0");
+        if (!identity.empty())
+            EXPECT_EQ(now, identity) << "the identity is given once";
+        identity = now;
+    }
+    EXPECT_EQ(Amounts(), "12.0 10.0");
 }
 
 // Without a restore the killed writer's log is the file's own: it is applied as always (the

@@ -11,13 +11,12 @@
 #include <memory>
 #include <string>
 
-// Runs one query on the file through a separate SQLite connection and returns the first
-// column of the first row as text (read-write: a hot journal left by a killed writer is rolled
-// back) ("<none>" without a row, "<error>" when it fails).
-inline std::string QueryFile(const std::string& path, const std::string& sql) {
+// Runs one query on the file through a separate SQLite connection opened with flags and returns
+// the first column of the first row as text ("<none>" without a row, "<error>" when it fails).
+inline std::string QueryFileOpenedWith(int flags, const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::string result = "<error>";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
             const int rc = sqlite3_step(statement);
@@ -32,6 +31,18 @@ inline std::string QueryFile(const std::string& path, const std::string& sql) {
     }
     sqlite3_close(db);
     return result;
+}
+
+// Read-write: a hot journal left by a killed writer is rolled back by SQLite itself.
+inline std::string QueryFile(const std::string& path, const std::string& sql) {
+    return QueryFileOpenedWith(SQLITE_OPEN_READWRITE, path, sql);
+}
+
+// The file as it is: a hot journal still beside it makes the query fail ("<error>") instead of
+// being rolled back, so that a check after the program has met the file sees what the program
+// decided about the journal, not what SQLite would have.
+inline std::string QueryFileAsItIs(const std::string& path, const std::string& sql) {
+    return QueryFileOpenedWith(SQLITE_OPEN_READONLY, path, sql);
 }
 
 inline void ExecFile(const std::string& path, const std::string& sql) {
