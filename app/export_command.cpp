@@ -2,6 +2,7 @@
 
 #include "model/amount_due.h"
 #include "model/client_record.h"
+#include "model/fee_names.h"
 #include "model/lawyer_info_record.h"
 #include "model/payment_text.h"
 #include "platform/win/atomic_file.h"
@@ -55,23 +56,6 @@ const char* const kActionsHeader[] = {
     "Case id",     "Case date", "Last name", "First name", "Middle name", "Case",
     "Action date", "Action",    "Billable",  "Hours",      "Note",
 };
-
-const char* PayTypeName(LONG payType) {
-    switch (payType) {
-    case MinimumWagePercent:
-        return "minimum wage share";
-    case Fixed:
-        return "fixed";
-    case Hourly:
-        return "hourly";
-    case Daily:
-        return "daily";
-    case Gratuitous:
-        return "gratuitous";
-    default:
-        return "";
-    }
-}
 
 // One CSV line, fields added in order, after the fields of start when given.
 class CsvLine {
@@ -149,10 +133,6 @@ struct ExportedCase {
     PaymentStatus status = NotPaid;
 };
 
-const char* CurrencyName(LONG currency) {
-    return currency == EURO ? "EURO" : "USD";
-}
-
 // The case's own statements say "" for the minimum-wage arrangement and "gratuitous" for a
 // free case; the others the status text.
 LPCWSTR PaymentText(const ExportedCase& c) {
@@ -175,8 +155,8 @@ std::string CaseLine(LONG id, const ExportedCase& c, double mrot) {
     line.Text(std::string(c.company ? "yes" : "no"));
     line.Text(c.act);
     line.Text(std::string(c.inWork ? "yes" : "no"));
-    line.Text(std::string(PayTypeName(c.payType)));
-    line.Text(std::string(CurrencyName(c.currency)));
+    line.Text(std::wstring(PayTypeName(c.payType)));
+    line.Text(std::wstring(CurrencyName(c.currency)));
     line.Money(c.rate);
     line.Fraction(c.mrotPercent);
     line.Number(c.billableDays);
@@ -230,7 +210,7 @@ public:
             line.Number(pay.get_n());
             const double amount = pay.get_amount();
             line.Money(amount);
-            line.Text(std::string(CurrencyName(c.currency)));
+            line.Text(std::wstring(CurrencyName(c.currency)));
             line.Text(std::string(pay.get_written_off() ? "yes" : "no"));
             c.payments += line.Take();
             c.totalPaid = amount + c.totalPaid;

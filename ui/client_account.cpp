@@ -1,6 +1,7 @@
 #include "ui/client_account.h"
 
 #include "model/amount_due.h"
+#include "model/fee_names.h"
 #include "platform/win/pdf_document.h"
 #include "storage/pay_list.h"
 #include "ui/dialog_helpers.h"
@@ -57,17 +58,6 @@ std::wstring Joined(const std::vector<std::wstring>& parts, const std::wstring& 
         out += part;
     }
     return out;
-}
-
-std::wstring CurrencyName(LONG currency) {
-    switch (currency) {
-    case USD:
-        return L"USD";
-    case EURO:
-        return L"EURO";
-    default:
-        return L"";
-    }
 }
 
 // A text lives until the next read of its record: each is copied at once.

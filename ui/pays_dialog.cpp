@@ -1,6 +1,7 @@
 #include "ui/pays_dialog.h"
 
 #include "model/amount_due.h"
+#include "model/fee_names.h"
 #include "ui/case_management_dialog.h"
 #include "ui/client_account.h"
 #include "ui/dialog_helpers.h"
@@ -48,8 +49,8 @@ const ResourceRegistration kPaysResource{RT_DIALOG, IDD_PAYS, kPaysTemplate};
 
 // Combo 1022 holds the pay types from "fixed" on: item index = PayType code - 1, so the
 // minimum-wage percentage (code 0) shows as no item chosen.
-const LPCWSTR kPayTypeNames[] = {L"fixed", L"hourly", L"daily", L"gratuitous"};
-const LPCWSTR kCurrencyNames[] = {L"USD", L"EURO"};
+const LONG kListedPayTypes[] = {Fixed, Hourly, Daily, Gratuitous};
+const LONG kListedCurrencies[] = {USD, EURO};
 
 struct PayColumn {
     LPCWSTR text;
@@ -171,13 +172,13 @@ void SetItemText(HWND list, int row, int column, LPCWSTR text) {
 BOOL OnInitDialog(HWND dialog) {
     HWND menuBar = InitOkDialog(dialog);
 
-    for (LPCWSTR name : kPayTypeNames)
+    for (LONG payType : kListedPayTypes)
         SendDlgItemMessageW(dialog, IDC_PAYS_PAY_TYPE, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(name));
+                            reinterpret_cast<LPARAM>(PayTypeName(payType)));
     SetComboSelection(dialog, IDC_PAYS_PAY_TYPE, g_client->get_pay_type() - 1);
-    for (LPCWSTR name : kCurrencyNames)
+    for (LONG currency : kListedCurrencies)
         SendDlgItemMessageW(dialog, IDC_PAYS_CURRENCY, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(name));
+                            reinterpret_cast<LPARAM>(CurrencyName(currency)));
     SetComboSelection(dialog, IDC_PAYS_CURRENCY, g_client->get_currency());
     g_payTypeShown = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE);
     g_currencyShown = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
