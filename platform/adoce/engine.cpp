@@ -96,13 +96,17 @@ bool Configure(sqlite3* db) {
            }) == SQLITE_OK;
 }
 
-// The engine's message, with the system's reason for a failed read or write.
+// The engine's message, with the system's reason for a failed read or write. A write that
+// found no room says so in words the user knows, whichever limit it met.
 std::string ErrorText(sqlite3* db) {
     std::string text = sqlite3_errmsg(db);
-    if (const int error = sqlite3_system_errno(db); error != 0)
-        text += std::string(" (") + std::strerror(error) + ")";
-    else if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+    const int error = sqlite3_system_errno(db);
+    const bool noRoom = error == ENOSPC || error == EFBIG || error == EDQUOT ||
+                        (error == 0 && sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE);
+    if (noRoom)
         text += " (the disk is full or the file may not grow)";
+    else if (error != 0)
+        text += std::string(" (") + std::strerror(error) + ")";
     return text;
 }
 
@@ -827,6 +831,11 @@ bool Connection::EndWriteTransaction() {
     if (!inTransaction_)
         return false;
     inTransaction_ = false;
+    // A statement that met a full disk (or another error of the file) has had the engine roll
+    // the transaction back already: nothing is left to commit, and that statement's reason,
+    // the last error, is what the user is told.
+    if (sqlite3_get_autocommit(db_))
+        return false;
     // The commit waits for other processes' reads to end, as long as the begin waited for
     // their writes; what cannot be committed is undone, and said.
     int rc = SQLITE_BUSY;

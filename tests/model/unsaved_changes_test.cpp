@@ -137,3 +137,37 @@ TEST_F(UnsavedChanges, NewRowsAndValuesOnAFullDiskAreReported) {
     EXPECT_TRUE(newAction || note) << first;
     EXPECT_NE(first.find("disk is full"), std::string::npos) << first;
 }
+
+// New cases on a full disk (a file-size limit, which refuses a write past it as a full disk
+// does): the case that does not fit is told as not saved because the disk is full, whichever
+// of its writes met the limit: the journal of its id's transaction, or its row, when the file
+// must grow.
+TEST_F(UnsavedChanges, ANewCaseOnAFullDiskSaysTheDiskIsFull) {
+    struct stat info;
+    ASSERT_EQ(0, stat(Path().c_str(), &info));
+    const rlim_t size = static_cast<rlim_t>(info.st_size);
+    for (const rlim_t limit : {rlim_t{1024}, rlim_t{4096}, size}) {
+        SCOPED_TRACE(limit);
+        std::remove(Log().c_str());
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("LEXORA_TEST_MESSAGEBOX_LOG", Log().c_str(), 1);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit sizes{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &sizes);
+            for (int i = 0; i < 500; ++i)
+                if (!ClientRecord(db()).Created())
+                    _exit(0);
+            _exit(2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "every case was saved";
+        const std::string told = Told();
+        EXPECT_EQ(0u, told.find("Not saved|The new case was not saved in the database file: "))
+            << told;
+        EXPECT_NE(std::string::npos, told.find("disk is full")) << told;
+        EXPECT_NE(std::string::npos, told.find("Free some disk space")) << told;
+    }
+}
