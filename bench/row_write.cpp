@@ -1,8 +1,8 @@
 // A dialog's OK through the whole stack (a fresh RecordHandle per case writing five text
 // columns of its Client row, each write committed at once) against the same writes as one
 // reused SQLite update by key per column, committed as durably.
+#include "bench/client_rows.h"
 #include "bench/report.h"
-#include "storage/record_handle.h"
 
 #include <sqlite3.h>
 
@@ -18,36 +18,6 @@ constexpr LONG kColumns[] = {2, 3, 4, 5, 14}; // lname, fname, mname, act, note
 constexpr const char* kColumnNames[] = {"lname", "fname", "mname", "act", "note"};
 constexpr int kWrites = kRows * 5;
 
-class ClientRow : public RecordHandle {
-public:
-    ClientRow(Database* database, LONG id) : RecordHandle(database), id_(id) {}
-    void WriteText(LONG ordinal, BSTR text) {
-        FieldValue value;
-        VariantInit(&value);
-        value.vt = VT_BSTR;
-        value.bstrVal = text;
-        WriteField(ordinal, L"Client", L"id_client", id_, value);
-    }
-
-private:
-    LONG id_;
-};
-
-void FillClients(Database& database) {
-    DbRecordset insert(database.Connection());
-    for (int id = 0; id < kRows; ++id) {
-        WCHAR statement[400];
-        std::swprintf(statement, 400,
-                      L"insert into Client values (%d, TRUE, \"Lastname\", \"First\", \"Middle\", "
-                      L"\"A case about a contract\", FALSE, FALSE, \"2024-01-01\", FALSE, "
-                      L"\"2024-01-01\", \"2024-01-01\", \"Court\", \"Judge\", \"Note\", 4, 0, 0, "
-                      L"FALSE, \"2024-01-01\", \"0.25\", 30,  FALSE, \"2024-01-01\", FALSE, "
-                      L"\"2024-01-01\")",
-                      id);
-        insert.Open(statement, adOpenForwardOnly, adLockReadOnly);
-    }
-}
-
 } // namespace
 
 int main() {
@@ -58,7 +28,7 @@ int main() {
     int round = 0;
     {
         Database database(ole::FromUtf8(path).c_str());
-        FillClients(database);
+        bench::FillClientRows(database, kRows);
 
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -76,7 +46,7 @@ int main() {
                 const std::wstring text = L"Written in round " + std::to_wstring(++round);
                 BSTR value = SysAllocString(text.c_str());
                 for (int id = 0; id < kRows; ++id) {
-                    ClientRow row(&database, id);
+                    bench::ClientRow row(&database, id);
                     for (LONG column : kColumns)
                         row.WriteText(column, value);
                 }
