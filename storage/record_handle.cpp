@@ -15,12 +15,16 @@ constexpr int kStatementSize = 200;
 // Whether the row already holds the value a write would put there: such a write, refused,
 // lost nothing the user entered.
 bool RowHolds(DbRecordset& row, LONG ordinal, const FieldValue& value) {
-    // Copied first: the value may be the row's own slot, which the read below replaces.
+    // Copies, so that a text a getter handed out before stays valid.
+    FieldValue stored;
+    if (!row.CopyValue(ordinal, stored))
+        return false;
     FieldValue wanted;
     VariantInit(&wanted);
-    if (FAILED(VariantCopy(&wanted, &value)))
+    if (FAILED(VariantCopy(&wanted, &value))) {
+        VariantClear(&stored);
         return false;
-    const FieldValue stored = row.GetValue(ordinal);
+    }
     bool same = false;
     if (stored.vt == VT_BSTR) {
         const auto text = [](const FieldValue& v) {
@@ -48,6 +52,7 @@ bool RowHolds(DbRecordset& row, LONG ordinal, const FieldValue& value) {
         }
     }
     VariantClear(&wanted);
+    VariantClear(&stored);
     return same;
 }
 
