@@ -1,7 +1,7 @@
 // One record's row statement through the whole stack (a fresh RecordHandle reading all 26
 // columns of a Client row) against the same read through one reused SQLite statement.
+#include "bench/client_rows.h"
 #include "bench/report.h"
-#include "storage/record_handle.h"
 
 #include <sqlite3.h>
 
@@ -14,37 +14,6 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kReads = 20000;
 
-class ClientRow : public RecordHandle {
-public:
-    ClientRow(Database* database, LONG id) : RecordHandle(database), id_(id) {}
-    double ReadAllColumns() {
-        double sum = 0;
-        for (LONG ordinal = 0; ordinal < 26; ++ordinal) {
-            const FieldValue value = ReadField(ordinal, L"Client", L"id_client", id_);
-            sum += value.vt == VT_BSTR ? SysStringLen(value.bstrVal) : value.vt;
-        }
-        return sum;
-    }
-
-private:
-    LONG id_;
-};
-
-void FillClients(Database& database) {
-    DbRecordset insert(database.Connection());
-    for (int id = 0; id < kRows; ++id) {
-        WCHAR statement[400];
-        std::swprintf(statement, 400,
-                      L"insert into Client values (%d, TRUE, \"Lastname\", \"First\", \"Middle\", "
-                      L"\"A case about a contract\", FALSE, FALSE, \"2024-01-01\", FALSE, "
-                      L"\"2024-01-01\", \"2024-01-01\", \"Court\", \"Judge\", \"Note\", 4, 0, 0, "
-                      L"FALSE, \"2024-01-01\", \"0.25\", 30,  FALSE, \"2024-01-01\", FALSE, "
-                      L"\"2024-01-01\")",
-                      id);
-        insert.Open(statement, adOpenForwardOnly, adLockReadOnly);
-    }
-}
-
 } // namespace
 
 int main() {
@@ -55,7 +24,7 @@ int main() {
     double sink = 0;
     {
         Database database(ole::FromUtf8(path).c_str());
-        FillClients(database);
+        bench::FillClientRows(database, kRows);
 
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -65,7 +34,7 @@ int main() {
             5,
             [&] {
                 for (int i = 0; i < kReads; ++i) {
-                    ClientRow row(&database, i % kRows);
+                    bench::ClientRow row(&database, i % kRows);
                     sink += row.ReadAllColumns();
                 }
             },

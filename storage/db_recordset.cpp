@@ -213,6 +213,11 @@ FieldValue DbRecordset::GetValue(LONG ordinal) {
     return value_; // shallow: what it refers to stays owned by the slot
 }
 
+bool DbRecordset::CopyValue(LONG ordinal, FieldValue& copy) {
+    VariantInit(&copy);
+    return recordset_ && FetchField(ordinal) && SUCCEEDED(field_->get_Value(&copy));
+}
+
 LPCWSTR DbRecordset::GetFieldName(LONG ordinal) {
     if (!recordset_ || !FetchField(ordinal))
         return nullptr;

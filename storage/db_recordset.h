@@ -43,6 +43,9 @@ public:
     bool IsOpen() const { return open_; }
     // The column's value; text in it stays owned by the recordset until the next GetValue.
     FieldValue GetValue(LONG ordinal);
+    // The column's value as a copy the caller owns and clears, leaving what GetValue handed out
+    // valid; false when it cannot be read.
+    bool CopyValue(LONG ordinal, FieldValue& copy);
     bool SetValue(LONG ordinal, const FieldValue& value);
     // The field's name, held until the next call; null when there is no such field.
     LPCWSTR GetFieldName(LONG ordinal);

@@ -30,11 +30,14 @@ protected:
 
 private:
     void OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+    // After a write the row refused: tells what of it was lost, if anything.
+    void NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue, const FieldValue& value);
 
     Database* database_;
     std::unique_ptr<DbRecordset> row_;
     bool needsWriteOpen_ = true;
     bool failureReported_ = false;
+    bool hadRow_ = false; // a row statement of the handle found its row
 };
 
 // A value converted to text as ReadFieldAsText converts it, into converted (cleared first),
@@ -44,3 +47,14 @@ LPCWSTR FieldAsText(const FieldValue& read, FieldValue& converted);
 // Tells the user that a change they asked for did not reach the database file, and why
 // (the database component's own words). The program goes on.
 void ReportUnsavedChange(LPCWSTR what);
+
+// While one lives, what the writes could not save is gathered, and told in one message when
+// the outermost one ends: a dialog's OK writes each of its fields, and the user reads once
+// which of the fields they changed were not saved.
+class UnsavedChangesReport {
+public:
+    UnsavedChangesReport();
+    ~UnsavedChangesReport();
+    UnsavedChangesReport(const UnsavedChangesReport&) = delete;
+    UnsavedChangesReport& operator=(const UnsavedChangesReport&) = delete;
+};

@@ -73,6 +73,7 @@ void InitActionDialog(HWND dialog) {
 // Writes the date, the text, the note and the flag, then the hours; an hours field that does
 // not read keeps the dialog open with the other four already stored.
 void SaveAction(HWND dialog) {
+    const UnsavedChangesReport report; // one message for every change the file refuses
     WCHAR text[kNoteSize];
     if (DatePickerShowsItsValue(dialog, IDC_DATE))
         g_action->set_workday_date(GetDatePicker(dialog, IDC_DATE, text, kDateSize, nullptr));

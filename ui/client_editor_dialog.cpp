@@ -126,6 +126,7 @@ void RefreshPaymentFields(HWND editor) {
 // stored date the picker could not show, and a stored text longer than its field, are kept
 // unless the user changed them.
 void SaveClientFields(HWND editor) {
+    const UnsavedChangesReport report; // one message for every change the file refuses
     WCHAR text[kTextBufferSize];
     WCHAR date[kDateSize];
     bool isSet = false;

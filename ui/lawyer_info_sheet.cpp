@@ -169,6 +169,8 @@ void ShowLawyerInfoSheet(HWND parent, LawyerInfoRecord* lawyer) {
     g_header.nStartPage = 0;
     g_header.ppsp = g_pages;
     g_header.pfnCallback = LawyerSheetCallback;
+    // Every page applies its fields at OK: one message for every change the file refuses.
+    const UnsavedChangesReport report;
     PropertySheetW(&g_header);
 }
 

@@ -44,6 +44,7 @@ void OnOk(HWND dialog) {
     double amount = 0;
     if (amountShown && !ReadReal(dialog, IDC_PAY_ENTRY_AMOUNT, &amount, L"%f"))
         return;
+    const UnsavedChangesReport report; // one message for every change the file refuses
     g_pay->set_n(number);
     if (amountShown)
         g_pay->set_amount(amount);

@@ -218,6 +218,7 @@ void OnOk(HWND dialog) {
     const bool keepCurrency =
         (storedCurrency < USD || storedCurrency > EURO) && currency == g_currencyShown;
     const bool rateShown = t == MinimumWagePercent || MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE);
+    const UnsavedChangesReport report; // one message for every change the file refuses
     if (!keepType && t < Gratuitous && rateShown) {
         double rate = 0;
         if (!ReadRate(dialog, &rate))

@@ -91,6 +91,9 @@ using DamageHandler = void (*)(const std::wstring& path, const std::wstring& rea
 void SetDamageHandler(DamageHandler handler);
 // Whether the last failed operation failed because the file is damaged.
 bool LastFailureWasDamage();
+// Whether the last failed write found its row gone: another process deleted it (or gave it
+// another key) after the recordset read it. Nothing was written.
+bool LastFailureWasMissingRow();
 // Whether the last failure to open a file came from the system (its folder, the disk,
 // permissions, another program) and not from what the file holds: a sound file may be there.
 bool LastFailureCameFromTheSystem();

@@ -26,6 +26,7 @@ std::string& LastError() {
 
 namespace {
 bool lastFailureWasDamage = false;
+bool lastFailureWasMissingRow = false;
 bool lastFailureCameFromTheSystem = false;
 void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
 } // namespace
@@ -33,6 +34,7 @@ void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
 void SetLastError(std::string text) {
     LastError() = std::move(text);
     lastFailureWasDamage = false;
+    lastFailureWasMissingRow = false;
     lastFailureCameFromTheSystem = false;
 }
 
@@ -95,13 +97,17 @@ bool Configure(sqlite3* db) {
            }) == SQLITE_OK;
 }
 
-// The engine's message, with the system's reason for a failed read or write.
+// The engine's message, with the system's reason for a failed read or write. A write that
+// found no room says so in words the user knows, whichever limit it met.
 std::string ErrorText(sqlite3* db) {
     std::string text = sqlite3_errmsg(db);
-    if (const int error = sqlite3_system_errno(db); error != 0)
-        text += std::string(" (") + std::strerror(error) + ")";
-    else if (sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE)
+    const int error = sqlite3_system_errno(db);
+    const bool noRoom = error == ENOSPC || error == EFBIG || error == EDQUOT ||
+                        (error == 0 && sqlite3_extended_errcode(db) == SQLITE_IOERR_WRITE);
+    if (noRoom)
         text += " (the disk is full or the file may not grow)";
+    else if (error != 0)
+        text += std::string(" (") + std::strerror(error) + ")";
     return text;
 }
 
@@ -596,7 +602,8 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
         SetLastError("the value does not fit the column's type");
         return hr;
     }
-    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], currentRowId_, cell);
+    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
+                                           currentRowId_, cell);
         FAILED(hr))
         return hr;
     current_[column] = std::move(cell);
@@ -613,6 +620,10 @@ void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const std
 
 bool Connection::LastFailureWasDamage() {
     return lastFailureWasDamage;
+}
+
+bool Connection::LastFailureWasMissingRow() {
+    return lastFailureWasMissingRow;
 }
 
 bool Connection::LastFailureCameFromTheSystem() {
@@ -860,6 +871,11 @@ bool Connection::EndWriteTransaction() {
     if (!inTransaction_)
         return false;
     inTransaction_ = false;
+    // A statement that met a full disk (or another error of the file) has had the engine roll
+    // the transaction back already: nothing is left to commit, and that statement's reason,
+    // the last error, is what the user is told.
+    if (sqlite3_get_autocommit(db_))
+        return false;
     // The commit waits for other processes' reads to end, as long as the begin waited for
     // their writes; what cannot be committed is undone, and said.
     int rc = SQLITE_BUSY;
@@ -934,6 +950,10 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
     }
     std::unique_ptr<Cursor> opened(new Cursor(*this, prepared, sql, withRowId, std::move(columns)));
     opened->table_ = statement.table;
+    if (withRowId) {
+        opened->condition_ = ConditionOf(statement);
+        opened->conditionLiterals_ = ConditionLiteralsOf(statement);
+    }
     if (!opened->Next()) {
         SetLastError(sqlite3_errmsg(db_));
         return E_FAIL;
@@ -991,20 +1011,65 @@ std::int64_t Connection::OutsideChangeCount() {
     return changedElsewhere_ + replacements_;
 }
 
-HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,
-                              std::int64_t rowId, const Cell& cell) {
-    if (!BeforeWrite())
-        return E_FAIL;
-    const std::string sql = "update \"" + table + "\" set \"" + column + "\" = ? where rowid = ?";
+int Connection::RunUpdate(const std::string& sql, const Cell& cell, std::int64_t rowId,
+                          const std::vector<Literal>& literals) {
     sqlite3_stmt* prepared = Acquire(sql);
     if (!prepared)
-        return E_FAIL;
+        return -1;
     BindCell(prepared, 1, cell);
     sqlite3_bind_int64(prepared, 2, rowId);
+    for (std::size_t i = 0; i < literals.size(); ++i)
+        BindCell(prepared, static_cast<int>(i) + 3, LiteralToCellNatural(literals[i]));
     if (FAILED(Finish(prepared, sql)))
+        return -1;
+    return sqlite3_changes(db_);
+}
+
+bool Connection::OnlyRowMeeting(const std::string& table, const std::string& condition,
+                                const std::vector<Literal>& literals, std::int64_t& rowId) {
+    const std::string sql = "select rowid from \"" + table + "\" where " + condition + " limit 2";
+    sqlite3_stmt* prepared = Acquire(sql);
+    if (!prepared)
+        return false;
+    for (std::size_t i = 0; i < literals.size(); ++i)
+        BindCell(prepared, static_cast<int>(i) + 1, LiteralToCellNatural(literals[i]));
+    bool only = false;
+    if (RetriedWhileBusy([&] { return sqlite3_step(prepared); }) == SQLITE_ROW) {
+        const std::int64_t found = sqlite3_column_int64(prepared, 0);
+        only = sqlite3_step(prepared) == SQLITE_DONE;
+        if (only)
+            rowId = found;
+    }
+    Return(sql, prepared);
+    return only;
+}
+
+// A row id is no key: another process may delete the row and give its id to a new row. So the
+// row is written by its id and the condition it was read by (its key) together; a row whose
+// key has moved to another row id (deleted and inserted again by another tool) is followed
+// there, when that key is now on one row only.
+HRESULT Connection::UpdateRow(const std::string& table, const std::string& column,
+                              const std::string& condition, const std::vector<Literal>& literals,
+                              std::int64_t& rowId, const Cell& cell) {
+    if (!BeforeWrite())
         return E_FAIL;
-    if (sqlite3_changes(db_) != 1) {
+    std::string sql = "update \"" + table + "\" set \"" + column + "\" = ? where rowid = ?";
+    if (!condition.empty())
+        sql += " and (" + condition + ")";
+    int changed = RunUpdate(sql, cell, rowId, literals);
+    if (changed == 0 && !condition.empty()) {
+        std::int64_t moved = rowId;
+        if (OnlyRowMeeting(table, condition, literals, moved) && moved != rowId) {
+            changed = RunUpdate(sql, cell, moved, literals);
+            if (changed == 1)
+                rowId = moved;
+        }
+    }
+    if (changed < 0)
+        return E_FAIL;
+    if (changed != 1) {
         SetLastError("the row no longer exists");
+        lastFailureWasMissingRow = true;
         return E_FAIL;
     }
     return S_OK;

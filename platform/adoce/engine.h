@@ -75,6 +75,10 @@ private:
     sqlite3_stmt* statement_;
     std::string sql_;
     std::string table_;
+    // An updatable cursor's condition (its row's key) and the literals it binds: a row is
+    // written only while it still meets them.
+    std::string condition_;
+    std::vector<Literal> conditionLiterals_;
     bool withRowId_;
     std::shared_ptr<const Columns> columns_;
     std::deque<Row> ahead_;
@@ -93,6 +97,7 @@ public:
     static void CloseAll();
     static void SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&));
     static bool LastFailureWasDamage();
+    static bool LastFailureWasMissingRow();
     static bool LastFailureCameFromTheSystem();
     // What the user should know about the files opened so far (logs set aside); each once.
     static std::vector<std::wstring> TakeNotices();
@@ -149,8 +154,17 @@ private:
     // an empty file; it is committed before the first statement of any other kind.
     void EndCreation();
     HRESULT Finish(sqlite3_stmt* statement, const std::string& sql);
-    HRESULT UpdateRow(const std::string& table, const std::string& column, std::int64_t rowId,
-                      const Cell& cell);
+    // Writes the column of the row rowId while that row still meets the condition it was read
+    // by; when it no longer does, of the one row that now does (rowId becomes that row's).
+    HRESULT UpdateRow(const std::string& table, const std::string& column,
+                      const std::string& condition, const std::vector<Literal>& literals,
+                      std::int64_t& rowId, const Cell& cell);
+    // The number of rows the update changed; -1 when it failed.
+    int RunUpdate(const std::string& sql, const Cell& cell, std::int64_t rowId,
+                  const std::vector<Literal>& literals);
+    // The one row that meets the condition; false when none or several do.
+    bool OnlyRowMeeting(const std::string& table, const std::string& condition,
+                        const std::vector<Literal>& literals, std::int64_t& rowId);
 
     sqlite3* db_;
     std::string native_;

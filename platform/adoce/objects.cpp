@@ -358,6 +358,10 @@ bool adoce::LastFailureWasDamage() {
     return Connection::LastFailureWasDamage();
 }
 
+bool adoce::LastFailureWasMissingRow() {
+    return Connection::LastFailureWasMissingRow();
+}
+
 bool adoce::LastFailureCameFromTheSystem() {
     return Connection::LastFailureCameFromTheSystem();
 }

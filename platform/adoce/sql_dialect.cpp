@@ -292,10 +292,19 @@ bool TranslateGeneric(const std::vector<Token>& tokens, Translation& out) {
                 keyword = keyword || IsWord(token, word);
             if (IsWord(token, L"from") && depth == 0 && out.fromOffset == 0)
                 out.fromOffset = sql.size();
+            const bool order = IsWord(token, L"order") && depth == 0;
+            if (order && out.whereBegin != 0 && out.whereEnd == 0) {
+                out.whereEnd = sql.size();
+                out.whereLiteralsEnd = out.literals.size();
+            }
             if (keyword)
                 sql += ole::ToUtf8(token.text);
             else
                 sql += Quoted(token.text);
+            if (IsWord(token, L"where") && depth == 0 && out.whereBegin == 0) {
+                out.whereBegin = sql.size();
+                out.whereLiteralsBegin = out.literals.size();
+            }
             break;
         }
         case Token::String: {
@@ -327,6 +336,10 @@ bool TranslateGeneric(const std::vector<Token>& tokens, Translation& out) {
             sql += ole::ToUtf8(token.text);
             break;
         }
+    }
+    if (out.whereBegin != 0 && out.whereEnd == 0) {
+        out.whereEnd = sql.size();
+        out.whereLiteralsEnd = out.literals.size();
     }
     out.sql = std::move(sql);
     return depth == 0;
@@ -517,6 +530,15 @@ std::string WithRowId(const Translation& select) {
     std::string sql = select.sql;
     sql.insert(select.fromOffset, ", rowid ");
     return sql;
+}
+
+std::string ConditionOf(const Translation& select) {
+    return select.sql.substr(select.whereBegin, select.whereEnd - select.whereBegin);
+}
+
+std::vector<Literal> ConditionLiteralsOf(const Translation& select) {
+    return {select.literals.begin() + static_cast<std::ptrdiff_t>(select.whereLiteralsBegin),
+            select.literals.begin() + static_cast<std::ptrdiff_t>(select.whereLiteralsEnd)};
 }
 
 } // namespace adoce

@@ -33,6 +33,12 @@ struct Translation {
     std::string table;             // CreateTable, Insert, and a select of a single table
     bool singleTable = false;      // a select from one table, without joins
     std::size_t fromOffset = 0;    // where the select's FROM begins in sql
+    // A select's condition: sql[whereBegin, whereEnd), whose parameters are the literals
+    // [whereLiteralsBegin, whereLiteralsEnd); empty without a where.
+    std::size_t whereBegin = 0;
+    std::size_t whereEnd = 0;
+    std::size_t whereLiteralsBegin = 0;
+    std::size_t whereLiteralsEnd = 0;
 };
 
 // Translates one statement; false (with nothing else changed) for anything outside the dialect.
@@ -41,5 +47,9 @@ bool Translate(std::wstring_view statement, Translation& result);
 // For a single-table select opened for writing: the same select with the row id as an extra,
 // last column, so that a row can be updated in place.
 std::string WithRowId(const Translation& select);
+
+// The condition of a select, with the literals it binds; empty text when it has none.
+std::string ConditionOf(const Translation& select);
+std::vector<Literal> ConditionLiteralsOf(const Translation& select);
 
 } // namespace adoce

@@ -186,4 +186,24 @@ TEST(FullDisk, ARestoreThatDoesNotFitLeavesTheDataAsItWas) {
     EXPECT_EQ("3 Current 1 Current 3", QueryFile(folder.File("backups/" + kept[0]), kNames));
 }
 
+// Add on a full disk: the new case is told as not saved because the disk is full, the case list
+// goes on, and the data is as it was.
+TEST(FullDisk, AddSaysTheDiskIsFull) {
+    if (std::getenv(kChildCommand))
+        RunCommandOnAFullDisk();
+
+    TempFolder folder;
+    const std::string data = folder.File("vadex.cdb");
+    { Database created(ole::FromUtf8(data).c_str()); }
+    AddCases(data, 3, "Case ");
+    const std::string before = ReadAll(data);
+    const std::string said =
+        RunChild(IDC_ADD, 1024, data, folder.File("unused"), folder.File("boxes.txt"));
+    EXPECT_EQ("Not saved: The new case was not saved in the database file: disk I/O error (the "
+              "disk is full or the file may not grow).\nFree some disk space, then enter it "
+              "again.\n--\n",
+              said);
+    EXPECT_TRUE(before == ReadAll(data)) << "the data file changed";
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/win/test_hook.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
+#include "tests/support/file_holder.h"
 #include "tests/support/file_rows.h"
 #include "tests/support/short_busy_wait.h"
 #include "ui/dialog_helpers.h"
@@ -41,28 +42,6 @@ std::vector<long long> Ids(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
     return ids;
 }
-
-// Another program's connection holding the file in a transaction of its own.
-class Holder {
-public:
-    Holder(const std::string& path, const char* begin) {
-        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-        sqlite3_busy_timeout(db_, 5000);
-        EXPECT_EQ(sqlite3_exec(db_, begin, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db_);
-    }
-    ~Holder() { Release(); }
-    void Release() {
-        if (db_) {
-            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
-            sqlite3_close(db_);
-        }
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 // Where the user presses Add, reached from the case list window: the list window itself, or a
 // dialog opened from the case editor. `press` is run on the window that holds that Add.
@@ -136,7 +115,7 @@ TEST_F(LockedFileTest, AddWhileAnotherProgramHoldsTheFileIsToldAndWritesNothing)
             bool opened = false;
             RunAt(caller, [&](HWND window) {
                 win::test::ProcessEvents(); // the window has read what it shows
-                Holder holder(path_, hold);
+                FileHolder holder(path_, hold);
                 // A dialog on a record without its row must not open; if it does, it is left.
                 win::test::OnNextDialog([&](HWND dialog) {
                     opened = true;
@@ -172,7 +151,7 @@ TEST_F(LockedFileTest, AddOnceTheFileIsFreeDrawsAnIdOfItsOwn) {
         bool opened = false;
         RunAt(caller, [&](HWND window) {
             {
-                Holder holder(path_, kHolds[0]);
+                FileHolder holder(path_, kHolds[0]);
                 win::test::Click(GetDlgItem(window, IDC_ADD));
             }
             win::test::OnNextDialog([&](HWND dialog) {

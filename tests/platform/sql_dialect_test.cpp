@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
+
 using adoce::Translate;
 using adoce::Translation;
 
@@ -53,6 +58,47 @@ TEST(SqlDialect, LiteralsBecomeParameters) {
     EXPECT_TRUE(t.singleTable);
     EXPECT_EQ(t.table, "Client");
     EXPECT_EQ(adoce::WithRowId(t), "select * , rowid from \"Client\" where \"id_client\" = ?");
+}
+
+// A select's condition, with the literals it binds, is what an update of one of its rows
+// checks the row still meets; the order by is no part of it, nor what the select list binds.
+TEST(SqlDialect, ConditionOfASelect) {
+    struct Case {
+        const wchar_t* statement;
+        const char* condition;
+        std::vector<std::int64_t> integers; // the condition's literals, all integers here
+    };
+    const Case cases[] = {
+        {L"select * from Client where id_client = 5", " \"id_client\" = ?", {5}},
+        {L"select * from Client where id_client = 9", " \"id_client\" = ?", {9}}, // a kept shape
+        {L"select id_client from Uid", "", {}},
+        {L"select id_client from Client order by date_case", "", {}},
+        {L"select * from Pay where id_client = 3 and amount > 2 order by pay_date",
+         " \"id_client\" = ? and \"amount\" > ? ",
+         {3, 2}},
+        {L"select * from Client where id_client = (select max(id_client) from Pay where n = 4)",
+         " \"id_client\" = (select max (\"id_client\") from \"Pay\" where \"n\" = ?)",
+         {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.statement, c.statement + std::wcslen(c.statement)));
+        Translation t;
+        ASSERT_TRUE(Translate(c.statement, t));
+        EXPECT_EQ(c.condition, adoce::ConditionOf(t));
+        std::vector<std::int64_t> integers;
+        for (const adoce::Literal& literal : adoce::ConditionLiteralsOf(t)) {
+            EXPECT_EQ(adoce::Literal::Integer, literal.kind);
+            integers.push_back(literal.integer);
+        }
+        EXPECT_EQ(c.integers, integers);
+    }
+    // A text in the select list is bound before the condition's own literals.
+    Translation t;
+    ASSERT_TRUE(Translate(L"select \"x\", lname from Client where fname = \"y\"", t));
+    EXPECT_EQ(" \"fname\" = ?", adoce::ConditionOf(t));
+    const std::vector<adoce::Literal> literals = adoce::ConditionLiteralsOf(t);
+    ASSERT_EQ(1u, literals.size());
+    EXPECT_EQ(L"y", literals[0].text);
 }
 
 TEST(SqlDialect, CreateTableAllowsTheCommaBeforeTheParenthesis) {

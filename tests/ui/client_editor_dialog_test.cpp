@@ -4,6 +4,9 @@
 #include "model/lawyer_info_record.h"
 #include "model/pay_record.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/file_rows.h"
+#include "tests/support/short_busy_wait.h"
 #include "tests/ui/case_dialogs_fixture.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/pays_dialog.h"
@@ -349,6 +352,80 @@ TEST_F(ClientEditorTest, CommandsTheEditorReceives) {
     };
     EXPECT_EQ(expected, MessageRecorder::Filtered({"WM_COMMAND"}))
         << testing::PrintToString(MessageRecorder::Seen());
+}
+
+// OK while another program holds the file: the one message names the fields the user changed,
+// and only those (the editor writes every field, the status first).
+TEST_F(ClientEditorTest, OkOnAHeldFileNamesTheFieldsTheUserChanged) {
+    const ShortBusyWait wait;
+    const LONG id = AddCase(L"Smith");
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> change;
+        const char* told; // the start of the message; none when nothing is to be told
+    };
+    const Case cases[] = {
+        {"nothing changed", [](HWND) {}, nullptr},
+        {"last name",
+         [](HWND editor) { win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth"); },
+         "The field \"lname\" of Client 0 was not saved"},
+        {"last name and judge",
+         [](HWND editor) {
+             win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth");
+             win::test::ReplaceText(GetDlgItem(editor, IDC_JUDGE), L"Judge Dredd");
+         },
+         "The fields \"lname\" and \"judge\" of Client 0 were not saved"},
+        {"status", [](HWND editor) { win::test::Click(GetDlgItem(editor, IDC_STATUS)); },
+         "The field \"status\" of Client 0 was not saved"},
+    };
+    const std::string path = folder_.File("vadex.cdb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::test::ClearMessageBoxesSeen();
+        const std::string before = FileRows(path, {"Client"});
+        RunOn(id, [&](HWND editor) {
+            c.change(editor);
+            FileHolder holder(path, "begin immediate");
+            win::test::ClickDone(editor);
+        });
+        EXPECT_EQ(before, FileRows(path, {"Client"}));
+        const auto boxes = win::test::MessageBoxesSeen();
+        if (!c.told) {
+            EXPECT_EQ(0u, boxes.size());
+            continue;
+        }
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(L"Not saved", boxes[0].caption);
+        EXPECT_EQ(0u, boxes[0].text.rfind(ole::FromUtf8(c.told), 0)) << ole::ToUtf8(boxes[0].text);
+    }
+}
+
+// Another program deletes the case while its editor is open, after the Pays dialog has saved
+// the editor's fields, and inserts a case that takes over its row id: OK writes nothing into
+// that case, and says that the edited case was deleted.
+TEST_F(ClientEditorTest, OkAfterAnotherProgramReplacedTheCaseWritesNothingAndSaysSo) {
+    const LONG id = AddCase(L"Smith");
+    const std::string path = folder_.File("vadex.cdb");
+    std::string replaced;
+    win::test::ClearMessageBoxesSeen();
+    RunOn(id, [&](HWND editor) {
+        win::test::OnNextDialog([](HWND pays) { win::test::ClickDone(pays); });
+        win::test::Click(GetDlgItem(editor, IDC_PAYS));
+        ExecFile(path, "delete from Client where id_client = " + std::to_string(id) +
+                           "; insert into Client (id_client, lname) values (7, 'Other')");
+        ASSERT_EQ("7", QueryFile(path, "select id_client from Client where rowid = 1"));
+        replaced = FileRows(path, {"Client"});
+        win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth");
+        win::test::ClickDone(editor);
+    });
+    EXPECT_EQ(replaced, FileRows(path, {"Client"}));
+    const auto boxes = win::test::MessageBoxesSeen();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(L"Not saved", boxes[0].caption);
+    EXPECT_EQ(L"The changes to the case (Client 0) were not saved in the database file: another "
+              L"program has deleted the case from the file.\nNothing was written in its place. "
+              L"Close this window to see what the file holds now.",
+              boxes[0].text);
 }
 
 } // namespace
