@@ -62,8 +62,9 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         stack_->activate(); // the window's least size with the new page
         if (width() < wanted.width() || height() < wanted.height())
             resize(size().expandedTo(wanted));
-        if (size() != before)
-            growths_.push_back({dialog, before, place, size()});
+        // Kept also where the window did not grow yet: the page may come to need more once
+        // initialised (its menu bar, a property sheet's pages), and the window grows then.
+        growths_.push_back({dialog, before, place, size()});
     }
     UpdateTitle();
     PublishWindows();
