@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -119,18 +121,29 @@ void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
     growths_.erase(growth);
 }
 
+QSize ProgramWindow::ClientRoom() {
+    const QScreen* screen =
+        instance && instance->screen() ? instance->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize();
+    const QSize frame = instance ? instance->frameGeometry().size() - instance->size() : QSize();
+    return screen->availableGeometry().size() - frame;
+}
+
 void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
     if (dialog != openedBy_)
         return;
     openedBy_ = nullptr;
     QSize wanted = dialog->WantedSize();
-    if (const QScreen* screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size() -
-                                  (frameGeometry().size() - size()));
+    if (const QSize room = ClientRoom(); room.isValid())
+        wanted = wanted.boundedTo(room);
     if (width() >= wanted.width() && height() >= wanted.height())
         return;
     resize(size().expandedTo(wanted));
     Centre();
+    // Not framed yet: the room and the middle are known only once it is.
+    centreWhenFramed_ = frameGeometry().size() == size() &&
+                        QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 // The size is kept as at 100% while the user leaves it alone, so that zooming in and back
@@ -143,9 +156,8 @@ void ProgramWindow::FollowZoom(QSize before, int was, int now) {
     if (before != zoomedTo_ || zoomBase_.isEmpty())
         zoomBase_ = QSizeF(before) * (100.0 / was);
     QSize wanted = (zoomBase_ * (now / 100.0)).toSize();
-    if (const QScreen* screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size() -
-                                  (frameGeometry().size() - size()));
+    if (const QSize room = ClientRoom(); room.isValid())
+        wanted = wanted.boundedTo(room);
     resize(wanted.expandedTo(minimumSizeHint()));
     zoomedTo_ = size();
 }
@@ -158,6 +170,19 @@ void ProgramWindow::Centre() {
     const QSize frame = frameGeometry().size();
     move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
          std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+}
+
+void ProgramWindow::KeepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left =
+        std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        move(left, top);
 }
 
 void ProgramWindow::Discard() {
@@ -209,6 +234,47 @@ void ProgramWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (DialogWindow* top = Top())
         PostMessageW(top, WM_CLOSE, 0, 0);
+}
+
+// A window that grew for a dialog (or a zoom) past the screen's edge is moved back onto it, as
+// a window manager does, so that the dialog's caption and menu bar stay within reach.
+// The window never takes more than the screen's free area: its pages ask for no more, but a
+// size asked for before the window manager framed the window (its frame is known only once
+// shown), or answered late, may be larger.
+bool ProgramWindow::FitScreen() {
+    const QSize room = ClientRoom();
+    if (!isVisible() || isMaximized() || isFullScreen() || !room.isValid() ||
+        (width() <= room.width() && height() <= room.height()))
+        return false;
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    KeepOnScreen();
+    return true;
+}
+
+// A window that grew past the screen's edge is moved back onto it, as a window manager does, so
+// that the dialog's caption and menu bar stay within reach.
+void ProgramWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize before = event->oldSize();
+    if (!FitScreen() && isVisible() && !isMaximized() && !isFullScreen() && before.isValid() &&
+        (width() > before.width() || height() > before.height()))
+        KeepOnScreen();
+}
+
+// Once the window manager has framed the window, the frame too is to be on the screen; the user
+// may move the window anywhere afterwards.
+void ProgramWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == frameSeen_)
+        return;
+    frameSeen_ = frame;
+    const bool fitted = FitScreen();
+    if (centreWhenFramed_ && isVisible() && !isMaximized() && !isFullScreen())
+        Centre();
+    else if (!fitted && isVisible() && !isMaximized() && !isFullScreen())
+        KeepOnScreen();
+    centreWhenFramed_ = false;
 }
 
 void ProgramWindow::changeEvent(QEvent* event) {

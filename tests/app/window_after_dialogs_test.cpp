@@ -1,9 +1,11 @@
-// The program's window around its dialogs: every dialog, nested ones included, gives the window
-// back its size and place when it ends, so that the buttons below are where the user saw them.
+// The program's window around its dialogs, at the usual zooms: every dialog, nested ones
+// included, fits the screen's free area while it is open, and gives the window back its size and
+// place when it ends, so that the buttons below are where the user saw them.
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "platform/win/test_hook.h"
+#include "platform/win/zoom.h"
 #include "tests/app/program_file_fixture.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pays_dialog.h"
@@ -61,6 +63,15 @@ Place PlaceOf(HWND dialog, int controlId, UINT barCommand) {
 
 class WindowAfterDialogsTest : public ProgramFileTest {
 protected:
+    static void ExpectOnTheScreen() {
+        const RECT frame = win::test::ProgramWindowFrame();
+        const RECT screen = win::test::ScreenWorkArea();
+        EXPECT_TRUE(frame.left >= screen.left && frame.top >= screen.top &&
+                    frame.right <= screen.right && frame.bottom <= screen.bottom)
+            << "the window " << Text(frame) << " on the screen's free area " << Text(screen)
+            << " at " << win::Zoom() << "%";
+    }
+
     void SetUp() override {
         ProgramFileTest::SetUp();
         win::test::StartAfresh(); // a first start's size and place
@@ -69,6 +80,7 @@ protected:
         client.set_pay_type(1); // a fixed fee, so that the Pays dialog takes payments
     }
     void TearDown() override {
+        win::SetZoom(win::kActualSize);
         win::test::StartAfresh();
         ProgramFileTest::TearDown();
     }
@@ -91,6 +103,7 @@ protected:
         const int controlId = opening.kind == Opening::kButton ? opening.id : IDC_ADD;
         const Place before = PlaceOf(below, controlId, barCommand);
         win::test::OnNextDialog([this, path, step](HWND dialog) {
+            ExpectOnTheScreen();
             Open(dialog, kMenuBarOk, path, step + 1);
             win::test::ClickDone(dialog);
         });
@@ -104,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(WindowAfterDialogsTest, EveryDialogGivesTheWindowBackItsSizeAndPlace) {
+TEST_F(WindowAfterDialogsTest, EveryDialogFitsTheScreenAndGivesTheWindowBackItsSizeAndPlace) {
     using O = Opening;
     struct Case {
         const char* name;
@@ -128,11 +141,15 @@ TEST_F(WindowAfterDialogsTest, EveryDialogGivesTheWindowBackItsSizeAndPlace) {
         {"Backups", {{O::kMenuItem, IDM_BACKUPS}}},
         {"About", {{O::kMenuItem, IDM_ABOUT}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WalkPath(c.path);
-        EXPECT_EQ(0u, win::test::PendingDialogActions());
-        win::test::ClearDialogActions();
+    for (int zoom : {100, 125, 200}) {
+        win::SetZoom(zoom);
+        win::test::StartAfresh(); // a first start at this zoom
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom) + "%");
+            WalkPath(c.path);
+            EXPECT_EQ(0u, win::test::PendingDialogActions());
+            win::test::ClearDialogActions();
+        }
     }
 }
 
