@@ -58,6 +58,13 @@ public:
             return;
         returnFocus_ = QApplication::focusWidget();
         menu()->popup(mapToGlobal(QPoint(0, height())));
+        // Opened from the keyboard: its first item is highlighted, so that Return chooses it.
+        for (QAction* action : menu()->actions()) {
+            if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+                menu()->setActiveAction(action);
+                break;
+            }
+        }
     }
     // The focus goes back where it was when the menu closes (where nothing else took it).
     void MenuClosed() {
