@@ -148,7 +148,7 @@ void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
 
 // The size is kept as at 100% while the user leaves it alone, so that zooming in and back
 // gives the window its size again, also where a larger least size made it grow meanwhile.
-void ProgramWindow::FollowZoom(QSize before, int was, int now) {
+void ProgramWindow::FollowZoom(QSize before, QRect frameBefore, int was, int now) {
     growths_.clear(); // sizes of the former zoom: the window's size is now the user's
     stack_->activate();
     if (!isVisible() || isMaximized() || isFullScreen() || was <= 0)
@@ -160,6 +160,11 @@ void ProgramWindow::FollowZoom(QSize before, int was, int now) {
         wanted = wanted.boundedTo(room);
     resize(wanted.expandedTo(minimumSizeHint()));
     zoomedTo_ = size();
+    // Larger or smaller about its middle, as the user placed it, and on the screen.
+    const QSize frame = frameGeometry().size();
+    move(frameBefore.left() + (frameBefore.width() - frame.width()) / 2,
+         frameBefore.top() + (frameBefore.height() - frame.height()) / 2);
+    KeepOnScreen();
 }
 
 void ProgramWindow::Centre() {

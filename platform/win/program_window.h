@@ -32,8 +32,9 @@ public:
     // once initialised (a list's columns): the window takes it, within the screen.
     void FitFirstPage(DialogWindow* dialog);
     // The zoom went from one percentage to another: the window's size before scales with its
-    // dialogs, within the screen (a maximised window stays as it is).
-    void FollowZoom(QSize before, int was, int now);
+    // dialogs, within the screen, about the middle of the frame it had (a maximised window
+    // stays as it is).
+    void FollowZoom(QSize before, QRect frameBefore, int was, int now);
     // The room for the window's content on its screen (the primary one before the window is
     // made): the screen's free area less the window manager's frame. Invalid without a screen.
     static QSize ClientRoom();

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QRect>
 #include <QScreen>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -35,10 +36,12 @@ void Apply(int percent) {
     const int was = g_zoom;
     g_zoom = percent;
     ProgramWindow* window = ProgramWindow::Existing();
-    const QSize before = window ? window->size() : QSize(); // the dialogs may make it grow
+    // The dialogs may make it grow.
+    const QSize before = window ? window->size() : QSize();
+    const QRect frame = window ? window->frameGeometry() : QRect();
     DialogWindow::FollowZoomAll();
     if (window)
-        window->FollowZoom(before, was, percent);
+        window->FollowZoom(before, frame, was, percent);
 }
 
 } // namespace
