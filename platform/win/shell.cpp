@@ -5,6 +5,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/resource_table.h"
 #include "platform/win/test_support.h"
+#include "platform/win/zoom.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,7 +130,8 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
                 action->setData(item.command);
                 action->setEnabled(!(item.flags & MF_GRAYED));
                 const UINT command = item.command;
-                if (!keys.isEmpty()) {
+                // The zoom keys are the window's own in every dialog: shown, not bound again.
+                if (!keys.isEmpty() && !IsZoomKey(QKeySequence(keys))) {
                     auto* shortcut = new QShortcut(QKeySequence(keys), dialog->Page(), nullptr,
                                                    nullptr, Qt::WidgetWithChildrenShortcut);
                     QObject::connect(frame_, &QObject::destroyed, shortcut, &QObject::deleteLater);
