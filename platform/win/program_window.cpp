@@ -141,9 +141,6 @@ void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
         return;
     resize(size().expandedTo(wanted));
     Centre();
-    // Not framed yet: the room and the middle are known only once it is.
-    centreWhenFramed_ = frameGeometry().size() == size() &&
-                        QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 // The size is kept as at 100% while the user leaves it alone, so that zooming in and back
@@ -266,20 +263,10 @@ void ProgramWindow::resizeEvent(QResizeEvent* event) {
         KeepOnScreen();
 }
 
-// Once the window manager has framed the window, the frame too is to be on the screen; the user
-// may move the window anywhere afterwards.
+// The frame may have become known: the window may be too large for the screen now.
 void ProgramWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    const QSize frame = frameGeometry().size() - size();
-    if (frame == frameSeen_)
-        return;
-    frameSeen_ = frame;
-    const bool fitted = FitScreen();
-    if (centreWhenFramed_ && isVisible() && !isMaximized() && !isFullScreen())
-        Centre();
-    else if (!fitted && isVisible() && !isMaximized() && !isFullScreen())
-        KeepOnScreen();
-    centreWhenFramed_ = false;
+    FitScreen();
 }
 
 void ProgramWindow::changeEvent(QEvent* event) {

@@ -56,8 +56,6 @@ private:
     void KeepOnScreen();
     // A window larger than its screen's free area is made to fit it (and kept on it).
     bool FitScreen();
-    QSize frameSeen_; // the window manager's frame around the window, once known
-    bool centreWhenFramed_ = false;
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
     // The window's size and place before it grew to fit a dialog, and the size it asked for.
