@@ -490,6 +490,12 @@ QSize DialogWindow::WantedSize() const {
     return size;
 }
 
+void DialogWindow::RoomChanged() {
+    if (scroller_)
+        scroller_->updateGeometry();
+    page_->updateGeometry();
+}
+
 QSize DialogWindow::ClientRoom() const {
     QSize room = ProgramWindow::ClientRoom();
     if (!room.isValid())

@@ -85,6 +85,8 @@ public:
     // The room the client area may take on the screen: the screen's free area less the
     // window's frame, the caption strip and the menu bar. A larger client area scrolls.
     QSize ClientRoom() const;
+    // The room changed (the window manager framed the window): the page asks anew.
+    void RoomChanged();
 
 private:
     void SendCommand(WORD id, WORD code, HWND control);

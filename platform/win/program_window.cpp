@@ -60,6 +60,7 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         }
         show();
         BringForward();
+        FitScreen(); // the frame is known once shown, on some platforms at once
     } else {
         stack_->activate(); // the window's least size with the new page
         if (width() < wanted.width() || height() < wanted.height())
@@ -245,6 +246,13 @@ void ProgramWindow::closeEvent(QCloseEvent* event) {
 // shown), or answered late, may be larger.
 bool ProgramWindow::FitScreen() {
     const QSize room = ClientRoom();
+    if (room != roomSeen_) {
+        // The pages ask for no more than the room: they ask again.
+        roomSeen_ = room;
+        for (DialogWindow* dialog : dialogs_)
+            dialog->RoomChanged();
+        stack_->activate();
+    }
     if (!isVisible() || isMaximized() || isFullScreen() || !room.isValid() ||
         (width() <= room.width() && height() <= room.height()))
         return false;

@@ -56,6 +56,7 @@ private:
     void KeepOnScreen();
     // A window larger than its screen's free area is made to fit it (and kept on it).
     bool FitScreen();
+    QSize roomSeen_;
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
     // The window's size and place before it grew to fit a dialog, and the size it asked for.

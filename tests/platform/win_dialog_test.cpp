@@ -303,6 +303,60 @@ TEST_F(DialogTest, AWrappingTextWrapsAtItsTemplateWidthAndALabelGrowsToItsText) 
     win::test::StartAfresh(); // the window as the next test expects it, not as the zoom left it
 }
 
+// A rectangle as a readable text, so that a difference shows both in full.
+std::string Text(const RECT& r) {
+    std::ostringstream out;
+    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+    return out.str();
+}
+
+// A dialog taller than the screen (a large zoom) leaves the window within the screen's free
+// area, its caption strip and menu bar in it; its client area scrolls, and a field reached with
+// the keyboard is scrolled into view.
+TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsWithinIt) {
+    win::test::StartAfresh();
+    const RECT screen = win::test::ScreenWorkArea();
+    const DialogItem items[] = {
+        {L"", 1005, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 2, 2, 60, 12},
+        {L"", 1006, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 90, 1400, 60,
+         12},
+    };
+    const DialogTemplate huge = {L"Tall", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 1420, 8, L"Tahoma",
+                                 items};
+    HWND dialog = Open(huge);
+    InitShell(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIPDOWN, 7001);
+    win::test::ProcessEvents();
+    const RECT frame = win::test::ProgramWindowFrame();
+    EXPECT_GE(frame.left, screen.left);
+    EXPECT_GE(frame.top, screen.top);
+    EXPECT_LE(frame.right, screen.right);
+    EXPECT_LE(frame.bottom, screen.bottom);
+    const RECT ok = win::test::MenuBarButtonRect(dialog, IDOK);
+    EXPECT_TRUE(ok.top >= frame.top && ok.bottom <= frame.bottom && ok.right <= frame.right);
+    EXPECT_TRUE(win::DialogOf(dialog)->DoneButton()->isVisible());
+
+    const auto onScreen = [&](int id) {
+        RECT field{};
+        GetWindowRect(GetDlgItem(dialog, id), &field);
+        return field.left >= frame.left && field.top >= frame.top && field.right <= frame.right &&
+               field.bottom <= ok.top;
+    };
+    const auto where = [&](int id) {
+        RECT field{};
+        GetWindowRect(GetDlgItem(dialog, id), &field);
+        return Text(field) + " in " + Text(frame) + " above " + Text(ok);
+    };
+    EXPECT_TRUE(onScreen(1005)) << where(1005);
+    EXPECT_FALSE(onScreen(1006)) << where(1006);
+    win::test::Focus(GetDlgItem(dialog, 1005));
+    win::test::PressKey(VK_TAB);
+    win::test::ProcessEvents();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1006));
+    EXPECT_TRUE(onScreen(1006)) << where(1006);
+    DestroyWindow(dialog);
+    win::test::StartAfresh();
+}
+
 // A control's place relative to its dialog's client area.
 RECT PlaceIn(HWND dialog, int id) {
     RECT client{}, control{};
@@ -431,13 +485,6 @@ TEST_F(DialogTest, TheWindowShrinksBackWhenATallerDialogEnds) {
 
     window.resize(before);
     DestroyWindow(outer);
-}
-
-// A rectangle as a readable text, so that a difference shows both in full.
-std::string Text(const RECT& r) {
-    std::ostringstream out;
-    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
-    return out.str();
 }
 
 // The case list's situation: a window with a menu bar runs a taller modal dialog with a menu
