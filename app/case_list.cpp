@@ -67,9 +67,9 @@ const MenuItemTemplate kToolsItems[] = {
     {L"A&ccount...", IDM_ACCOUNT, MF_STRING}, // "Actual size" keeps its letter a
     {L"Backups...", IDM_BACKUPS, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
-    {L"Zoom in", IDM_ZOOM_IN, MF_STRING},
-    {L"Zoom out", IDM_ZOOM_OUT, MF_STRING},
-    {L"Actual size", IDM_ZOOM_ACTUAL, MF_STRING},
+    {L"Zoom in\tCtrl++", IDM_ZOOM_IN, MF_STRING},
+    {L"Zoom out\tCtrl+-", IDM_ZOOM_OUT, MF_STRING},
+    {L"Actual size\tCtrl+0", IDM_ZOOM_ACTUAL, MF_STRING},
 };
 const MenuItemTemplate kHelpItems[] = {
     {L"Help contents...", IDM_HELP_CONTENTS, MF_STRING},

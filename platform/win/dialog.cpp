@@ -15,6 +15,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cwctype>
@@ -166,6 +170,81 @@ private:
     DialogWindow* dialog_;
 };
 
+// The client area of a page of the program's window. It asks for the client area's size, within
+// the room the screen leaves (a large zoom): a client area larger than that scrolls, and the
+// window stays on the screen with its caption and menu bar. Keys and the wheel scroll only
+// what does not fit; otherwise they go on to the page as before.
+class ClientScroller : public QScrollArea {
+public:
+    ClientScroller(const DialogWindow* dialog, QWidget* client)
+        : QScrollArea(dialog->Page()), dialog_(dialog) {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setWidget(client);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize minimumSizeHint() const override { return WithinRoom(widget()->minimumSize()); }
+    QSize sizeHint() const override {
+        return WithinRoom(widget()->sizeHint().expandedTo(widget()->minimumSize()));
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        // The client area's least size changed: so does the page's.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (Scrolls())
+            QScrollArea::keyPressEvent(event);
+        else
+            event->ignore();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (Scrolls())
+            QScrollArea::wheelEvent(event);
+        else
+            event->ignore();
+    }
+
+private:
+    bool Scrolls() const {
+        return horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    }
+    // A size bounded by the room, with the scroll bar that a side beyond it needs.
+    QSize WithinRoom(QSize wanted) const {
+        const QSize room = dialog_->ClientRoom();
+        if (!room.isValid())
+            return wanted;
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        QSize size = wanted;
+        if (wanted.height() > room.height())
+            size.rwidth() += bar;
+        if (wanted.width() > room.width())
+            size.rheight() += bar;
+        return size.boundedTo(room);
+    }
+
+    const DialogWindow* dialog_;
+};
+
+// A page of the program's window asks for no more than the screen's room: what does not fit
+// is the client area's to scroll, whatever stands beside it.
+class PageOnScreen : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return WithinRoom(QWidget::minimumSizeHint()); }
+    QSize sizeHint() const override { return WithinRoom(QWidget::sizeHint()); }
+
+private:
+    static QSize WithinRoom(QSize wanted) {
+        const QSize room = ProgramWindow::ClientRoom();
+        return room.isValid() ? wanted.boundedTo(room) : wanted;
+    }
+};
+
 DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DLGPROC procedure,
                            QWidget* container)
     : HWND__(WC_DIALOG, parent, 0, dialogTemplate.style, dialogTemplate.exStyle),
@@ -176,7 +255,7 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DL
       font_(DialogUnits::DialogFont(dialogTemplate.pointSize, dialogTemplate.typeface)),
       units_(font_), fontHandle_(new HGDIOBJ__{HGDIOBJ__::Kind::Font, font_, QColor()}) {
     LiveDialogs().push_back(this);
-    page_ = new QWidget(container);
+    page_ = container ? new QWidget(container) : new PageOnScreen;
     page_->setProperty(kDialogPage, true);
     page_->setFont(font_);
     pageLayout_ = new QVBoxLayout(page_);
@@ -217,7 +296,12 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DL
     client_ = new QWidget(page_);
     client_->setFont(font_);
     client_->setMinimumSize(units_.X(dialogTemplate.cx), units_.Y(dialogTemplate.cy));
-    pageLayout_->addWidget(client_, 1);
+    if (container) {
+        pageLayout_->addWidget(client_, 1);
+    } else {
+        scroller_ = new ClientScroller(this, client_);
+        pageLayout_->addWidget(scroller_, 1);
+    }
     if (container)
         page_->setGeometry(
             units_.Rect(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy));
@@ -406,9 +490,26 @@ QSize DialogWindow::WantedSize() const {
     return size;
 }
 
+void DialogWindow::RoomChanged() {
+    if (scroller_)
+        scroller_->updateGeometry();
+    page_->updateGeometry();
+}
+
+QSize DialogWindow::ClientRoom() const {
+    QSize room = ProgramWindow::ClientRoom();
+    if (!room.isValid())
+        return room;
+    if (captionStrip_->isVisibleTo(page_))
+        room.rheight() -= captionStrip_->sizeHint().height();
+    if (menuBar_ && menuBar_->isVisibleTo(page_))
+        room.rheight() -= menuBar_->sizeHint().height();
+    return room.expandedTo(QSize(0, 0));
+}
+
 namespace {
 
-// The width the control's content needs on one line, or 0 when any width will do.
+// The width the control's content needs, or 0 when any width will do.
 int ContentWidth(HWND control) {
     QWidget* widget = control->Widget();
     if (control->className == DATETIMEPICK_CLASSW)
@@ -419,8 +520,14 @@ int ContentWidth(HWND control) {
         QString text = static_cast<ButtonWindow*>(control)->Button()->text();
         return widget->fontMetrics().horizontalAdvance(text.remove(QLatin1Char('&'))) + 12;
     }
-    if (control->className == WC_STATICW && (control->style & SS_TYPEMASK) != SS_ICON)
-        return widget->fontMetrics().horizontalAdvance(static_cast<QLabel*>(widget)->text()) + 2;
+    if (control->className == WC_STATICW && (control->style & SS_TYPEMASK) != SS_ICON) {
+        auto* label = static_cast<QLabel*>(widget);
+        // A word-wrapping text with room for more lines than one wraps at its template width;
+        // a one-line label shows its whole text.
+        if (label->wordWrap() && widget->height() >= 2 * widget->fontMetrics().height())
+            return 0;
+        return widget->fontMetrics().horizontalAdvance(label->text()) + 2;
+    }
     return 0;
 }
 

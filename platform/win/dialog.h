@@ -82,6 +82,11 @@ public:
     // The page's size with the room its controls ask for beyond the template: a list that
     // takes the page's width asks for the width its columns need.
     QSize WantedSize() const;
+    // The room the client area may take on the screen: the screen's free area less the
+    // window's frame, the caption strip and the menu bar. A larger client area scrolls.
+    QSize ClientRoom() const;
+    // The room changed (the window manager framed the window): the page asks anew.
+    void RoomChanged();
 
 private:
     void SendCommand(WORD id, WORD code, HWND control);
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<HGDIOBJ__> fontHandle_;
     QWidget* page_ = nullptr;
     QWidget* client_ = nullptr;
+    QWidget* scroller_ = nullptr; // holds the client area of a page of the program's window
     QWidget* captionStrip_ = nullptr;
     QLabel* captionLabel_ = nullptr;
     QToolButton* doneButton_ = nullptr;

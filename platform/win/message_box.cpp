@@ -2,6 +2,7 @@
 #include "platform/win/program_window.h"
 #include "platform/win/test_support.h"
 #include "platform/win/window.h"
+#include "platform/win/zoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -152,6 +153,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                     ButtonsFor(type).set, parent);
     box.setDefaultButton(DefaultButton(type));
     box.setTextFormat(Qt::PlainText);
+    // As large as the dialogs it speaks for: the desktop's font at the zoom.
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * win::Zoom() / win::kActualSize);
+    box.setFont(font);
     box.setWindowModality(Qt::ApplicationModal);
     // A test answers the box shown; where it set no answer, nobody is there to ask and the
     // default button is pressed.

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -58,12 +60,14 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         }
         show();
         BringForward();
+        FitScreen(); // the frame is known once shown, on some platforms at once
     } else {
         stack_->activate(); // the window's least size with the new page
         if (width() < wanted.width() || height() < wanted.height())
             resize(size().expandedTo(wanted));
-        if (size() != before)
-            growths_.push_back({dialog, before, place, size()});
+        // Kept also where the window did not grow yet: the page may come to need more once
+        // initialised (its menu bar, a property sheet's pages), and the window grows then.
+        growths_.push_back({dialog, before, place, size()});
     }
     UpdateTitle();
     PublishWindows();
@@ -118,14 +122,22 @@ void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
     growths_.erase(growth);
 }
 
+QSize ProgramWindow::ClientRoom() {
+    const QScreen* screen =
+        instance && instance->screen() ? instance->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize();
+    const QSize frame = instance ? instance->frameGeometry().size() - instance->size() : QSize();
+    return screen->availableGeometry().size() - frame;
+}
+
 void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
     if (dialog != openedBy_)
         return;
     openedBy_ = nullptr;
     QSize wanted = dialog->WantedSize();
-    if (const QScreen* screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size() -
-                                  (frameGeometry().size() - size()));
+    if (const QSize room = ClientRoom(); room.isValid())
+        wanted = wanted.boundedTo(room);
     if (width() >= wanted.width() && height() >= wanted.height())
         return;
     resize(size().expandedTo(wanted));
@@ -134,7 +146,7 @@ void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
 
 // The size is kept as at 100% while the user leaves it alone, so that zooming in and back
 // gives the window its size again, also where a larger least size made it grow meanwhile.
-void ProgramWindow::FollowZoom(QSize before, int was, int now) {
+void ProgramWindow::FollowZoom(QSize before, QRect frameBefore, int was, int now) {
     growths_.clear(); // sizes of the former zoom: the window's size is now the user's
     stack_->activate();
     if (!isVisible() || isMaximized() || isFullScreen() || was <= 0)
@@ -142,11 +154,15 @@ void ProgramWindow::FollowZoom(QSize before, int was, int now) {
     if (before != zoomedTo_ || zoomBase_.isEmpty())
         zoomBase_ = QSizeF(before) * (100.0 / was);
     QSize wanted = (zoomBase_ * (now / 100.0)).toSize();
-    if (const QScreen* screen = this->screen())
-        wanted = wanted.boundedTo(screen->availableGeometry().size() -
-                                  (frameGeometry().size() - size()));
+    if (const QSize room = ClientRoom(); room.isValid())
+        wanted = wanted.boundedTo(room);
     resize(wanted.expandedTo(minimumSizeHint()));
     zoomedTo_ = size();
+    // Larger or smaller about its middle, as the user placed it, and on the screen.
+    const QSize frame = frameGeometry().size();
+    move(frameBefore.left() + (frameBefore.width() - frame.width()) / 2,
+         frameBefore.top() + (frameBefore.height() - frame.height()) / 2);
+    KeepOnScreen();
 }
 
 void ProgramWindow::Centre() {
@@ -157,6 +173,19 @@ void ProgramWindow::Centre() {
     const QSize frame = frameGeometry().size();
     move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
          std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+}
+
+void ProgramWindow::KeepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int left =
+        std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (left != frame.left() || top != frame.top())
+        move(left, top);
 }
 
 void ProgramWindow::Discard() {
@@ -208,6 +237,44 @@ void ProgramWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (DialogWindow* top = Top())
         PostMessageW(top, WM_CLOSE, 0, 0);
+}
+
+// A window that grew for a dialog (or a zoom) past the screen's edge is moved back onto it, as
+// a window manager does, so that the dialog's caption and menu bar stay within reach.
+// The window never takes more than the screen's free area: its pages ask for no more, but a
+// size asked for before the window manager framed the window (its frame is known only once
+// shown), or answered late, may be larger.
+bool ProgramWindow::FitScreen() {
+    const QSize room = ClientRoom();
+    if (room != roomSeen_) {
+        // The pages ask for no more than the room: they ask again.
+        roomSeen_ = room;
+        for (DialogWindow* dialog : dialogs_)
+            dialog->RoomChanged();
+        stack_->activate();
+    }
+    if (!isVisible() || isMaximized() || isFullScreen() || !room.isValid() ||
+        (width() <= room.width() && height() <= room.height()))
+        return false;
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    KeepOnScreen();
+    return true;
+}
+
+// A window that grew past the screen's edge is moved back onto it, as a window manager does, so
+// that the dialog's caption and menu bar stay within reach.
+void ProgramWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize before = event->oldSize();
+    if (!FitScreen() && isVisible() && !isMaximized() && !isFullScreen() && before.isValid() &&
+        (width() > before.width() || height() > before.height()))
+        KeepOnScreen();
+}
+
+// The frame may have become known: the window may be too large for the screen now.
+void ProgramWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitScreen();
 }
 
 void ProgramWindow::changeEvent(QEvent* event) {

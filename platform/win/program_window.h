@@ -32,20 +32,31 @@ public:
     // once initialised (a list's columns): the window takes it, within the screen.
     void FitFirstPage(DialogWindow* dialog);
     // The zoom went from one percentage to another: the window's size before scales with its
-    // dialogs, within the screen (a maximised window stays as it is).
-    void FollowZoom(QSize before, int was, int now);
+    // dialogs, within the screen, about the middle of the frame it had (a maximised window
+    // stays as it is).
+    void FollowZoom(QSize before, QRect frameBefore, int was, int now);
+    // The room for the window's content on its screen (the primary one before the window is
+    // made): the screen's free area less the window manager's frame. Invalid without a screen.
+    static QSize ClientRoom();
     // Ends the window while no dialog is open: the next dialog opens a new one, as at a start.
     static void Discard();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     ProgramWindow();
     void ShrinkBackFrom(DialogWindow* dialog, QSize grownTo);
     // Puts the window in the middle of its screen's free area.
     void Centre();
+    // Moves the window's frame into its screen's free area, as little as it takes.
+    void KeepOnScreen();
+    // A window larger than its screen's free area is made to fit it (and kept on it).
+    bool FitScreen();
+    QSize roomSeen_;
     QStackedLayout* stack_;
     std::vector<DialogWindow*> dialogs_;
     // The window's size and place before it grew to fit a dialog, and the size it asked for.

@@ -5,6 +5,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/resource_table.h"
 #include "platform/win/test_support.h"
+#include "platform/win/zoom.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,6 +59,13 @@ public:
             return;
         returnFocus_ = QApplication::focusWidget();
         menu()->popup(mapToGlobal(QPoint(0, height())));
+        // Opened from the keyboard: its first item is highlighted, so that Return chooses it.
+        for (QAction* action : menu()->actions()) {
+            if (!action->isSeparator() && action->isEnabled() && action->isVisible()) {
+                menu()->setActiveAction(action);
+                break;
+            }
+        }
     }
     // The focus goes back where it was when the menu closes (where nothing else took it).
     void MenuClosed() {
@@ -122,7 +130,8 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
                 action->setData(item.command);
                 action->setEnabled(!(item.flags & MF_GRAYED));
                 const UINT command = item.command;
-                if (!keys.isEmpty()) {
+                // The zoom keys are the window's own in every dialog: shown, not bound again.
+                if (!keys.isEmpty() && !IsZoomKey(QKeySequence(keys))) {
                     auto* shortcut = new QShortcut(QKeySequence(keys), dialog->Page(), nullptr,
                                                    nullptr, Qt::WidgetWithChildrenShortcut);
                     QObject::connect(frame_, &QObject::destroyed, shortcut, &QObject::deleteLater);

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QRect>
 #include <QScreen>
 #include <QShortcut>
 #include <QWheelEvent>
@@ -35,10 +36,12 @@ void Apply(int percent) {
     const int was = g_zoom;
     g_zoom = percent;
     ProgramWindow* window = ProgramWindow::Existing();
-    const QSize before = window ? window->size() : QSize(); // the dialogs may make it grow
+    // The dialogs may make it grow.
+    const QSize before = window ? window->size() : QSize();
+    const QRect frame = window ? window->frameGeometry() : QRect();
     DialogWindow::FollowZoomAll();
     if (window)
-        window->FollowZoom(before, was, percent);
+        window->FollowZoom(before, frame, was, percent);
 }
 
 } // namespace
@@ -124,20 +127,35 @@ private:
     int turned_ = 0;
 };
 
+struct ZoomKey {
+    Qt::Key key;
+    void (*zoom)();
+};
+// Ctrl+Shift+= reaches the window as Ctrl++ (Qt matches a shifted key without its Shift).
+constexpr ZoomKey kZoomKeys[] = {
+    {Qt::Key_Plus, ZoomIn},
+    {Qt::Key_Equal, ZoomIn},
+    {Qt::Key_Minus, ZoomOut},
+    {Qt::Key_0, ZoomToActualSize},
+};
+
+QKeySequence KeysOf(const ZoomKey& zoomKey) {
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, zoomKey.key));
+}
+
 } // namespace
 
-// Ctrl+Shift+= reaches the window as Ctrl++ (Qt matches a shifted key without its Shift).
 void AddZoomKeys(QWidget* window) {
-    const auto add = [window](Qt::Key key, void (*zoom)()) {
-        auto* shortcut =
-            new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)), window);
-        QObject::connect(shortcut, &QShortcut::activated, window, zoom);
-    };
-    add(Qt::Key_Plus, ZoomIn);
-    add(Qt::Key_Equal, ZoomIn);
-    add(Qt::Key_Minus, ZoomOut);
-    add(Qt::Key_0, ZoomToActualSize);
+    for (const ZoomKey& zoomKey : kZoomKeys) {
+        auto* shortcut = new QShortcut(KeysOf(zoomKey), window);
+        QObject::connect(shortcut, &QShortcut::activated, window, zoomKey.zoom);
+    }
     new ZoomWheel(window);
+}
+
+bool IsZoomKey(const QKeySequence& keys) {
+    return std::any_of(std::begin(kZoomKeys), std::end(kZoomKeys),
+                       [&keys](const ZoomKey& zoomKey) { return KeysOf(zoomKey) == keys; });
 }
 
 } // namespace win

@@ -4,6 +4,7 @@
 // the user sets is kept in the preferences (window/zoom).
 #pragma once
 
+class QKeySequence;
 class QWidget;
 
 namespace win {
@@ -28,5 +29,7 @@ void StartZoom();
 // Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 (and the keypad's) in the window zoom, and so does Ctrl with
 // the wheel (away from the user: larger), a step a notch.
 void AddZoomKeys(QWidget* window);
+// Whether the keys are one of those zoom keys.
+bool IsZoomKey(const QKeySequence& keys);
 
 } // namespace win

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/tools_commands.h"
 #include "model/case_statistics.h"
+#include "platform/win/zoom.h"
 #include "tests/ui/pays_fixture.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
@@ -200,8 +201,8 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
         EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics...",
-                                             L"A&ccount...", L"&Backups...", L"&Zoom in",
-                                             L"Z&oom out", L"&Actual size"}),
+                                             L"A&ccount...", L"&Backups...", L"&Zoom in\tCtrl++",
+                                             L"Z&oom out\tCtrl+-", L"&Actual size\tCtrl+0"}),
                   win::test::OpenMenuItems());
         OnNextDialog([](HWND) {
             EXPECT_EQ(L"Statistics", win::test::ProgramWindowTitle());
@@ -216,11 +217,20 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
             EXPECT_EQ(L"About lexora", win::test::ProgramWindowTitle());
             win::test::PressKey(VK_ESCAPE);
         });
-        win::test::PressKey(VK_DOWN);
-        win::test::PressKey(VK_DOWN);
+        win::test::PressKey(VK_DOWN); // from the first item, highlighted as the menu opened
         win::test::PressKey(VK_RETURN);
         win::test::ProcessEvents();
         EXPECT_EQ(0u, win::test::PendingDialogActions());
+        // The keys the Tools menu shows zoom by one step each, as they did before it showed them.
+        const int zoom = win::Zoom();
+        win::test::PressKey(win::test::VK_OEM_PLUS, nullptr, false, true);
+        EXPECT_GT(win::Zoom(), zoom);
+        win::test::PressKey(win::test::VK_OEM_MINUS, nullptr, false, true);
+        EXPECT_EQ(zoom, win::Zoom());
+        win::test::PressKey(win::test::VK_OEM_MINUS, nullptr, false, true);
+        EXPECT_LT(win::Zoom(), zoom);
+        win::test::PressKey('0', nullptr, false, true);
+        EXPECT_EQ(win::kActualSize, win::Zoom());
         pressAlt('F');
         win::test::PressKey('X'); // Exit
         win::test::ProcessEvents();

@@ -4,6 +4,7 @@
 
 #include "platform/win/dialog.h"
 #include "platform/win/program_window.h"
+#include "platform/win/zoom.h"
 
 #include <map>
 #include <sstream>
@@ -207,12 +208,34 @@ TEST_F(DialogTest, MenusOpenWithAltLetterAndF10AndCloseWithEscape) {
     EXPECT_TRUE(IsWindow(dialog));
     win::test::PressKey(VK_F10);
     EXPECT_EQ(win::test::OpenMenuItems().size(), 2u);
-    win::test::PressKey(VK_DOWN);
-    win::test::PressKey(VK_DOWN);
+    win::test::PressKey(VK_DOWN); // from the first item, highlighted as the menu opened
     win::test::PressKey(VK_RETURN);
     win::test::ProcessEvents();
     EXPECT_TRUE(win::test::OpenMenuItems().empty());
     EXPECT_TRUE(SequenceIs({"WM_COMMAND 40016"})); // a menu does not leave the field
+}
+
+// A menu opened from the keyboard shows its first item highlighted: Return at once chooses it.
+TEST_F(DialogTest, AMenuOpenedFromTheKeyboardHighlightsItsFirstItem) {
+    struct Case {
+        const char* name;
+        int key;
+        bool alt;
+    };
+    const Case cases[] = {{"Alt+F", 'F', true}, {"F10", VK_F10, false}};
+    HWND dialog = Open(kOuter);
+    InitShell(dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, 7002);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::test::Focus(GetDlgItem(dialog, 1005));
+        wintest::Received().clear();
+        win::test::PressKey(c.key, nullptr, false, false, c.alt);
+        ASSERT_EQ(win::test::OpenMenuItems().size(), 2u);
+        win::test::PressKey(VK_RETURN);
+        win::test::ProcessEvents();
+        EXPECT_TRUE(win::test::OpenMenuItems().empty());
+        EXPECT_TRUE(SequenceIs({"WM_COMMAND 1002"}));
+    }
 }
 
 TEST_F(DialogTest, PostedMessagesArriveInOrderAfterTheSender) {
@@ -237,6 +260,101 @@ TEST_F(DialogTest, DialogUnitsFollowTheFontAndScaleTemplatePositions) {
     GetWindowRect(GetDlgItem(dialog, 1005), &edit);
     EXPECT_EQ(edit.right - edit.left, units.X(144) - units.X(44));
     EXPECT_GE(units.BaseY(), 12); // a desktop-readable font
+}
+
+// A text too long for its line: a one-line label grows to show it whole, a text with room for
+// several lines wraps at its template width, at every zoom.
+TEST_F(DialogTest, AWrappingTextWrapsAtItsTemplateWidthAndALabelGrowsToItsText) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        short height;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"a one-line label", SS_LEFT, 8, false},
+        {"a text of several lines", SS_LEFT, 40, true},
+        {"a centred text of several lines", SS_CENTER, 24, true},
+        {"a text that never wraps", SS_LEFTNOWORDWRAP, 40, false},
+    };
+    const wchar_t* longText = L"Once a day, at start, the program copies the data into a "
+                              L"folder beside the data file, and removes the oldest copies.";
+    for (int zoom : {100, 125, 200}) {
+        win::SetZoom(zoom);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom) + "%");
+            const DialogItem items[] = {
+                {longText, 1020, WC_STATICW, c.style | WS_VISIBLE, 2, 2, 100, c.height}};
+            const DialogTemplate wide = {
+                L"Wide", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 50, 8, L"Tahoma", items};
+            HWND dialog = Open(wide);
+            RECT text{}, templateArea{2, 2, 102, 2};
+            GetWindowRect(GetDlgItem(dialog, 1020), &text);
+            ASSERT_TRUE(MapDialogRect(dialog, &templateArea));
+            const int templateWidth = templateArea.right - templateArea.left;
+            if (c.wraps)
+                EXPECT_EQ(text.right - text.left, templateWidth);
+            else
+                EXPECT_GT(text.right - text.left, 2 * templateWidth);
+            DestroyWindow(dialog);
+        }
+    }
+    win::SetZoom(win::kActualSize);
+    win::test::StartAfresh(); // the window as the next test expects it, not as the zoom left it
+}
+
+// A rectangle as a readable text, so that a difference shows both in full.
+std::string Text(const RECT& r) {
+    std::ostringstream out;
+    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
+    return out.str();
+}
+
+// A dialog taller than the screen (a large zoom) leaves the window within the screen's free
+// area, its caption strip and menu bar in it; its client area scrolls, and a field reached with
+// the keyboard is scrolled into view.
+TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsWithinIt) {
+    win::test::StartAfresh();
+    const RECT screen = win::test::ScreenWorkArea();
+    const DialogItem items[] = {
+        {L"", 1005, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 2, 2, 60, 12},
+        {L"", 1006, WC_EDITW, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 90, 1400, 60,
+         12},
+    };
+    const DialogTemplate huge = {L"Tall", WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 1420, 8, L"Tahoma",
+                                 items};
+    HWND dialog = Open(huge);
+    InitShell(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIPDOWN, 7001);
+    win::test::ProcessEvents();
+    const RECT frame = win::test::ProgramWindowFrame();
+    EXPECT_GE(frame.left, screen.left);
+    EXPECT_GE(frame.top, screen.top);
+    EXPECT_LE(frame.right, screen.right);
+    EXPECT_LE(frame.bottom, screen.bottom);
+    const RECT ok = win::test::MenuBarButtonRect(dialog, IDOK);
+    EXPECT_TRUE(ok.top >= frame.top && ok.bottom <= frame.bottom && ok.right <= frame.right);
+    EXPECT_TRUE(win::DialogOf(dialog)->DoneButton()->isVisible());
+
+    const auto onScreen = [&](int id) {
+        RECT field{};
+        GetWindowRect(GetDlgItem(dialog, id), &field);
+        return field.left >= frame.left && field.top >= frame.top && field.right <= frame.right &&
+               field.bottom <= ok.top;
+    };
+    const auto where = [&](int id) {
+        RECT field{};
+        GetWindowRect(GetDlgItem(dialog, id), &field);
+        return Text(field) + " in " + Text(frame) + " above " + Text(ok);
+    };
+    EXPECT_TRUE(onScreen(1005)) << where(1005);
+    EXPECT_FALSE(onScreen(1006)) << where(1006);
+    win::test::Focus(GetDlgItem(dialog, 1005));
+    win::test::PressKey(VK_TAB);
+    win::test::ProcessEvents();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 1006));
+    EXPECT_TRUE(onScreen(1006)) << where(1006);
+    DestroyWindow(dialog);
+    win::test::StartAfresh();
 }
 
 // A control's place relative to its dialog's client area.
@@ -367,13 +485,6 @@ TEST_F(DialogTest, TheWindowShrinksBackWhenATallerDialogEnds) {
 
     window.resize(before);
     DestroyWindow(outer);
-}
-
-// A rectangle as a readable text, so that a difference shows both in full.
-std::string Text(const RECT& r) {
-    std::ostringstream out;
-    out << '(' << r.left << ',' << r.top << ")-(" << r.right << ',' << r.bottom << ')';
-    return out.str();
 }
 
 // The case list's situation: a window with a menu bar runs a taller modal dialog with a menu

@@ -1,7 +1,13 @@
 // Message boxes are real boxes, answered by the button pressed; cursors; the shell.
 #include "tests/platform/win_fixture.h"
 
+#include "platform/win/zoom.h"
 #include "tests/support/temp_folder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +41,48 @@ TEST_F(MessageBoxTest, ARealBoxAnswersTheButtonPressed) {
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[1].answer, IDNO);
     EXPECT_EQ(seen[2].type, MB_OK | MB_ICONHAND);
+}
+
+// A message box follows the zoom, as the dialogs do: its text at twice the size at 200%, half
+// again at 150%, taking as much more room, and a taller button.
+TEST_F(MessageBoxTest, ABoxFollowsTheZoom) {
+    struct Shown {
+        double points = 0;
+        QSize text;
+        QSize button;
+    };
+    const auto show = [](int zoom) {
+        win::SetZoom(zoom);
+        Shown shown;
+        win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen&) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                return IDOK;
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("The cases were exported.")) {
+                    shown.points = label->font().pointSizeF();
+                    shown.text = label->sizeHint();
+                }
+            }
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                shown.button = ok->sizeHint();
+            return IDOK;
+        });
+        MessageBoxW(nullptr, L"The cases were exported.", L"Export", MB_OK | MB_ICONASTERISK);
+        return shown;
+    };
+    const Shown actual = show(win::kActualSize);
+    ASSERT_GT(actual.points, 0);
+    for (int zoom : {150, 200}) {
+        SCOPED_TRACE(std::to_string(zoom) + "%");
+        const Shown zoomed = show(zoom);
+        EXPECT_DOUBLE_EQ(zoomed.points, actual.points * zoom / 100);
+        EXPECT_GT(zoomed.text.width(), actual.text.width() * (zoom - 25) / 100);
+        EXPECT_GT(zoomed.text.height(), actual.text.height() * (zoom - 25) / 100);
+        EXPECT_GT(zoomed.button.height(), actual.button.height()); // its margins stay as they are
+    }
+    win::SetZoom(win::kActualSize);
 }
 
 TEST_F(MessageBoxTest, WithoutAUserTheDefaultButtonAnswers) {

@@ -6,6 +6,7 @@
 #include "platform/win/program_window.h"
 #include "platform/win/zoom.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,6 +197,50 @@ TEST_F(ZoomTest, TheProgramWindowScalesWithTheZoom) {
     win::test::ProcessEvents();
     EXPECT_NEAR(window.width(), actual.width(), 2);
     EXPECT_NEAR(window.height(), actual.height(), 2);
+}
+
+// A zoom keeps the window about the middle where the user placed it (not its top left corner),
+// and on the screen: one near the screen's edge moves in as it grows.
+TEST_F(ZoomTest, TheWindowKeepsItsMiddleAndStaysOnTheScreen) {
+    HWND dialog = OpenForm();
+    win::ProgramWindow& window = win::ProgramWindow::Get();
+    const RECT screen = win::test::ScreenWorkArea();
+    struct Case {
+        const char* name;
+        double across; // where the window's middle is put, as a share of the screen
+        double down;
+        bool keepsMiddle;
+    };
+    const Case cases[] = {
+        {"in the middle", 0.5, 0.5, true},
+        {"left of the middle, high", 0.4, 0.35, true},
+        {"at the bottom right corner", 1.0, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT frame = win::test::ProgramWindowFrame();
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        const int x = screen.left + static_cast<int>(c.across * (screen.right - screen.left));
+        const int y = screen.top + static_cast<int>(c.down * (screen.bottom - screen.top));
+        window.move(std::min(x - width / 2, static_cast<int>(screen.right) - width),
+                    std::min(y - height / 2, static_cast<int>(screen.bottom) - height));
+        const RECT placed = win::test::ProgramWindowFrame();
+        for (int key : {win::test::VK_OEM_PLUS, win::test::VK_OEM_PLUS, win::test::VK_OEM_MINUS}) {
+            win::test::PressKey(key, GetDlgItem(dialog, 1005), false, true);
+            const RECT now = win::test::ProgramWindowFrame();
+            SCOPED_TRACE(std::to_string(win::Zoom()) + "%");
+            EXPECT_GE(now.left, screen.left);
+            EXPECT_GE(now.top, screen.top);
+            EXPECT_LE(now.right, screen.right);
+            EXPECT_LE(now.bottom, screen.bottom);
+            if (c.keepsMiddle) {
+                EXPECT_NEAR(now.left + now.right, placed.left + placed.right, 2);
+                EXPECT_NEAR(now.top + now.bottom, placed.top + placed.bottom, 2);
+            }
+        }
+        win::test::PressKey('0', GetDlgItem(dialog, 1005), false, true);
+    }
 }
 
 } // namespace
