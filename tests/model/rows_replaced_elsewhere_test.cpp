@@ -25,7 +25,9 @@ struct Table {
     const char* key;
     const char* column; // the column written, read back as text
     const char* noun;   // what the row is to the user
-    std::function<std::unique_ptr<TypedRecord>(Database*, LONG idClient)> open;
+    // Shared, not unique: the records have no virtual destructor, and a shared pointer made for
+    // the record's own type destroys it as that type.
+    std::function<std::shared_ptr<TypedRecord>(Database*, LONG idClient)> open;
     std::function<void(TypedRecord&)> read;
     std::function<void(TypedRecord&, int)> write; // value 1 or 2
     const char* otherRow;                         // an insert of a row with another key
@@ -43,7 +45,7 @@ const Table kTables[] = {
      "id_client",
      "lname",
      "the case",
-     [](Database* db, LONG idClient) { return std::make_unique<ClientRecord>(db, idClient); },
+     [](Database* db, LONG idClient) { return std::make_shared<ClientRecord>(db, idClient); },
      [](TypedRecord& r) { As<ClientRecord>(r).get_lname(); },
      [](TypedRecord& r, int v) { As<ClientRecord>(r).set_lname(kTexts[v]); },
      "insert into Client (id_client, lname) values (900, 'another case')",
@@ -52,7 +54,7 @@ const Table kTables[] = {
      "id_pay",
      "amount",
      "the payment",
-     [](Database* db, LONG idClient) { return std::make_unique<PayRecord>(db, idClient); },
+     [](Database* db, LONG idClient) { return std::make_shared<PayRecord>(db, idClient); },
      [](TypedRecord& r) { As<PayRecord>(r).get_amount(); },
      [](TypedRecord& r, int v) { As<PayRecord>(r).set_amount(v * 10.5); },
      "insert into Pay (id_pay, id_client, amount) values (900, 900, 7)",
@@ -61,7 +63,7 @@ const Table kTables[] = {
      "id_workday",
      "action",
      "the action",
-     [](Database* db, LONG idClient) { return std::make_unique<WorkDayRecord>(db, idClient); },
+     [](Database* db, LONG idClient) { return std::make_shared<WorkDayRecord>(db, idClient); },
      [](TypedRecord& r) { As<WorkDayRecord>(r).get_action(); },
      [](TypedRecord& r, int v) { As<WorkDayRecord>(r).set_action(kTexts[v]); },
      "insert into WorkDay (id_workday, id_client, action) values (900, 900, 'another action')",
@@ -70,7 +72,7 @@ const Table kTables[] = {
      "id_lawyer",
      "lname",
      "the lawyer's particulars",
-     [](Database* db, LONG) { return std::make_unique<LawyerInfoRecord>(db); },
+     [](Database* db, LONG) { return std::make_shared<LawyerInfoRecord>(db); },
      [](TypedRecord& r) { As<LawyerInfoRecord>(r).get_lname(); },
      [](TypedRecord& r, int v) { As<LawyerInfoRecord>(r).set_lname(kTexts[v]); },
      "insert into LawyerInfo (id_lawyer, lname) values (2, 'another lawyer')",
@@ -90,7 +92,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The record of the table on a new row, the table's last, in a file of its own.
-    std::unique_ptr<TypedRecord> Open(const Table& table, Before before) {
+    std::shared_ptr<TypedRecord> Open(const Table& table, Before before) {
         db_.reset();
         adoce::Connection::CloseAll();
         std::remove(Path().c_str());
@@ -121,7 +123,7 @@ TEST_F(RowsReplacedElsewhere, WritesNothingIntoTheRowThatTookItsRowIdAndSaysSo) 
             SCOPED_TRACE(std::string(table.name) +
                          (before == Before::Read ? " after a read" : " after a write"));
             std::remove(Log().c_str());
-            const std::unique_ptr<TypedRecord> record = Open(table, before);
+            const std::shared_ptr<TypedRecord> record = Open(table, before);
             const std::string key = KeyOfRecord(table);
             const std::string rowId = RowIdOfKey(table, key);
             ExecFile(Path(), std::string("delete from ") + table.name + " where " + table.key +
@@ -150,7 +152,7 @@ TEST_F(RowsReplacedElsewhere, WritesNothingIntoTheRowThatTookItsRowIdAndSaysSo) 
 TEST_F(RowsReplacedElsewhere, WritesTheRowWhereverItsKeyIsNow) {
     for (const Table& table : kTables) {
         SCOPED_TRACE(table.name);
-        const std::unique_ptr<TypedRecord> record = Open(table, Before::Write);
+        const std::shared_ptr<TypedRecord> record = Open(table, Before::Write);
         const std::string key = KeyOfRecord(table);
         const std::string rowId = RowIdOfKey(table, key);
         // The row deleted and inserted again, after another row has taken its row id.
