@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int IDC_CASE_LIST = 1001;
-
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP;
 
 // The list holds only the number of cases and asks for the texts of the rows it shows, so

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The list of cases; Add, Edit and Delete are in ui/resources.h.
+constexpr int IDC_CASE_LIST = 1001;
+
 class ClientRecord;
 
 // The window's dialog procedure, run by start-up on template 104.

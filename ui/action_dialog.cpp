@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr int IDC_HOURS = 1027;
-constexpr int IDC_NOTE = 1028;
-constexpr int IDC_DATE = 1031;
-constexpr int IDC_ACTION = 1032;
-constexpr int IDC_BILLABLE = 1033;
-
 constexpr int kActionSize = 70;
 constexpr int kNoteSize = 200;
 constexpr int kDateSize = 20;
@@ -23,18 +17,18 @@ constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 const DialogItem kActionItems[] = {
     // text,                                    id,           class,               style,                              x,  y,  cx,  cy
     {L"Date",                                   -1,           WC_STATICW,          kLabel,                             3, 12,  21,   8},
-    {L"",                                       IDC_DATE,     DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN |
+    {L"",                                       IDC_ACTION_DATE,     DATETIMEPICK_CLASSW, DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN |
                                                                                    WS_VISIBLE | WS_TABSTOP,           26, 12,  56,  12},
     {L"Action",                                 -1,           WC_STATICW,          kLabel,                             3, 26,  37,   8},
-    {L"Include the action as a billable day",   IDC_BILLABLE, WC_BUTTONW,          BS_AUTOCHECKBOX | BS_MULTILINE |
+    {L"Include the action as a billable day",   IDC_ACTION_BILLABLE, WC_BUTTONW,          BS_AUTOCHECKBOX | BS_MULTILINE |
                                                                                    WS_VISIBLE | WS_TABSTOP,            3, 39, 154,  16},
     {L"Enter the description of case action ",  -1,           WC_STATICW,          kLabel,                             3,  2, 154,   8},
-    {L"",                                       IDC_ACTION,   WC_COMBOBOXW,        CBS_DROPDOWN | WS_VSCROLL |
+    {L"",                                       IDC_ACTION_TEXT,   WC_COMBOBOXW,        CBS_DROPDOWN | WS_VSCROLL |
                                                                                    WS_VISIBLE | WS_TABSTOP,           41, 26, 116, 101},
     {L"Number of billable hours",               -1,           WC_STATICW,          kLabel,                             3, 56, 106,   9},
-    {L"",                                       IDC_HOURS,    WC_EDITW,            ES_LEFT | ES_AUTOHSCROLL | WS_BORDER |
+    {L"",                                       IDC_ACTION_HOURS,    WC_EDITW,            ES_LEFT | ES_AUTOHSCROLL | WS_BORDER |
                                                                                    WS_VISIBLE | WS_TABSTOP,          109, 56,  46,  12},
-    {L"",                                       IDC_NOTE,     WC_EDITW,            ES_MULTILINE | ES_AUTOVSCROLL |
+    {L"",                                       IDC_ACTION_NOTE,     WC_EDITW,            ES_MULTILINE | ES_AUTOVSCROLL |
                                                                                    ES_WANTRETURN | WS_VSCROLL |
                                                                                    WS_BORDER | WS_VISIBLE |
                                                                                    WS_TABSTOP,                         3, 80, 154,  41},
@@ -60,14 +54,15 @@ WorkDayRecord* g_action = nullptr;
 
 void InitActionDialog(HWND dialog) {
     InitOkDialog(dialog);
-    SetDatePicker(dialog, IDC_DATE, g_action->get_workday_date(), true);
+    SetDatePicker(dialog, IDC_ACTION_DATE, g_action->get_workday_date(), true);
     for (LPCWSTR preset : kPresetActions)
-        SendDlgItemMessageW(dialog, IDC_ACTION, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(preset));
+        SendDlgItemMessageW(dialog, IDC_ACTION_TEXT, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(preset));
     // The field shows the stored text, whether or not it is one of the presets.
-    SetEditText(dialog, IDC_ACTION, g_action->get_action(), kActionSize);
-    SetCheckBox(dialog, IDC_BILLABLE, g_action->get_count());
-    SetNumberText(dialog, IDC_HOURS, g_action->get_hours(), L"%i");
-    SetEditText(dialog, IDC_NOTE, g_action->get_note(), kNoteSize);
+    SetEditText(dialog, IDC_ACTION_TEXT, g_action->get_action(), kActionSize);
+    SetCheckBox(dialog, IDC_ACTION_BILLABLE, g_action->get_count());
+    SetNumberText(dialog, IDC_ACTION_HOURS, g_action->get_hours(), L"%i");
+    SetEditText(dialog, IDC_ACTION_NOTE, g_action->get_note(), kNoteSize);
 }
 
 // Writes the date, the text, the note and the flag, then the hours; an hours field that does
@@ -75,15 +70,16 @@ void InitActionDialog(HWND dialog) {
 void SaveAction(HWND dialog) {
     const UnsavedChangesReport report; // one message for every change the file refuses
     WCHAR text[kNoteSize];
-    if (DatePickerShowsItsValue(dialog, IDC_DATE))
-        g_action->set_workday_date(GetDatePicker(dialog, IDC_DATE, text, kDateSize, nullptr));
-    if (EditTextCanBeSaved(dialog, IDC_ACTION, kActionSize))
-        g_action->set_action(GetEditText(dialog, IDC_ACTION, text, kActionSize));
-    if (EditTextCanBeSaved(dialog, IDC_NOTE, kNoteSize))
-        g_action->set_note(GetEditText(dialog, IDC_NOTE, text, kNoteSize));
-    g_action->set_count(GetCheckBox(dialog, IDC_BILLABLE));
+    if (DatePickerShowsItsValue(dialog, IDC_ACTION_DATE))
+        g_action->set_workday_date(
+            GetDatePicker(dialog, IDC_ACTION_DATE, text, kDateSize, nullptr));
+    if (EditTextCanBeSaved(dialog, IDC_ACTION_TEXT, kActionSize))
+        g_action->set_action(GetEditText(dialog, IDC_ACTION_TEXT, text, kActionSize));
+    if (EditTextCanBeSaved(dialog, IDC_ACTION_NOTE, kNoteSize))
+        g_action->set_note(GetEditText(dialog, IDC_ACTION_NOTE, text, kNoteSize));
+    g_action->set_count(GetCheckBox(dialog, IDC_ACTION_BILLABLE));
     LONG hours = 0;
-    if (ReadInteger(dialog, IDC_HOURS, &hours, L"%i")) {
+    if (ReadInteger(dialog, IDC_ACTION_HOURS, &hours, L"%i")) {
         g_action->set_hours(hours);
         EndDialog(dialog, IDOK);
     }
@@ -106,9 +102,9 @@ INT_PTR ActionDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDOK:
             SaveAction(dialog);
             break;
-        case IDC_HOURS:
-        case IDC_NOTE:
-        case IDC_ACTION:
+        case IDC_ACTION_HOURS:
+        case IDC_ACTION_NOTE:
+        case IDC_ACTION_TEXT:
             FollowInputPanel(dialog, HIWORD(wParam));
             break;
         default:

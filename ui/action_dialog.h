@@ -4,6 +4,13 @@
 
 #include "platform/win/windows.h"
 
+// The dialog's controls.
+constexpr int IDC_ACTION_HOURS = 1027;
+constexpr int IDC_ACTION_NOTE = 1028;
+constexpr int IDC_ACTION_DATE = 1031;
+constexpr int IDC_ACTION_TEXT = 1032;
+constexpr int IDC_ACTION_BILLABLE = 1033;
+
 class WorkDayRecord;
 
 // Runs the dialog (template 109) over parent on the action. It ends only through an OK whose

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int IDC_ACTION_COUNT = 1028;
-constexpr int IDC_BILLABLE_DAY_COUNT = 1029;
-constexpr int IDC_ACTION_LIST = 1030;
-
 constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kCount = ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_VISIBLE;

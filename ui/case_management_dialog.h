@@ -4,6 +4,11 @@
 
 #include "platform/win/windows.h"
 
+// The dialog's controls, besides Add, Edit and Delete (ui/resources.h).
+constexpr int IDC_ACTION_COUNT = 1028;
+constexpr int IDC_BILLABLE_DAY_COUNT = 1029;
+constexpr int IDC_ACTION_LIST = 1030;
+
 class ClientRecord;
 
 // Runs the dialog (template 108) over parent on the case; every change is in the database

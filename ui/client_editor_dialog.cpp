@@ -14,32 +14,6 @@
 
 namespace {
 
-enum EditorControl : int {
-    IDC_LNAME = 1005,
-    IDC_FNAME = 1006,
-    IDC_MNAME = 1007,
-    IDC_ACT = 1008,
-    IDC_COMPANY = 1009,
-    IDC_INVESTIGATOR = 1014,
-    IDC_JUDGE = 1015,
-    IDC_COURT_LABEL = 1016,
-    IDC_JUDGE_LABEL = 1017,
-    IDC_DATE_ARRESTED = 1018,
-    IDC_DATE_DISCHARGED = 1019,
-    IDC_STATUS = 1020,
-    IDC_DATE_CASE = 1021,
-    IDC_PAYMENT_LABEL = 1023,
-    IDC_PAYS = 1024,
-    IDC_COUNTS_LABEL = 1027,
-    IDC_COUNTS = 1028,
-    IDC_CASE_MANAGEMENT = 1029,
-    IDC_NOTES = 1030,
-    IDC_PAYMENT = 1031,
-    IDC_LNAME_LABEL = 1071,
-    IDC_FNAME_LABEL = 1072,
-    IDC_MNAME_LABEL = 1073,
-};
-
 // Sizes handed to SetEditText / GetEditText: the column's width plus the terminating zero.
 constexpr int kNameSize = 40;
 constexpr int kLongTextSize = 70;
@@ -58,33 +32,33 @@ constexpr DWORD kDate = DTS_SHORTDATEFORMAT | DTS_RIGHTALIGN | WS_VISIBLE | WS_T
 // clang-format off
 const DialogItem kClientEditorItems[] = {
     // text,                                  id,                  class,               style,                    x,   y,  cx,  cy
-    {L"In work",                              IDC_STATUS,          WC_BUTTONW,          kCheckBox,                2,   2,  38,  11},
+    {L"In work",                              IDC_EDITOR_STATUS,          WC_BUTTONW,          kCheckBox,                2,   2,  38,  11},
     {L"Date",                                 -1,                  WC_STATICW,          kLabel,                  41,   3,  17,   8},
-    {L"",                                     IDC_DATE_CASE,       DATETIMEPICK_CLASSW, kDate,                   58,   1,  52,  12},
-    {L"Last name",                            IDC_LNAME_LABEL,     WC_STATICW,          kLabel,                   2,  14,  52,   8},
-    {L"",                                     IDC_LNAME,           WC_EDITW,            kEdit,                   59,  13,  97,  12},
-    {L"First name",                           IDC_FNAME_LABEL,     WC_STATICW,          kLabel,                   2,  27,  52,   8},
-    {L"Middle name",                          IDC_MNAME_LABEL,     WC_STATICW,          kLabel,                   2,  41,  52,   8},
-    {L"",                                     IDC_MNAME,           WC_EDITW,            kEdit,                   59,  40,  97,  12},
+    {L"",                                     IDC_EDITOR_DATE_CASE,       DATETIMEPICK_CLASSW, kDate,                   58,   1,  52,  12},
+    {L"Last name",                            IDC_EDITOR_LNAME_LABEL,     WC_STATICW,          kLabel,                   2,  14,  52,   8},
+    {L"",                                     IDC_EDITOR_LNAME,           WC_EDITW,            kEdit,                   59,  13,  97,  12},
+    {L"First name",                           IDC_EDITOR_FNAME_LABEL,     WC_STATICW,          kLabel,                   2,  27,  52,   8},
+    {L"Middle name",                          IDC_EDITOR_MNAME_LABEL,     WC_STATICW,          kLabel,                   2,  41,  52,   8},
+    {L"",                                     IDC_EDITOR_MNAME,           WC_EDITW,            kEdit,                   59,  40,  97,  12},
     {L"Description",                          -1,                  WC_STATICW,          kLabel,                   2,  54,  56,   8},
-    {L"",                                     IDC_ACT,             WC_EDITW,            kEdit,                   59,  53,  97,  12},
+    {L"",                                     IDC_EDITOR_ACT,             WC_EDITW,            kEdit,                   59,  53,  97,  12},
     {L"Begun",                                -1,                  WC_STATICW,          kLabel,                   2,  66,  21,   8},
-    {L"",                                     IDC_DATE_ARRESTED,   DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  65,  66,  12},
+    {L"",                                     IDC_EDITOR_DATE_ARRESTED,   DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  65,  66,  12},
     {L"Ended",                                -1,                  WC_STATICW,          kLabel,                   2,  79,  21,   8},
-    {L"",                                     IDC_DATE_DISCHARGED, DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  78,  66,  12},
-    {L"Company",                              IDC_COMPANY,         WC_BUTTONW,          kCheckBox,              111,   2,  46,  11},
-    {L"Court",                                IDC_COURT_LABEL,     WC_STATICW,          kLabel,                   2,  91,  19,   8},
-    {L"",                                     IDC_INVESTIGATOR,    WC_EDITW,            kEdit,                   59,  90,  98,  12},
-    {L"Judge",                                IDC_JUDGE_LABEL,     WC_STATICW,          kLabel,                   2, 104,  20,   8},
-    {L"",                                     IDC_JUDGE,           WC_EDITW,            kEdit,                   59, 103,  98,  12},
-    {L"Payment",                              IDC_PAYMENT_LABEL,   WC_STATICW,          kLabel,                   2, 117,  29,   8},
-    {L"...",                                  IDC_PAYS,            WC_BUTTONW,          kButton,                145, 116,  12,  12},
-    {L"Number of billable days / actions",    IDC_COUNTS_LABEL,    WC_STATICW,          kLabel,                   2, 130, 111,   8},
-    {L"",                                     IDC_COUNTS,          WC_EDITW,            kReadOnly,              115, 129,  29,  12},
-    {L"...",                                  IDC_CASE_MANAGEMENT, WC_BUTTONW,          kButton,                145, 129,  12,  12},
-    {L"Contact data and note...",             IDC_NOTES,           WC_BUTTONW,          kButton,                  2, 142, 155,  12},
-    {L"",                                     IDC_PAYMENT,         WC_EDITW,            kReadOnly,               59, 116,  85,  12},
-    {L"",                                     IDC_FNAME,           WC_COMBOBOXW,        CBS_DROPDOWN | CBS_AUTOHSCROLL |
+    {L"",                                     IDC_EDITOR_DATE_DISCHARGED, DATETIMEPICK_CLASSW, kDate | DTS_SHOWNONE,    59,  78,  66,  12},
+    {L"Company",                              IDC_EDITOR_COMPANY,         WC_BUTTONW,          kCheckBox,              111,   2,  46,  11},
+    {L"Court",                                IDC_EDITOR_COURT_LABEL,     WC_STATICW,          kLabel,                   2,  91,  19,   8},
+    {L"",                                     IDC_EDITOR_INVESTIGATOR,    WC_EDITW,            kEdit,                   59,  90,  98,  12},
+    {L"Judge",                                IDC_EDITOR_JUDGE_LABEL,     WC_STATICW,          kLabel,                   2, 104,  20,   8},
+    {L"",                                     IDC_EDITOR_JUDGE,           WC_EDITW,            kEdit,                   59, 103,  98,  12},
+    {L"Payment",                              IDC_EDITOR_PAYMENT_LABEL,   WC_STATICW,          kLabel,                   2, 117,  29,   8},
+    {L"...",                                  IDC_EDITOR_PAYS,            WC_BUTTONW,          kButton,                145, 116,  12,  12},
+    {L"Number of billable days / actions",    IDC_EDITOR_COUNTS_LABEL,    WC_STATICW,          kLabel,                   2, 130, 111,   8},
+    {L"",                                     IDC_EDITOR_COUNTS,          WC_EDITW,            kReadOnly,              115, 129,  29,  12},
+    {L"...",                                  IDC_EDITOR_CASE_MANAGEMENT, WC_BUTTONW,          kButton,                145, 129,  12,  12},
+    {L"Contact data and note...",             IDC_EDITOR_NOTES,           WC_BUTTONW,          kButton,                  2, 142, 155,  12},
+    {L"",                                     IDC_EDITOR_PAYMENT,         WC_EDITW,            kReadOnly,               59, 116,  85,  12},
+    {L"",                                     IDC_EDITOR_FNAME,           WC_COMBOBOXW,        CBS_DROPDOWN | CBS_AUTOHSCROLL |
                                                                                         WS_VSCROLL | WS_VISIBLE |
                                                                                         WS_TABSTOP,              59,  26,  97, 104},
 };
@@ -105,21 +79,21 @@ LawyerInfoRecord* g_lawyer = nullptr;
 // The labels of the name fields follow the company mark; the middle name is hidden for a
 // company but keeps its text, which is saved with the others.
 void ApplyCompanySwitch(HWND editor) {
-    const bool company = GetCheckBox(editor, IDC_COMPANY);
-    SetDlgItemTextW(editor, IDC_LNAME_LABEL, company ? L"Name company" : L"Last name");
-    SetDlgItemTextW(editor, IDC_FNAME_LABEL, company ? L"Custom" : L"First name");
+    const bool company = GetCheckBox(editor, IDC_EDITOR_COMPANY);
+    SetDlgItemTextW(editor, IDC_EDITOR_LNAME_LABEL, company ? L"Name company" : L"Last name");
+    SetDlgItemTextW(editor, IDC_EDITOR_FNAME_LABEL, company ? L"Custom" : L"First name");
     const int show = company ? SW_HIDE : SW_SHOW;
-    ShowWindow(GetDlgItem(editor, IDC_MNAME_LABEL), show);
-    ShowWindow(GetDlgItem(editor, IDC_MNAME), show);
+    ShowWindow(GetDlgItem(editor, IDC_EDITOR_MNAME_LABEL), show);
+    ShowWindow(GetDlgItem(editor, IDC_EDITOR_MNAME), show);
 }
 
 // The payment text and the counts, read again from the case.
 void RefreshPaymentFields(HWND editor) {
-    SetEditText(editor, IDC_PAYMENT, CasePaymentText(*g_client), 0);
+    SetEditText(editor, IDC_EDITOR_PAYMENT, CasePaymentText(*g_client), 0);
     WCHAR counts[50];
     std::swprintf(counts, 50, L"%d / %d", static_cast<int>(g_client->CountBillableDays()),
                   static_cast<int>(g_client->CountActions()));
-    SetEditText(editor, IDC_COUNTS, counts, 0);
+    SetEditText(editor, IDC_EDITOR_COUNTS, counts, 0);
 }
 
 // Writes every field to the case, each at once through its setter. Nothing is validated; a
@@ -130,49 +104,51 @@ void SaveClientFields(HWND editor) {
     WCHAR text[kTextBufferSize];
     WCHAR date[kDateSize];
     bool isSet = false;
-    g_client->set_status(GetCheckBox(editor, IDC_STATUS));
-    if (DatePickerShowsItsValue(editor, IDC_DATE_CASE))
-        g_client->set_date_case(GetDatePicker(editor, IDC_DATE_CASE, date, kDateSize, nullptr));
-    if (EditTextCanBeSaved(editor, IDC_LNAME, kNameSize))
-        g_client->set_lname(GetEditText(editor, IDC_LNAME, text, kNameSize));
-    if (EditTextCanBeSaved(editor, IDC_FNAME, kNameSize))
-        g_client->set_fname(GetEditText(editor, IDC_FNAME, text, kNameSize));
-    if (EditTextCanBeSaved(editor, IDC_MNAME, kNameSize))
-        g_client->set_mname(GetEditText(editor, IDC_MNAME, text, kNameSize));
-    if (EditTextCanBeSaved(editor, IDC_ACT, kLongTextSize))
-        g_client->set_act(GetEditText(editor, IDC_ACT, text, kLongTextSize));
-    g_client->set_juvenile(GetCheckBox(editor, IDC_COMPANY));
-    GetDatePicker(editor, IDC_DATE_ARRESTED, date, kDateSize, &isSet);
-    if (DatePickerShowsItsValue(editor, IDC_DATE_ARRESTED))
+    g_client->set_status(GetCheckBox(editor, IDC_EDITOR_STATUS));
+    if (DatePickerShowsItsValue(editor, IDC_EDITOR_DATE_CASE))
+        g_client->set_date_case(
+            GetDatePicker(editor, IDC_EDITOR_DATE_CASE, date, kDateSize, nullptr));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_LNAME, kNameSize))
+        g_client->set_lname(GetEditText(editor, IDC_EDITOR_LNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_FNAME, kNameSize))
+        g_client->set_fname(GetEditText(editor, IDC_EDITOR_FNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_MNAME, kNameSize))
+        g_client->set_mname(GetEditText(editor, IDC_EDITOR_MNAME, text, kNameSize));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_ACT, kLongTextSize))
+        g_client->set_act(GetEditText(editor, IDC_EDITOR_ACT, text, kLongTextSize));
+    g_client->set_juvenile(GetCheckBox(editor, IDC_EDITOR_COMPANY));
+    GetDatePicker(editor, IDC_EDITOR_DATE_ARRESTED, date, kDateSize, &isSet);
+    if (DatePickerShowsItsValue(editor, IDC_EDITOR_DATE_ARRESTED))
         g_client->set_date_arrested(date);
     g_client->set_arrested(isSet);
-    GetDatePicker(editor, IDC_DATE_DISCHARGED, date, kDateSize, &isSet);
-    if (DatePickerShowsItsValue(editor, IDC_DATE_DISCHARGED))
+    GetDatePicker(editor, IDC_EDITOR_DATE_DISCHARGED, date, kDateSize, &isSet);
+    if (DatePickerShowsItsValue(editor, IDC_EDITOR_DATE_DISCHARGED))
         g_client->set_date_discharged(date);
     g_client->set_discharged(isSet);
-    if (EditTextCanBeSaved(editor, IDC_INVESTIGATOR, kLongTextSize))
-        g_client->set_investigator(GetEditText(editor, IDC_INVESTIGATOR, text, kLongTextSize));
-    if (EditTextCanBeSaved(editor, IDC_JUDGE, kLongTextSize))
-        g_client->set_judge(GetEditText(editor, IDC_JUDGE, text, kLongTextSize));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_INVESTIGATOR, kLongTextSize))
+        g_client->set_investigator(
+            GetEditText(editor, IDC_EDITOR_INVESTIGATOR, text, kLongTextSize));
+    if (EditTextCanBeSaved(editor, IDC_EDITOR_JUDGE, kLongTextSize))
+        g_client->set_judge(GetEditText(editor, IDC_EDITOR_JUDGE, text, kLongTextSize));
 }
 
 void InitClientEditor(HWND editor) {
     HWND menuBar = InitOkDialog(editor);
-    SetCheckBox(editor, IDC_STATUS, g_client->get_status());
-    SetDatePicker(editor, IDC_DATE_CASE, g_client->get_date_case(), true);
-    SetCheckBox(editor, IDC_COMPANY, g_client->get_juvenile());
+    SetCheckBox(editor, IDC_EDITOR_STATUS, g_client->get_status());
+    SetDatePicker(editor, IDC_EDITOR_DATE_CASE, g_client->get_date_case(), true);
+    SetCheckBox(editor, IDC_EDITOR_COMPANY, g_client->get_juvenile());
     ApplyCompanySwitch(editor);
-    SetEditText(editor, IDC_LNAME, g_client->get_lname(), kNameSize);
-    SetEditText(editor, IDC_FNAME, g_client->get_fname(), kNameSize);
-    SetEditText(editor, IDC_MNAME, g_client->get_mname(), kNameSize);
-    SetEditText(editor, IDC_ACT, g_client->get_act(), kLongTextSize);
+    SetEditText(editor, IDC_EDITOR_LNAME, g_client->get_lname(), kNameSize);
+    SetEditText(editor, IDC_EDITOR_FNAME, g_client->get_fname(), kNameSize);
+    SetEditText(editor, IDC_EDITOR_MNAME, g_client->get_mname(), kNameSize);
+    SetEditText(editor, IDC_EDITOR_ACT, g_client->get_act(), kLongTextSize);
     // Each flag is read before its date: the date text is only valid until the next read.
     bool isSet = g_client->get_arrested();
-    SetDatePicker(editor, IDC_DATE_ARRESTED, g_client->get_date_arrested(), isSet);
+    SetDatePicker(editor, IDC_EDITOR_DATE_ARRESTED, g_client->get_date_arrested(), isSet);
     isSet = g_client->get_discharged();
-    SetDatePicker(editor, IDC_DATE_DISCHARGED, g_client->get_date_discharged(), isSet);
-    SetEditText(editor, IDC_INVESTIGATOR, g_client->get_investigator(), kLongTextSize);
-    SetEditText(editor, IDC_JUDGE, g_client->get_judge(), kLongTextSize);
+    SetDatePicker(editor, IDC_EDITOR_DATE_DISCHARGED, g_client->get_date_discharged(), isSet);
+    SetEditText(editor, IDC_EDITOR_INVESTIGATOR, g_client->get_investigator(), kLongTextSize);
+    SetEditText(editor, IDC_EDITOR_JUDGE, g_client->get_judge(), kLongTextSize);
     RefreshPaymentFields(editor);
     AddAccountButton(menuBar);
 }
@@ -192,28 +168,28 @@ void OnEditorCommand(HWND editor, WORD id, WORD code) {
         SaveClientFields(editor);
         EndDialog(editor, IDOK);
         break;
-    case IDC_LNAME:
-    case IDC_FNAME:
-    case IDC_MNAME:
-    case IDC_ACT:
-    case IDC_INVESTIGATOR:
-    case IDC_JUDGE:
+    case IDC_EDITOR_LNAME:
+    case IDC_EDITOR_FNAME:
+    case IDC_EDITOR_MNAME:
+    case IDC_EDITOR_ACT:
+    case IDC_EDITOR_INVESTIGATOR:
+    case IDC_EDITOR_JUDGE:
         FollowInputPanel(editor, code);
         break;
-    case IDC_COMPANY:
+    case IDC_EDITOR_COMPANY:
         ApplyCompanySwitch(editor);
         break;
-    case IDC_PAYS:
+    case IDC_EDITOR_PAYS:
         SaveClientFields(editor);
         ShowPaysDialog(editor, g_client, g_lawyer);
         RefreshPaymentFields(editor);
         break;
-    case IDC_CASE_MANAGEMENT:
+    case IDC_EDITOR_CASE_MANAGEMENT:
         SaveClientFields(editor);
         ShowCaseManagementDialog(editor, g_client);
         RefreshPaymentFields(editor);
         break;
-    case IDC_NOTES:
+    case IDC_EDITOR_NOTES:
         ShowNotesDialog(editor, g_client);
         break;
     case IDM_ACCOUNT:

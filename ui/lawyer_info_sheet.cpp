@@ -10,41 +10,41 @@ namespace {
 const DialogItem kNameItems[] = {
     // text,          id,   class,      style,                                                  x,  y,  cx, cy
     {L"First name",   -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1,  4,  43,  8},
-    {L"",             1005, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50,  3, 106, 12},
+    {L"",             IDC_LAWYER_LNAME, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50,  3, 106, 12},
     {L"Middle name",  -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 17,  44,  8},
-    {L"",             1006, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50, 16, 106, 12},
+    {L"",             IDC_LAWYER_FNAME, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50, 16, 106, 12},
     {L"Last name",    -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 30,  44,  8},
-    {L"",             1007, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50, 29, 106, 12},
+    {L"",             IDC_LAWYER_MNAME, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  50, 29, 106, 12},
     {L"Custom 1",     -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 45,  83,  8},
-    {L"",             1042, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 44,  63, 12},
+    {L"",             IDC_LAWYER_CERTIFICATE, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 44,  63, 12},
     {L"Custom 2",     -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 58,  86,  8},
-    {L"",             1009, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 57,  63, 12},
+    {L"",             IDC_LAWYER_REG_N, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 57,  63, 12},
     {L"Custom 3",     -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 71,  78,  8},
-    {L"",             1010, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 70,  63, 12},
+    {L"",             IDC_LAWYER_THE_BAR, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  93, 70,  63, 12},
 };
 const DialogItem kAddressItems[] = {
     {L"Country",      -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1,  4,  35,  8},
-    {L"",             1063, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41,  3, 115, 12},
+    {L"",             IDC_LAWYER_COUNTR, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41,  3, 115, 12},
     {L"Субъект",      -1,   WC_STATICW, SS_LEFT,                                                1, 100, 37,  8},
-    {L"",             1064, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               41, 99, 115, 12},
+    {L"",             IDC_LAWYER_STATE, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               41, 99, 115, 12},
     {L"State",        -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 17,  35,  8},
-    {L"",             1065, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 16, 115, 12},
+    {L"",             IDC_LAWYER_REGION, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 16, 115, 12},
     {L"City",         -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 30,  36,  8},
-    {L"",             1067, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 29, 115, 12},
+    {L"",             IDC_LAWYER_CITY, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 29, 115, 12},
     {L"Street",       -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 43,  35,  8},
-    {L"",             1068, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 42, 115, 12},
+    {L"",             IDC_LAWYER_STREET, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  41, 42, 115, 12},
     {L"Дом",          -1,   WC_STATICW, SS_LEFT,                                                1, 69,  16,  8},
-    {L"",             1069, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               22, 68,  26, 12},
+    {L"",             IDC_LAWYER_HOUSE, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               22, 68,  26, 12},
     {L"Корпус",       -1,   WC_STATICW, SS_LEFT,                                                1, 85,  25,  8},
-    {L"",             1070, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               31, 84,  27, 12},
+    {L"",             IDC_LAWYER_BUILD, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               31, 84,  27, 12},
     {L"Flat",         -1,   WC_STATICW, SS_LEFT,                                               51, 69,  15,  8},
-    {L"",             1071, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               67, 68,  27, 12},
+    {L"",             IDC_LAWYER_FLAT, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,               67, 68,  27, 12},
 };
 const DialogItem kPhonesItems[] = {
     {L"Home tel",     -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1,  3,  66,  8},
-    {L"",             1069, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  72,  2,  84, 12},
+    {L"",             IDC_LAWYER_HOME_PHONE, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  72,  2,  84, 12},
     {L"Work tel",     -1,   WC_STATICW, SS_LEFT | WS_VISIBLE,                                   1, 16,  66,  8},
-    {L"",             1070, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  72, 15,  84, 12},
+    {L"",             IDC_LAWYER_WORK_PHONE, WC_EDITW,   ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE | WS_TABSTOP,  72, 15,  84, 12},
 };
 // clang-format on
 constexpr DWORD kPageStyle = DS_SETFONT | WS_CHILD | WS_CAPTION;
@@ -68,28 +68,31 @@ struct LawyerField {
 
 // The name fields go to the columns by position: "First name" is lname, and so on.
 const LawyerField kNameFields[] = {
-    {1005, &LawyerInfoRecord::get_lname, &LawyerInfoRecord::set_lname, 40},
-    {1006, &LawyerInfoRecord::get_fname, &LawyerInfoRecord::set_fname, 40},
-    {1007, &LawyerInfoRecord::get_mname, &LawyerInfoRecord::set_mname, 40},
-    {1042, &LawyerInfoRecord::get_certificate, &LawyerInfoRecord::set_certificate, 20},
-    {1009, &LawyerInfoRecord::get_reg_n, &LawyerInfoRecord::set_reg_n, 20},
-    {1010, &LawyerInfoRecord::get_the_bar, &LawyerInfoRecord::set_the_bar, 70},
+    {IDC_LAWYER_LNAME, &LawyerInfoRecord::get_lname, &LawyerInfoRecord::set_lname, 40},
+    {IDC_LAWYER_FNAME, &LawyerInfoRecord::get_fname, &LawyerInfoRecord::set_fname, 40},
+    {IDC_LAWYER_MNAME, &LawyerInfoRecord::get_mname, &LawyerInfoRecord::set_mname, 40},
+    {IDC_LAWYER_CERTIFICATE, &LawyerInfoRecord::get_certificate, &LawyerInfoRecord::set_certificate,
+     20},
+    {IDC_LAWYER_REG_N, &LawyerInfoRecord::get_reg_n, &LawyerInfoRecord::set_reg_n, 20},
+    {IDC_LAWYER_THE_BAR, &LawyerInfoRecord::get_the_bar, &LawyerInfoRecord::set_the_bar, 70},
 };
 // The hidden fields (state, house, build, flat) are filled and written back like the others,
 // so whatever they hold passes through the page unchanged. "State" is region.
 const LawyerField kAddressFields[] = {
-    {1063, &LawyerInfoRecord::get_countr, &LawyerInfoRecord::set_countr, 40},
-    {1064, &LawyerInfoRecord::get_state, &LawyerInfoRecord::set_state, 40},
-    {1065, &LawyerInfoRecord::get_region, &LawyerInfoRecord::set_region, 40},
-    {1067, &LawyerInfoRecord::get_city, &LawyerInfoRecord::set_city, 40},
-    {1068, &LawyerInfoRecord::get_street, &LawyerInfoRecord::set_street, 40},
-    {1069, &LawyerInfoRecord::get_house, &LawyerInfoRecord::set_house, 20},
-    {1070, &LawyerInfoRecord::get_build, &LawyerInfoRecord::set_build, 20},
-    {1071, &LawyerInfoRecord::get_flat, &LawyerInfoRecord::set_flat, 20},
+    {IDC_LAWYER_COUNTR, &LawyerInfoRecord::get_countr, &LawyerInfoRecord::set_countr, 40},
+    {IDC_LAWYER_STATE, &LawyerInfoRecord::get_state, &LawyerInfoRecord::set_state, 40},
+    {IDC_LAWYER_REGION, &LawyerInfoRecord::get_region, &LawyerInfoRecord::set_region, 40},
+    {IDC_LAWYER_CITY, &LawyerInfoRecord::get_city, &LawyerInfoRecord::set_city, 40},
+    {IDC_LAWYER_STREET, &LawyerInfoRecord::get_street, &LawyerInfoRecord::set_street, 40},
+    {IDC_LAWYER_HOUSE, &LawyerInfoRecord::get_house, &LawyerInfoRecord::set_house, 20},
+    {IDC_LAWYER_BUILD, &LawyerInfoRecord::get_build, &LawyerInfoRecord::set_build, 20},
+    {IDC_LAWYER_FLAT, &LawyerInfoRecord::get_flat, &LawyerInfoRecord::set_flat, 20},
 };
 const LawyerField kPhonesFields[] = {
-    {1069, &LawyerInfoRecord::get_home_phone, &LawyerInfoRecord::set_home_phone, 40},
-    {1070, &LawyerInfoRecord::get_work_phone, &LawyerInfoRecord::set_work_phone, 40},
+    {IDC_LAWYER_HOME_PHONE, &LawyerInfoRecord::get_home_phone, &LawyerInfoRecord::set_home_phone,
+     40},
+    {IDC_LAWYER_WORK_PHONE, &LawyerInfoRecord::get_work_phone, &LawyerInfoRecord::set_work_phone,
+     40},
 };
 
 // The record of the running sheet and the structures PropertySheetW is run with.

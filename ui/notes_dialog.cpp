@@ -6,13 +6,12 @@
 
 namespace {
 
-constexpr int IDC_NOTE = 1028;
 constexpr int kNoteSize = 200;
 
 // clang-format off
 const DialogItem kNotesItems[] = {
     // text,                               id,       class,      style,                          x,  y,  cx, cy
-    {L"",                                  IDC_NOTE, WC_EDITW,   ES_MULTILINE | ES_AUTOVSCROLL |
+    {L"",                                  IDC_NOTES_TEXT, WC_EDITW,   ES_MULTILINE | ES_AUTOVSCROLL |
                                                                  ES_WANTRETURN | WS_BORDER |
                                                                  WS_VISIBLE | WS_TABSTOP,        2, 14, 154, 81},
     {L"Enter the contact data and note",  -1,       WC_STATICW, SS_LEFT | WS_VISIBLE,           2,  3, 153, 12},
@@ -37,15 +36,15 @@ INT_PTR NotesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         InitOkDialog(dialog);
-        SetEditText(dialog, IDC_NOTE, g_notesClient->get_note(), kNoteSize);
+        SetEditText(dialog, IDC_NOTES_TEXT, g_notesClient->get_note(), kNoteSize);
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             WCHAR note[kNoteSize];
-            if (EditTextCanBeSaved(dialog, IDC_NOTE, kNoteSize))
-                g_notesClient->set_note(GetEditText(dialog, IDC_NOTE, note, kNoteSize));
+            if (EditTextCanBeSaved(dialog, IDC_NOTES_TEXT, kNoteSize))
+                g_notesClient->set_note(GetEditText(dialog, IDC_NOTES_TEXT, note, kNoteSize));
             EndDialog(dialog, IDOK);
-        } else if (LOWORD(wParam) == IDC_NOTE) {
+        } else if (LOWORD(wParam) == IDC_NOTES_TEXT) {
             FollowInputPanel(dialog, HIWORD(wParam));
         }
         return TRUE;

@@ -3,6 +3,9 @@
 
 #include "platform/win/windows.h"
 
+// The dialog's text field.
+constexpr int IDC_NOTES_TEXT = 1028;
+
 class ClientRecord;
 
 // Runs the Notes dialog (template 107) over parent on the case's record; the note is written

@@ -16,6 +16,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/unprivileged.h"
 #include "ui/client_account.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pays_dialog.h"
 #include "ui/resources.h"
@@ -39,11 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int IDC_CASE_LIST = 1001;
-constexpr int IDC_EDITOR_LNAME = 1005;
-constexpr int IDC_EDITOR_ACT = 1008;
-constexpr int IDC_EDITOR_PAYS = 1024;
 
 // The text of the PDF as poppler lays it out (a table row stays on one line); empty when
 // pdftotext failed.

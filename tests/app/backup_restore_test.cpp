@@ -21,6 +21,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/scoped_environment.h"
 #include "ui/backups_dialog.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
 
@@ -41,9 +42,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int IDC_CASE_LIST = 1001;
-constexpr int IDC_EDITOR_LNAME = 1005;
 
 const char kNames[] = "select coalesce(group_concat(lname, ','), '') from "
                       "(select lname from Client order by id_client)";

@@ -14,6 +14,7 @@
 #include "storage/client_list.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int IDC_CASE_LIST = 1001;
-constexpr int IDC_EDITOR_LNAME = 1005;
 
 using Row = std::vector<std::wstring>;
 using Names = std::vector<std::wstring>;

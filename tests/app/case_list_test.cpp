@@ -15,6 +15,7 @@
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/another_program.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int IDC_CASE_LIST = 1001;
-// The client editor's fields
-constexpr int IDC_EDITOR_LNAME = 1005;
 
 using Row = std::vector<std::wstring>;
 using Table = std::vector<Row>;

@@ -34,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int IDC_CASE_LIST = 1001;
-
 // In the child: what to run, as "<command> <limit in bytes>", and the files it works on.
 constexpr char kChildCommand[] = "LEXORA_FULL_DISK_COMMAND";
 constexpr char kChildData[] = "LEXORA_FULL_DISK_DATA";

@@ -5,6 +5,8 @@
 #include "app/startup.h"
 #include "tests/ui/pays_fixture.h"
 #include "ui/about_dialog.h"
+#include "ui/action_dialog.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pay_entry_dialog.h"
 #include "ui/pays_dialog.h"
@@ -12,16 +14,6 @@
 #include "ui/statistics_dialog.h"
 
 namespace {
-
-// The client editor's fields and buttons.
-constexpr int kLastName = 1005;
-constexpr int kPayments = 1024;       // "..." beside Payment
-constexpr int kActions = 1029;        // "..." beside the number of billable days
-constexpr int kContactAndNote = 1030; // "Contact data and note..."
-// The action dialog's text.
-constexpr int kActionText = 1032;
-// The About box's first link.
-constexpr int kWebLink = IDC_ABOUT_WEB_LINK;
 
 void Key(int virtualKey, bool shift = false) {
     win::test::PressKey(virtualKey, nullptr, shift);
@@ -67,26 +59,26 @@ protected:
     }
 
     static void EditTheNewCase(HWND editor) {
-        ASSERT_TRUE(TabTo(GetDlgItem(editor, kLastName)));
+        ASSERT_TRUE(TabTo(GetDlgItem(editor, IDC_EDITOR_LNAME)));
         win::test::TypeKeys(L"Keyboard");
 
         OnNextDialog([](HWND) {
             win::test::TypeKeys(L"Phone 555\nSecond line"); // Return makes the new line
             Key(VK_ESCAPE);                                 // and Escape is OK
         });
-        ASSERT_TRUE(TabTo(GetDlgItem(editor, kContactAndNote)));
+        ASSERT_TRUE(TabTo(GetDlgItem(editor, IDC_EDITOR_NOTES)));
         Key(VK_RETURN);
 
         OnNextDialog([](HWND) {
             OnNextDialog([](HWND action) {
-                ASSERT_TRUE(TabTo(GetDlgItem(action, kActionText)));
+                ASSERT_TRUE(TabTo(GetDlgItem(action, IDC_ACTION_TEXT)));
                 win::test::TypeKeys(L"Hearing");
                 Key(VK_ESCAPE);
             });
             Key(VK_INSERT); // the action list has the focus: Insert adds
             Key(VK_ESCAPE);
         });
-        ASSERT_TRUE(TabTo(GetDlgItem(editor, kActions)));
+        ASSERT_TRUE(TabTo(GetDlgItem(editor, IDC_EDITOR_CASE_MANAGEMENT)));
         Key(VK_RETURN);
 
         OnNextDialog([](HWND pays) {
@@ -105,7 +97,7 @@ protected:
             win::test::PressKey('N', nullptr, false, true); // Ctrl+N adds a payment
             Key(VK_ESCAPE);
         });
-        ASSERT_TRUE(TabTo(GetDlgItem(editor, kPayments)));
+        ASSERT_TRUE(TabTo(GetDlgItem(editor, IDC_EDITOR_PAYS)));
         Key(VK_RETURN);
         Key(VK_ESCAPE);
     }
@@ -127,7 +119,7 @@ TEST_F(KeyboardSessionTest, FromStartToExitWithTheKeyboardAlone) {
         OnNextDialog([](HWND) { Key(VK_ESCAPE); }); // the lawyer sheet
         Menu('T', 'I');
         OnNextDialog([](HWND about) {
-            ASSERT_TRUE(TabTo(GetDlgItem(about, kWebLink)));
+            ASSERT_TRUE(TabTo(GetDlgItem(about, IDC_ABOUT_WEB_LINK)));
             Key(VK_RETURN);
             Key(VK_ESCAPE);
         });

@@ -11,6 +11,7 @@
 #include "tests/support/file_holder.h"
 #include "tests/support/file_rows.h"
 #include "tests/support/short_busy_wait.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
 
@@ -24,10 +25,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int IDC_CASE_LIST = 1001;
-constexpr int IDC_EDITOR_PAYS = 1024;
-constexpr int IDC_EDITOR_CASE_MANAGEMENT = 1029;
 
 std::vector<long long> Ids(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

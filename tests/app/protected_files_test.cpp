@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int IDC_CASE_LIST = 1001;
-
 class ProtectedFilesTest : public ProgramFileTest {
 protected:
     void TearDown() override {

@@ -7,6 +7,7 @@
 #include "platform/win/test_hook.h"
 #include "platform/win/zoom.h"
 #include "tests/app/program_file_fixture.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/pays_dialog.h"
 #include "ui/resources.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-// The client editor's "..." beside Payment and beside the number of actions, and its notes
-// button.
-constexpr int kPays = 1024;
-constexpr int kCaseManagement = 1029;
-constexpr int kNotes = 1030;
 // The OK of the one-button menu bar.
 constexpr UINT kMenuBarOk = 1;
 
@@ -127,15 +123,15 @@ TEST_F(WindowAfterDialogsTest, EveryDialogFitsTheScreenAndGivesTheWindowBackItsS
         {"Add: the client editor", {{O::kButton, IDC_ADD}}},
         {"Edit: the client editor", {{O::kButton, IDC_EDIT}}},
         {"the editor's Pays and its pay entry",
-         {{O::kButton, IDC_EDIT}, {O::kButton, kPays}, {O::kButton, IDC_ADD}}},
+         {{O::kButton, IDC_EDIT}, {O::kButton, IDC_EDITOR_PAYS}, {O::kButton, IDC_ADD}}},
         {"the editor's case management and its action",
-         {{O::kButton, IDC_EDIT}, {O::kButton, kCaseManagement}, {O::kButton, IDC_ADD}}},
+         {{O::kButton, IDC_EDIT}, {O::kButton, IDC_EDITOR_CASE_MANAGEMENT}, {O::kButton, IDC_ADD}}},
         {"the Pays dialog's case management and its action",
          {{O::kButton, IDC_EDIT},
-          {O::kButton, kPays},
+          {O::kButton, IDC_EDITOR_PAYS},
           {O::kButton, IDC_PAYS_ACTIONS},
           {O::kButton, IDC_ADD}}},
-        {"the editor's notes", {{O::kButton, IDC_EDIT}, {O::kButton, kNotes}}},
+        {"the editor's notes", {{O::kButton, IDC_EDIT}, {O::kButton, IDC_EDITOR_NOTES}}},
         {"the lawyer's sheet", {{O::kMenuItem, IDM_LAWYER_INFO}}},
         {"Statistics", {{O::kMenuItem, IDM_STATISTICS}}},
         {"Backups", {{O::kMenuItem, IDM_BACKUPS}}},

@@ -200,8 +200,9 @@ TEST(WriteWholeFile, NeverWritesOverAProtectedFile) {
         std::string failure;
         const bool written = win::WriteWholeFile(target.path, "new", 3, failure);
         EXPECT_EQ(target.refused.empty(), written) << failure;
-        if (!written)
+        if (!written) {
             EXPECT_NE(std::string::npos, failure.find(target.refused));
+        }
     }
     win::ForgetProtectedFiles();
     EXPECT_EQ("kept", ReadAll(data));

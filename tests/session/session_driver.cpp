@@ -7,10 +7,16 @@
 // sheet, the statistics, the About box and the help page; adds a second case and deletes it;
 // and leaves with Exit. It checks what the case list shows on the way and answers 0 only when
 // every step was seen.
+#include "app/case_list.h"
 #include "app/startup.h"
 #include "platform/win/entry.h"
 #include "platform/win/test_hook.h"
+#include "ui/action_dialog.h"
+#include "ui/case_management_dialog.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
+#include "ui/lawyer_info_sheet.h"
+#include "ui/notes_dialog.h"
 #include "ui/pay_entry_dialog.h"
 #include "ui/pays_dialog.h"
 #include "ui/resources.h"
@@ -25,28 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int IDC_CASE_LIST = 1001;
-// The client editor's fields and buttons.
-constexpr int IDC_LNAME = 1005;
-constexpr int IDC_FNAME = 1006;
-constexpr int IDC_MNAME = 1007;
-constexpr int IDC_ACT = 1008;
-constexpr int IDC_COMPANY = 1009;
-constexpr int IDC_COURT = 1014;
-constexpr int IDC_JUDGE = 1015;
-constexpr int IDC_BEGUN = 1018;
-constexpr int IDC_PAYS_BUTTON = 1024;
-constexpr int IDC_CASE_MANAGEMENT_BUTTON = 1029;
-constexpr int IDC_NOTES_BUTTON = 1030;
-// The notes field, the action dialog's fields.
-constexpr int IDC_NOTE = 1028;
-constexpr int IDC_ACTION_HOURS = 1027;
-constexpr int IDC_ACTION_TEXT = 1032;
-// The case management dialog's list of actions.
-constexpr int IDC_ACTION_LIST = 1030;
-// The lawyer sheet's first field on its first page.
-constexpr int IDC_LAWYER_LNAME = 1005;
 
 int g_failures = 0;
 std::vector<std::string> g_steps;
@@ -90,22 +74,22 @@ std::string Narrow(const std::wstring& text) {
 // back, the date the case was begun, the notes, a fixed fee of 500 with a payment of 200, and one
 // action.
 void FillNewCase(HWND editor) {
-    win::test::TypeText(Item(editor, IDC_LNAME), L"Lebedev");
-    win::test::TypeText(Item(editor, IDC_FNAME), L"Pavel");
-    win::test::TypeText(Item(editor, IDC_MNAME), L"Semenovich");
-    win::test::TypeText(Item(editor, IDC_ACT), L"Contract dispute");
-    win::test::TypeText(Item(editor, IDC_COURT), L"District court");
-    win::test::TypeText(Item(editor, IDC_JUDGE), L"Ivanova");
-    win::test::Click(Item(editor, IDC_COMPANY));
-    win::test::Click(Item(editor, IDC_COMPANY));
-    win::test::SetPickerChecked(Item(editor, IDC_BEGUN), true);
-    win::test::PickDate(Item(editor, IDC_BEGUN), 2005, 3, 14);
+    win::test::TypeText(Item(editor, IDC_EDITOR_LNAME), L"Lebedev");
+    win::test::TypeText(Item(editor, IDC_EDITOR_FNAME), L"Pavel");
+    win::test::TypeText(Item(editor, IDC_EDITOR_MNAME), L"Semenovich");
+    win::test::TypeText(Item(editor, IDC_EDITOR_ACT), L"Contract dispute");
+    win::test::TypeText(Item(editor, IDC_EDITOR_INVESTIGATOR), L"District court");
+    win::test::TypeText(Item(editor, IDC_EDITOR_JUDGE), L"Ivanova");
+    win::test::Click(Item(editor, IDC_EDITOR_COMPANY));
+    win::test::Click(Item(editor, IDC_EDITOR_COMPANY));
+    win::test::SetPickerChecked(Item(editor, IDC_EDITOR_DATE_ARRESTED), true);
+    win::test::PickDate(Item(editor, IDC_EDITOR_DATE_ARRESTED), 2005, 3, 14);
 
     OnNextDialog("notes", [](HWND notes) {
-        win::test::TypeText(Item(notes, IDC_NOTE), L"Phone 555-0100\r\nCall after ten");
+        win::test::TypeText(Item(notes, IDC_NOTES_TEXT), L"Phone 555-0100\r\nCall after ten");
         win::test::ClickDone(notes);
     });
-    win::test::Click(Item(editor, IDC_NOTES_BUTTON));
+    win::test::Click(Item(editor, IDC_EDITOR_NOTES));
 
     OnNextDialog("pays", [](HWND pays) {
         win::test::ChooseComboItem(Item(pays, IDC_PAYS_PAY_TYPE), 0); // a fixed sum
@@ -126,7 +110,7 @@ void FillNewCase(HWND editor) {
                   " paid, not 200.00");
         win::test::ClickDone(pays);
     });
-    win::test::Click(Item(editor, IDC_PAYS_BUTTON));
+    win::test::Click(Item(editor, IDC_EDITOR_PAYS));
 
     OnNextDialog("case management", [](HWND management) {
         OnNextDialog("action", [](HWND action) {
@@ -143,7 +127,7 @@ void FillNewCase(HWND editor) {
         win::test::ProcessEvents();
         win::test::ClickDone(management);
     });
-    win::test::Click(Item(editor, IDC_CASE_MANAGEMENT_BUTTON));
+    win::test::Click(Item(editor, IDC_EDITOR_CASE_MANAGEMENT));
     win::test::ClickDone(editor);
 }
 
@@ -160,8 +144,8 @@ void RunSession(HWND window) {
 
     // A double tap on the row edits the case again.
     OnNextDialog("editor on the case", [](HWND editor) {
-        Check(Text(Item(editor, IDC_LNAME)) == L"Lebedev", "the editor opened another case");
-        win::test::ReplaceText(Item(editor, IDC_JUDGE), L"Petrova");
+        Check(Text(Item(editor, IDC_EDITOR_LNAME)) == L"Lebedev", "the editor opened another case");
+        win::test::ReplaceText(Item(editor, IDC_EDITOR_JUDGE), L"Petrova");
         win::test::ClickDone(editor);
     });
     win::test::DoubleClickListRow(list, 0);

@@ -9,12 +9,6 @@ namespace {
 
 using win::test::MessageBoxSeen;
 
-constexpr int IDC_HOURS = 1027;
-constexpr int IDC_NOTE = 1028;
-constexpr int IDC_DATE = 1031;
-constexpr int IDC_ACTION = 1032;
-constexpr int IDC_BILLABLE = 1033;
-
 class ActionDialogTest : public CaseDialogsTest {
 protected:
     void SetUp() override {
@@ -29,7 +23,7 @@ protected:
     }
     static std::wstring ComboItem(HWND dialog, int index) {
         WCHAR text[100] = {};
-        SendDlgItemMessageW(dialog, IDC_ACTION, CB_GETLBTEXT, index,
+        SendDlgItemMessageW(dialog, IDC_ACTION_TEXT, CB_GETLBTEXT, index,
                             reinterpret_cast<LPARAM>(text));
         return text;
     }
@@ -41,13 +35,13 @@ TEST_F(ActionDialogTest, ShowsTheStoredActionWithoutChoosingAPreset) {
     const LONG id = AddAction(client_, ShortDate(2005, 3, 14).c_str(), L"court", false, 7);
     WorkDayRecord(db(), client_, id).set_note(L"first line\r\nsecond line");
     RunOn(id, [](HWND dialog) {
-        EXPECT_EQ(ShortDate(2005, 3, 14), PickerDate(dialog, IDC_DATE));
-        EXPECT_EQ(L"court", Text(dialog, IDC_ACTION));
+        EXPECT_EQ(ShortDate(2005, 3, 14), PickerDate(dialog, IDC_ACTION_DATE));
+        EXPECT_EQ(L"court", Text(dialog, IDC_ACTION_TEXT));
         // The field shows the stored text; no item is chosen by index, not even the equal one.
-        EXPECT_EQ(-1, SendDlgItemMessageW(dialog, IDC_ACTION, CB_GETCURSEL, 0, 0));
-        EXPECT_FALSE(Checked(dialog, IDC_BILLABLE));
-        EXPECT_EQ(L"7", Text(dialog, IDC_HOURS));
-        EXPECT_EQ(L"first line\r\nsecond line", Text(dialog, IDC_NOTE));
+        EXPECT_EQ(-1, SendDlgItemMessageW(dialog, IDC_ACTION_TEXT, CB_GETCURSEL, 0, 0));
+        EXPECT_FALSE(Checked(dialog, IDC_ACTION_BILLABLE));
+        EXPECT_EQ(L"7", Text(dialog, IDC_ACTION_HOURS));
+        EXPECT_EQ(L"first line\r\nsecond line", Text(dialog, IDC_ACTION_NOTE));
         win::test::ClickDone(dialog);
     });
 }
@@ -55,7 +49,7 @@ TEST_F(ActionDialogTest, ShowsTheStoredActionWithoutChoosingAPreset) {
 TEST_F(ActionDialogTest, OffersTheFourPresetsInOrderWithTheirBlanks) {
     const LONG id = AddAction(client_, Today().c_str(), L"");
     RunOn(id, [](HWND dialog) {
-        ASSERT_EQ(4, SendDlgItemMessageW(dialog, IDC_ACTION, CB_GETCOUNT, 0, 0));
+        ASSERT_EQ(4, SendDlgItemMessageW(dialog, IDC_ACTION_TEXT, CB_GETCOUNT, 0, 0));
         EXPECT_EQ(L"court", ComboItem(dialog, 0));
         EXPECT_EQ(L"case investigation ", ComboItem(dialog, 1));
         EXPECT_EQ(L"examination of the witness", ComboItem(dialog, 2));
@@ -67,14 +61,14 @@ TEST_F(ActionDialogTest, OffersTheFourPresetsInOrderWithTheirBlanks) {
 TEST_F(ActionDialogTest, StoresThePickedPresetWithItsTrailingBlankAndATypedTextAsTyped) {
     const LONG picked = AddAction(client_, Today().c_str(), L"");
     RunOn(picked, [](HWND dialog) {
-        win::test::ChooseComboItem(GetDlgItem(dialog, IDC_ACTION), 1);
+        win::test::ChooseComboItem(GetDlgItem(dialog, IDC_ACTION_TEXT), 1);
         win::test::ClickDone(dialog);
     });
     EXPECT_STREQ(L"case investigation ", WorkDayRecord(db(), client_, picked).get_action());
 
     const LONG typed = AddAction(client_, Today().c_str(), L"court");
     RunOn(typed, [](HWND dialog) {
-        win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION), L"phone call with the client");
+        win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_TEXT), L"phone call with the client");
         win::test::ClickMenuBarButton(dialog, IDOK);
     });
     EXPECT_STREQ(L"phone call with the client", WorkDayRecord(db(), client_, typed).get_action());
@@ -83,13 +77,13 @@ TEST_F(ActionDialogTest, StoresThePickedPresetWithItsTrailingBlankAndATypedTextA
 TEST_F(ActionDialogTest, OkWritesEveryField) {
     const LONG id = AddAction(client_, Today().c_str(), L"", true, 0);
     RunOn(id, [](HWND dialog) {
-        win::test::PickDate(GetDlgItem(dialog, IDC_DATE), 2004, 11, 30);
-        win::test::TypeText(GetDlgItem(dialog, IDC_ACTION), L"appeal");
-        win::test::Click(GetDlgItem(dialog, IDC_BILLABLE));
-        win::test::ReplaceText(GetDlgItem(dialog, IDC_HOURS), L"3");
-        win::test::TypeText(GetDlgItem(dialog, IDC_NOTE), L"to the regional court");
+        win::test::PickDate(GetDlgItem(dialog, IDC_ACTION_DATE), 2004, 11, 30);
+        win::test::TypeText(GetDlgItem(dialog, IDC_ACTION_TEXT), L"appeal");
+        win::test::Click(GetDlgItem(dialog, IDC_ACTION_BILLABLE));
+        win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_HOURS), L"3");
+        win::test::TypeText(GetDlgItem(dialog, IDC_ACTION_NOTE), L"to the regional court");
         win::test::PressKey(VK_RETURN);
-        win::test::TypeText(GetDlgItem(dialog, IDC_NOTE), L"in May");
+        win::test::TypeText(GetDlgItem(dialog, IDC_ACTION_NOTE), L"in May");
         win::test::ClickDone(dialog);
     });
     WorkDayRecord action(db(), client_, id);
@@ -114,7 +108,7 @@ class ActionHoursTest : public ActionDialogTest, public ::testing::WithParamInte
 TEST_P(ActionHoursTest, HoursAreStoredAsRead) {
     const LONG id = AddAction(client_, Today().c_str(), L"court", true, 99);
     RunOn(id, [](HWND dialog) {
-        win::test::ReplaceText(GetDlgItem(dialog, IDC_HOURS), GetParam().typed);
+        win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_HOURS), GetParam().typed);
         win::test::ClickDone(dialog);
     });
     EXPECT_EQ(GetParam().stored, WorkDayRecord(db(), client_, id).get_hours());
@@ -135,16 +129,16 @@ TEST_F(ActionDialogTest, UnreadableHoursKeepTheDialogOpenWithTheOtherFieldsWritt
         const LONG id = AddAction(client_, Today().c_str(), L"", true, 4);
         win::test::ClearMessageBoxesSeen();
         RunOn(id, [this, id, unreadable](HWND dialog) {
-            win::test::PickDate(GetDlgItem(dialog, IDC_DATE), 2003, 2, 1);
-            win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION), L"court");
-            win::test::TypeText(GetDlgItem(dialog, IDC_NOTE), L"n");
-            win::test::Click(GetDlgItem(dialog, IDC_BILLABLE));
-            win::test::ReplaceText(GetDlgItem(dialog, IDC_HOURS), unreadable);
-            win::test::Focus(GetDlgItem(dialog, IDC_NOTE));
+            win::test::PickDate(GetDlgItem(dialog, IDC_ACTION_DATE), 2003, 2, 1);
+            win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_TEXT), L"court");
+            win::test::TypeText(GetDlgItem(dialog, IDC_ACTION_NOTE), L"n");
+            win::test::Click(GetDlgItem(dialog, IDC_ACTION_BILLABLE));
+            win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_HOURS), unreadable);
+            win::test::Focus(GetDlgItem(dialog, IDC_ACTION_NOTE));
             win::test::ClickDone(dialog);
 
             EXPECT_EQ(dialog, win::test::TopDialog()) << "the dialog ended";
-            EXPECT_EQ(GetDlgItem(dialog, IDC_HOURS), GetFocus());
+            EXPECT_EQ(GetDlgItem(dialog, IDC_ACTION_HOURS), GetFocus());
             const auto boxes = win::test::MessageBoxesSeen();
             ASSERT_EQ(1u, boxes.size());
             EXPECT_EQ(L"Ошибка", boxes[0].caption);
@@ -157,7 +151,7 @@ TEST_F(ActionDialogTest, UnreadableHoursKeepTheDialogOpenWithTheOtherFieldsWritt
             EXPECT_EQ(4, stored.get_hours());
             EXPECT_NE(std::wstring::npos, std::wstring(stored.get_note()).find(L'n'));
 
-            win::test::ReplaceText(GetDlgItem(dialog, IDC_HOURS), L"6");
+            win::test::ReplaceText(GetDlgItem(dialog, IDC_ACTION_HOURS), L"6");
             win::test::ClickDone(dialog);
         });
         EXPECT_EQ(6, WorkDayRecord(db(), client_, id).get_hours());
@@ -167,13 +161,13 @@ TEST_F(ActionDialogTest, UnreadableHoursKeepTheDialogOpenWithTheOtherFieldsWritt
 TEST_F(ActionDialogTest, NoteStopsAt199CharactersAndActionTextIsCutTo69) {
     const LONG id = AddAction(client_, Today().c_str(), L"");
     RunOn(id, [](HWND dialog) {
-        win::test::TypeText(GetDlgItem(dialog, IDC_NOTE), std::wstring(210, L'n'));
-        EXPECT_EQ(199u, Text(dialog, IDC_NOTE).size());
+        win::test::TypeText(GetDlgItem(dialog, IDC_ACTION_NOTE), std::wstring(210, L'n'));
+        EXPECT_EQ(199u, Text(dialog, IDC_ACTION_NOTE).size());
         // The combo box keeps no limit of its own: a long text the user changed is cut when
         // it is saved (one set by message and left alone is kept whole).
-        SetDlgItemTextW(dialog, IDC_ACTION, std::wstring(81, L'a').c_str());
-        win::test::PressKey(VK_DELETE, GetDlgItem(dialog, IDC_ACTION));
-        EXPECT_EQ(80u, Text(dialog, IDC_ACTION).size());
+        SetDlgItemTextW(dialog, IDC_ACTION_TEXT, std::wstring(81, L'a').c_str());
+        win::test::PressKey(VK_DELETE, GetDlgItem(dialog, IDC_ACTION_TEXT));
+        EXPECT_EQ(80u, Text(dialog, IDC_ACTION_TEXT).size());
         win::test::ClickDone(dialog);
     });
     WorkDayRecord action(db(), client_, id);
@@ -188,10 +182,10 @@ TEST_F(ActionDialogTest, InputPanelFollowsTheTextFieldsOnly) {
     MessageRecorder::Seen().clear();
     RunOn(id, [](HWND dialog) {
         MessageRecorder::Attach(dialog);
-        win::test::Focus(GetDlgItem(dialog, IDC_DATE));
-        win::test::Focus(GetDlgItem(dialog, IDC_ACTION));
-        win::test::Focus(GetDlgItem(dialog, IDC_HOURS));
-        win::test::Focus(GetDlgItem(dialog, IDC_BILLABLE));
+        win::test::Focus(GetDlgItem(dialog, IDC_ACTION_DATE));
+        win::test::Focus(GetDlgItem(dialog, IDC_ACTION_TEXT));
+        win::test::Focus(GetDlgItem(dialog, IDC_ACTION_HOURS));
+        win::test::Focus(GetDlgItem(dialog, IDC_ACTION_BILLABLE));
         win::test::ClickDone(dialog);
     });
     const std::vector<std::string> expected = {

@@ -2,22 +2,13 @@
 // Delete on the row shown, and the remembered row shared by every opening of the dialog.
 #include "tests/support/another_program.h"
 #include "tests/ui/case_dialogs_fixture.h"
+#include "ui/action_dialog.h"
 #include "ui/case_management_dialog.h"
+#include "ui/resources.h"
 
 #include <functional>
 
 namespace {
-
-constexpr int IDC_ACTION_COUNT = 1028;
-constexpr int IDC_BILLABLE_DAY_COUNT = 1029;
-constexpr int IDC_ACTION_LIST = 1030;
-constexpr int IDC_ADD = 1002;
-constexpr int IDC_EDIT = 1003;
-constexpr int IDC_DELETE = 1004;
-// Controls of the Action dialog
-constexpr int IDC_ACTION_DATE = 1031;
-constexpr int IDC_ACTION_TEXT = 1032;
-constexpr int IDC_ACTION_BILLABLE = 1033;
 
 using Table = std::vector<std::vector<std::wstring>>;
 

@@ -8,37 +8,14 @@
 #include "tests/support/file_rows.h"
 #include "tests/support/short_busy_wait.h"
 #include "tests/ui/case_dialogs_fixture.h"
+#include "ui/action_dialog.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/pays_dialog.h"
+#include "ui/resources.h"
 
 #include <functional>
 
 namespace {
-
-enum : int {
-    IDC_LNAME = 1005,
-    IDC_FNAME = 1006,
-    IDC_MNAME = 1007,
-    IDC_ACT = 1008,
-    IDC_COMPANY = 1009,
-    IDC_INVESTIGATOR = 1014,
-    IDC_JUDGE = 1015,
-    IDC_DATE_ARRESTED = 1018,
-    IDC_DATE_DISCHARGED = 1019,
-    IDC_STATUS = 1020,
-    IDC_DATE_CASE = 1021,
-    IDC_PAYS = 1024,
-    IDC_COUNTS = 1028,
-    IDC_CASE_MANAGEMENT = 1029,
-    IDC_NOTES = 1030,
-    IDC_PAYMENT = 1031,
-    IDC_LNAME_LABEL = 1071,
-    IDC_FNAME_LABEL = 1072,
-    IDC_MNAME_LABEL = 1073,
-    // Case management and Action dialogs
-    IDC_ADD = 1002,
-    IDC_ACTION_BILLABLE = 1033,
-};
 
 class ClientEditorTest : public CaseDialogsTest {
 protected:
@@ -54,24 +31,25 @@ protected:
 TEST_F(ClientEditorTest, NewCaseShowsItsDefaults) {
     const LONG id = ClientRecord(db()).Id();
     RunOn(id, [](HWND editor) {
-        EXPECT_TRUE(Checked(editor, IDC_STATUS));
+        EXPECT_TRUE(Checked(editor, IDC_EDITOR_STATUS));
         bool isSet = false;
-        EXPECT_EQ(Today(), PickerDate(editor, IDC_DATE_CASE, &isSet));
+        EXPECT_EQ(Today(), PickerDate(editor, IDC_EDITOR_DATE_CASE, &isSet));
         EXPECT_TRUE(isSet);
-        for (int id : {IDC_LNAME, IDC_FNAME, IDC_MNAME, IDC_ACT, IDC_INVESTIGATOR, IDC_JUDGE})
+        for (int id : {IDC_EDITOR_LNAME, IDC_EDITOR_FNAME, IDC_EDITOR_MNAME, IDC_EDITOR_ACT,
+                       IDC_EDITOR_INVESTIGATOR, IDC_EDITOR_JUDGE})
             EXPECT_EQ(L"", Text(editor, id)) << id;
-        EXPECT_FALSE(Checked(editor, IDC_COMPANY));
-        EXPECT_EQ(L"Last name", Text(editor, IDC_LNAME_LABEL));
-        EXPECT_EQ(L"First name", Text(editor, IDC_FNAME_LABEL));
-        EXPECT_EQ(L"Middle name", Text(editor, IDC_MNAME_LABEL));
-        EXPECT_TRUE(Visible(editor, IDC_MNAME_LABEL));
-        EXPECT_TRUE(Visible(editor, IDC_MNAME));
-        for (int picker : {IDC_DATE_ARRESTED, IDC_DATE_DISCHARGED}) {
+        EXPECT_FALSE(Checked(editor, IDC_EDITOR_COMPANY));
+        EXPECT_EQ(L"Last name", Text(editor, IDC_EDITOR_LNAME_LABEL));
+        EXPECT_EQ(L"First name", Text(editor, IDC_EDITOR_FNAME_LABEL));
+        EXPECT_EQ(L"Middle name", Text(editor, IDC_EDITOR_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_EDITOR_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_EDITOR_MNAME));
+        for (int picker : {IDC_EDITOR_DATE_ARRESTED, IDC_EDITOR_DATE_DISCHARGED}) {
             EXPECT_EQ(Today(), PickerDate(editor, picker, &isSet)) << picker;
             EXPECT_FALSE(isSet) << picker;
         }
-        EXPECT_EQ(L"gratuitous", Text(editor, IDC_PAYMENT));
-        EXPECT_EQ(L"0 / 0", Text(editor, IDC_COUNTS));
+        EXPECT_EQ(L"gratuitous", Text(editor, IDC_EDITOR_PAYMENT));
+        EXPECT_EQ(L"0 / 0", Text(editor, IDC_EDITOR_COUNTS));
         win::test::ClickDone(editor);
     });
 }
@@ -79,14 +57,14 @@ TEST_F(ClientEditorTest, NewCaseShowsItsDefaults) {
 TEST_F(ClientEditorTest, OkSavesEveryField) {
     const LONG id = ClientRecord(db()).Id();
     RunOn(id, [](HWND editor) {
-        win::test::Click(GetDlgItem(editor, IDC_STATUS));
-        win::test::PickDate(GetDlgItem(editor, IDC_DATE_CASE), 2004, 6, 15);
-        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), L"Ivanov");
-        win::test::TypeText(GetDlgItem(editor, IDC_FNAME), L"Petr");
-        win::test::TypeText(GetDlgItem(editor, IDC_MNAME), L"Sergeevich");
-        win::test::TypeText(GetDlgItem(editor, IDC_ACT), L"Theft of a bicycle");
-        win::test::TypeText(GetDlgItem(editor, IDC_INVESTIGATOR), L"District court");
-        win::test::TypeText(GetDlgItem(editor, IDC_JUDGE), L"Orlova");
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_STATUS));
+        win::test::PickDate(GetDlgItem(editor, IDC_EDITOR_DATE_CASE), 2004, 6, 15);
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Ivanov");
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_FNAME), L"Petr");
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_MNAME), L"Sergeevich");
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_ACT), L"Theft of a bicycle");
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_INVESTIGATOR), L"District court");
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_JUDGE), L"Orlova");
         win::test::ClickMenuBarButton(editor, IDOK);
     });
     ClientRecord client(db(), id);
@@ -117,19 +95,19 @@ TEST_F(ClientEditorTest, ShowsAStoredCase) {
     AddAction(id, ShortDate(2003, 5, 2).c_str(), L"court", false);
     AddAction(id, ShortDate(2003, 5, 3).c_str(), L"court", true);
     RunOn(id, [](HWND editor) {
-        EXPECT_FALSE(Checked(editor, IDC_STATUS));
-        EXPECT_TRUE(Checked(editor, IDC_COMPANY));
-        EXPECT_EQ(L"Acme", Text(editor, IDC_LNAME));
-        EXPECT_EQ(L"Director", Text(editor, IDC_FNAME));
-        EXPECT_EQ(L"Contract dispute", Text(editor, IDC_ACT));
+        EXPECT_FALSE(Checked(editor, IDC_EDITOR_STATUS));
+        EXPECT_TRUE(Checked(editor, IDC_EDITOR_COMPANY));
+        EXPECT_EQ(L"Acme", Text(editor, IDC_EDITOR_LNAME));
+        EXPECT_EQ(L"Director", Text(editor, IDC_EDITOR_FNAME));
+        EXPECT_EQ(L"Contract dispute", Text(editor, IDC_EDITOR_ACT));
         bool isSet = false;
-        EXPECT_EQ(ShortDate(2003, 4, 5), PickerDate(editor, IDC_DATE_ARRESTED, &isSet));
+        EXPECT_EQ(ShortDate(2003, 4, 5), PickerDate(editor, IDC_EDITOR_DATE_ARRESTED, &isSet));
         EXPECT_TRUE(isSet);
-        EXPECT_EQ(ShortDate(2003, 9, 1), PickerDate(editor, IDC_DATE_DISCHARGED, &isSet));
+        EXPECT_EQ(ShortDate(2003, 9, 1), PickerDate(editor, IDC_EDITOR_DATE_DISCHARGED, &isSet));
         EXPECT_FALSE(isSet);
-        EXPECT_EQ(L"Orlova", Text(editor, IDC_JUDGE));
-        EXPECT_EQ(L"", Text(editor, IDC_PAYMENT)); // the minimum-wage arrangement
-        EXPECT_EQ(L"2 / 3", Text(editor, IDC_COUNTS));
+        EXPECT_EQ(L"Orlova", Text(editor, IDC_EDITOR_JUDGE));
+        EXPECT_EQ(L"", Text(editor, IDC_EDITOR_PAYMENT)); // the minimum-wage arrangement
+        EXPECT_EQ(L"2 / 3", Text(editor, IDC_EDITOR_COUNTS));
         win::test::ClickDone(editor);
     });
 }
@@ -155,7 +133,7 @@ TEST_F(ClientEditorTest, PaymentFieldFollowsTheArrangement) {
         if (c.paid > 0)
             PayRecord(db(), id).set_amount(c.paid);
         RunOn(id, [&c](HWND editor) {
-            EXPECT_EQ(c.shown, Text(editor, IDC_PAYMENT)) << c.payType << " " << c.paid;
+            EXPECT_EQ(c.shown, Text(editor, IDC_EDITOR_PAYMENT)) << c.payType << " " << c.paid;
             win::test::ClickDone(editor);
         });
     }
@@ -164,20 +142,20 @@ TEST_F(ClientEditorTest, PaymentFieldFollowsTheArrangement) {
 TEST_F(ClientEditorTest, CompanySwitchRelabelsAndHidesTheMiddleNameWhichIsStillSaved) {
     const LONG id = AddCase();
     RunOn(id, [](HWND editor) {
-        win::test::TypeText(GetDlgItem(editor, IDC_MNAME), L"Sergeevich");
-        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
-        EXPECT_EQ(L"Name company", Text(editor, IDC_LNAME_LABEL));
-        EXPECT_EQ(L"Custom", Text(editor, IDC_FNAME_LABEL));
-        EXPECT_FALSE(Visible(editor, IDC_MNAME_LABEL));
-        EXPECT_FALSE(Visible(editor, IDC_MNAME));
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_MNAME), L"Sergeevich");
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_COMPANY));
+        EXPECT_EQ(L"Name company", Text(editor, IDC_EDITOR_LNAME_LABEL));
+        EXPECT_EQ(L"Custom", Text(editor, IDC_EDITOR_FNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_EDITOR_MNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_EDITOR_MNAME));
 
-        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
-        EXPECT_EQ(L"Last name", Text(editor, IDC_LNAME_LABEL));
-        EXPECT_EQ(L"First name", Text(editor, IDC_FNAME_LABEL));
-        EXPECT_TRUE(Visible(editor, IDC_MNAME_LABEL));
-        EXPECT_TRUE(Visible(editor, IDC_MNAME));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_COMPANY));
+        EXPECT_EQ(L"Last name", Text(editor, IDC_EDITOR_LNAME_LABEL));
+        EXPECT_EQ(L"First name", Text(editor, IDC_EDITOR_FNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_EDITOR_MNAME_LABEL));
+        EXPECT_TRUE(Visible(editor, IDC_EDITOR_MNAME));
 
-        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_COMPANY));
         win::test::ClickDone(editor);
     });
     ClientRecord client(db(), id);
@@ -189,9 +167,9 @@ TEST_F(ClientEditorTest, CompanySwitchRelabelsAndHidesTheMiddleNameWhichIsStillS
 TEST_F(ClientEditorTest, CompanyCaseOpensWithTheCompanyLabels) {
     const LONG id = AddCase(L"Acme", L"", L"", true);
     RunOn(id, [](HWND editor) {
-        EXPECT_EQ(L"Name company", Text(editor, IDC_LNAME_LABEL));
-        EXPECT_EQ(L"Custom", Text(editor, IDC_FNAME_LABEL));
-        EXPECT_FALSE(Visible(editor, IDC_MNAME));
+        EXPECT_EQ(L"Name company", Text(editor, IDC_EDITOR_LNAME_LABEL));
+        EXPECT_EQ(L"Custom", Text(editor, IDC_EDITOR_FNAME_LABEL));
+        EXPECT_FALSE(Visible(editor, IDC_EDITOR_MNAME));
         win::test::ClickDone(editor);
     });
 }
@@ -200,8 +178,8 @@ TEST_F(ClientEditorTest, CompanyCaseOpensWithTheCompanyLabels) {
 TEST_F(ClientEditorTest, BegunAndEndedCheckBoxesStoreTheirFlagsAndADate) {
     const LONG id = AddCase();
     RunOn(id, [](HWND editor) {
-        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_ARRESTED), true);
-        win::test::PickDate(GetDlgItem(editor, IDC_DATE_ARRESTED), 2005, 1, 20);
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_EDITOR_DATE_ARRESTED), true);
+        win::test::PickDate(GetDlgItem(editor, IDC_EDITOR_DATE_ARRESTED), 2005, 1, 20);
         win::test::ClickDone(editor);
     });
     {
@@ -212,8 +190,8 @@ TEST_F(ClientEditorTest, BegunAndEndedCheckBoxesStoreTheirFlagsAndADate) {
         EXPECT_EQ(Today(), client.get_date_discharged());
     }
     RunOn(id, [](HWND editor) {
-        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_ARRESTED), false);
-        win::test::SetPickerChecked(GetDlgItem(editor, IDC_DATE_DISCHARGED), true);
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_EDITOR_DATE_ARRESTED), false);
+        win::test::SetPickerChecked(GetDlgItem(editor, IDC_EDITOR_DATE_DISCHARGED), true);
         win::test::ClickDone(editor);
     });
     ClientRecord client(db(), id);
@@ -244,7 +222,7 @@ TEST_F(ClientEditorTest, StoredDatesThatAreNoDateStayUnlessTheUserSetsThem) {
     EXPECT_EQ(stored("date_discharged"), "'2005-13-45'");
 
     RunOn(id, [](HWND editor) {
-        win::test::PickDate(GetDlgItem(editor, IDC_DATE_CASE), 2006, 3, 4);
+        win::test::PickDate(GetDlgItem(editor, IDC_EDITOR_DATE_CASE), 2006, 3, 4);
         win::test::ClickDone(editor);
     });
     EXPECT_EQ(stored("date_case"), "'2006-03-04'");
@@ -271,12 +249,12 @@ TEST_F(ClientEditorTest, TextsWithBytesThatAreNotUtf8StayByteForByte) {
 TEST_F(ClientEditorTest, NamesAreCutToTheirColumns) {
     const LONG id = AddCase();
     RunOn(id, [](HWND editor) {
-        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), std::wstring(45, L'l'));
-        EXPECT_EQ(39u, Text(editor, IDC_LNAME).size()); // typing stops at the limit
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), std::wstring(45, L'l'));
+        EXPECT_EQ(39u, Text(editor, IDC_EDITOR_LNAME).size()); // typing stops at the limit
         // The first name is a combo box: the limit does not reach it, the save cuts.
-        win::test::TypeText(GetDlgItem(editor, IDC_FNAME), std::wstring(45, L'f'));
-        win::test::TypeText(GetDlgItem(editor, IDC_ACT), std::wstring(75, L'a'));
-        EXPECT_EQ(69u, Text(editor, IDC_ACT).size());
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_FNAME), std::wstring(45, L'f'));
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_ACT), std::wstring(75, L'a'));
+        EXPECT_EQ(69u, Text(editor, IDC_EDITOR_ACT).size());
         win::test::ClickDone(editor);
     });
     ClientRecord client(db(), id);
@@ -290,8 +268,8 @@ TEST_F(ClientEditorTest, NamesAreCutToTheirColumns) {
 TEST_F(ClientEditorTest, CaseManagementButtonSavesFirstAndRefreshesTheCounts) {
     const LONG id = AddCase();
     RunOn(id, [this, id](HWND editor) {
-        win::test::TypeText(GetDlgItem(editor, IDC_LNAME), L"Petrova");
-        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Petrova");
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_COMPANY));
         win::test::OnNextDialog([this, id](HWND management) {
             ClientRecord stored(db(), id);
             EXPECT_STREQ(L"Petrova", stored.get_lname());
@@ -305,9 +283,9 @@ TEST_F(ClientEditorTest, CaseManagementButtonSavesFirstAndRefreshesTheCounts) {
             win::test::Click(GetDlgItem(management, IDC_ADD));
             win::test::ClickDone(management);
         });
-        win::test::Click(GetDlgItem(editor, IDC_CASE_MANAGEMENT));
-        EXPECT_EQ(L"1 / 2", Text(editor, IDC_COUNTS));
-        EXPECT_EQ(L"Petrova", Text(editor, IDC_LNAME));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_CASE_MANAGEMENT));
+        EXPECT_EQ(L"1 / 2", Text(editor, IDC_EDITOR_COUNTS));
+        EXPECT_EQ(L"Petrova", Text(editor, IDC_EDITOR_LNAME));
         win::test::ClickDone(editor);
     });
 }
@@ -318,16 +296,16 @@ TEST_F(ClientEditorTest, PaysButtonSavesFirstAndRefreshesThePaymentText) {
     const LONG id = AddCase();
     PayRecord(db(), id).set_amount(250);
     RunOn(id, [this, id](HWND editor) {
-        EXPECT_EQ(L"gratuitous", Text(editor, IDC_PAYMENT));
-        win::test::TypeText(GetDlgItem(editor, IDC_ACT), L"Fraud");
+        EXPECT_EQ(L"gratuitous", Text(editor, IDC_EDITOR_PAYMENT));
+        win::test::TypeText(GetDlgItem(editor, IDC_EDITOR_ACT), L"Fraud");
         win::test::OnNextDialog([this, id](HWND pays) {
             EXPECT_STREQ(L"Fraud", ClientRecord(db(), id).get_act());
             win::test::ChooseComboItem(GetDlgItem(pays, IDC_PAYS_PAY_TYPE), Fixed - 1);
             win::test::ReplaceText(GetDlgItem(pays, IDC_PAYS_RATE), L"250");
             win::test::ClickDone(pays);
         });
-        win::test::Click(GetDlgItem(editor, IDC_PAYS));
-        EXPECT_EQ(L"paid", Text(editor, IDC_PAYMENT));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_PAYS));
+        EXPECT_EQ(L"paid", Text(editor, IDC_EDITOR_PAYMENT));
         win::test::ClickDone(editor);
     });
     EXPECT_EQ(Fixed, ClientRecord(db(), id).get_pay_type());
@@ -340,9 +318,9 @@ TEST_F(ClientEditorTest, CommandsTheEditorReceives) {
     MessageRecorder::Seen().clear();
     RunOn(id, [](HWND editor) {
         MessageRecorder::Attach(editor);
-        win::test::Focus(GetDlgItem(editor, IDC_LNAME));
-        win::test::Focus(GetDlgItem(editor, IDC_FNAME));
-        win::test::Click(GetDlgItem(editor, IDC_COMPANY));
+        win::test::Focus(GetDlgItem(editor, IDC_EDITOR_LNAME));
+        win::test::Focus(GetDlgItem(editor, IDC_EDITOR_FNAME));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_COMPANY));
         win::test::ClickDone(editor);
     });
     const std::vector<std::string> expected = {
@@ -367,15 +345,17 @@ TEST_F(ClientEditorTest, OkOnAHeldFileNamesTheFieldsTheUserChanged) {
     const Case cases[] = {
         {"nothing changed", [](HWND) {}, nullptr},
         {"last name",
-         [](HWND editor) { win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth"); },
+         [](HWND editor) {
+             win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Smyth");
+         },
          "The field \"lname\" of Client 0 was not saved"},
         {"last name and judge",
          [](HWND editor) {
-             win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth");
-             win::test::ReplaceText(GetDlgItem(editor, IDC_JUDGE), L"Judge Dredd");
+             win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Smyth");
+             win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_JUDGE), L"Judge Dredd");
          },
          "The fields \"lname\" and \"judge\" of Client 0 were not saved"},
-        {"status", [](HWND editor) { win::test::Click(GetDlgItem(editor, IDC_STATUS)); },
+        {"status", [](HWND editor) { win::test::Click(GetDlgItem(editor, IDC_EDITOR_STATUS)); },
          "The field \"status\" of Client 0 was not saved"},
     };
     const std::string path = folder_.File("vadex.cdb");
@@ -410,12 +390,12 @@ TEST_F(ClientEditorTest, OkAfterAnotherProgramReplacedTheCaseWritesNothingAndSay
     win::test::ClearMessageBoxesSeen();
     RunOn(id, [&](HWND editor) {
         win::test::OnNextDialog([](HWND pays) { win::test::ClickDone(pays); });
-        win::test::Click(GetDlgItem(editor, IDC_PAYS));
+        win::test::Click(GetDlgItem(editor, IDC_EDITOR_PAYS));
         ExecFile(path, "delete from Client where id_client = " + std::to_string(id) +
                            "; insert into Client (id_client, lname) values (7, 'Other')");
         ASSERT_EQ("7", QueryFile(path, "select id_client from Client where rowid = 1"));
         replaced = FileRows(path, {"Client"});
-        win::test::ReplaceText(GetDlgItem(editor, IDC_LNAME), L"Smyth");
+        win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Smyth");
         win::test::ClickDone(editor);
     });
     EXPECT_EQ(replaced, FileRows(path, {"Client"}));

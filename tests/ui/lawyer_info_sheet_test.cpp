@@ -16,24 +16,24 @@ struct Field {
 };
 // Every edit of the sheet with its column, the hidden ones included.
 const Field kFields[] = {
-    {0, 1005, L"lname", &LawyerInfoRecord::set_lname, 39},
-    {0, 1006, L"fname", &LawyerInfoRecord::set_fname, 39},
-    {0, 1007, L"mname", &LawyerInfoRecord::set_mname, 39},
-    {0, 1042, L"certificate", &LawyerInfoRecord::set_certificate, 19},
-    {0, 1009, L"reg_n", &LawyerInfoRecord::set_reg_n, 19},
-    {0, 1010, L"the_bar", &LawyerInfoRecord::set_the_bar, 69},
-    {1, 1063, L"countr", &LawyerInfoRecord::set_countr, 39},
-    {1, 1064, L"state", &LawyerInfoRecord::set_state, 39},
-    {1, 1065, L"region", &LawyerInfoRecord::set_region, 39},
-    {1, 1067, L"city", &LawyerInfoRecord::set_city, 39},
-    {1, 1068, L"street", &LawyerInfoRecord::set_street, 39},
-    {1, 1069, L"house", &LawyerInfoRecord::set_house, 19},
-    {1, 1070, L"build", &LawyerInfoRecord::set_build, 19},
-    {1, 1071, L"flat", &LawyerInfoRecord::set_flat, 19},
-    {2, 1069, L"home_phone", &LawyerInfoRecord::set_home_phone, 39},
-    {2, 1070, L"work_phone", &LawyerInfoRecord::set_work_phone, 39},
+    {0, IDC_LAWYER_LNAME, L"lname", &LawyerInfoRecord::set_lname, 39},
+    {0, IDC_LAWYER_FNAME, L"fname", &LawyerInfoRecord::set_fname, 39},
+    {0, IDC_LAWYER_MNAME, L"mname", &LawyerInfoRecord::set_mname, 39},
+    {0, IDC_LAWYER_CERTIFICATE, L"certificate", &LawyerInfoRecord::set_certificate, 19},
+    {0, IDC_LAWYER_REG_N, L"reg_n", &LawyerInfoRecord::set_reg_n, 19},
+    {0, IDC_LAWYER_THE_BAR, L"the_bar", &LawyerInfoRecord::set_the_bar, 69},
+    {1, IDC_LAWYER_COUNTR, L"countr", &LawyerInfoRecord::set_countr, 39},
+    {1, IDC_LAWYER_STATE, L"state", &LawyerInfoRecord::set_state, 39},
+    {1, IDC_LAWYER_REGION, L"region", &LawyerInfoRecord::set_region, 39},
+    {1, IDC_LAWYER_CITY, L"city", &LawyerInfoRecord::set_city, 39},
+    {1, IDC_LAWYER_STREET, L"street", &LawyerInfoRecord::set_street, 39},
+    {1, IDC_LAWYER_HOUSE, L"house", &LawyerInfoRecord::set_house, 19},
+    {1, IDC_LAWYER_BUILD, L"build", &LawyerInfoRecord::set_build, 19},
+    {1, IDC_LAWYER_FLAT, L"flat", &LawyerInfoRecord::set_flat, 19},
+    {2, IDC_LAWYER_HOME_PHONE, L"home_phone", &LawyerInfoRecord::set_home_phone, 39},
+    {2, IDC_LAWYER_WORK_PHONE, L"work_phone", &LawyerInfoRecord::set_work_phone, 39},
 };
-const int kHiddenIds[] = {1064, 1069, 1070, 1071};
+const int kHiddenIds[] = {IDC_LAWYER_STATE, IDC_LAWYER_HOUSE, IDC_LAWYER_BUILD, IDC_LAWYER_FLAT};
 
 class LawyerInfoSheetTest : public MoneyDialogsTest {
 protected:
@@ -79,8 +79,8 @@ TEST_F(LawyerInfoSheetTest, NewDatabaseShowsThreeEmptyPages) {
 TEST_F(LawyerInfoSheetTest, NameFieldsGoToTheColumnsByPosition) {
     Run([](HWND sheet) {
         HWND page = ShowPage(sheet, 0);
-        win::test::TypeText(GetDlgItem(page, 1005), L"Ivan");
-        win::test::TypeText(GetDlgItem(page, 1007), L"Petrov");
+        win::test::TypeText(GetDlgItem(page, IDC_LAWYER_LNAME), L"Ivan");
+        win::test::TypeText(GetDlgItem(page, IDC_LAWYER_MNAME), L"Petrov");
         win::test::ClickDone(sheet);
     });
     EXPECT_EQ(L"Ivan", Column(L"lname")); // the field labelled "First name"
@@ -88,8 +88,8 @@ TEST_F(LawyerInfoSheetTest, NameFieldsGoToTheColumnsByPosition) {
     EXPECT_EQ(L"Petrov", Column(L"mname")); // the field labelled "Last name"
     Run([](HWND sheet) {
         HWND page = ShowPage(sheet, 0);
-        EXPECT_EQ(L"Ivan", Text(page, 1005));
-        EXPECT_EQ(L"Petrov", Text(page, 1007));
+        EXPECT_EQ(L"Ivan", Text(page, IDC_LAWYER_LNAME));
+        EXPECT_EQ(L"Petrov", Text(page, IDC_LAWYER_MNAME));
         win::test::ClickMenuBarButton(sheet, IDOK);
     });
 }
@@ -98,7 +98,7 @@ TEST_F(LawyerInfoSheetTest, OnlyPagesThatWereShownWriteOnOk) {
     StoreEveryColumn(L"stored");
     Run([&](HWND sheet) {
         HWND address = ShowPage(sheet, 1);
-        win::test::ReplaceText(GetDlgItem(address, 1063), L"Latvia");
+        win::test::ReplaceText(GetDlgItem(address, IDC_LAWYER_COUNTR), L"Latvia");
         // Changed behind the sheet's back: a page that writes on OK puts back what
         // it shows.
         StoreEveryColumn(L"behind");
@@ -108,7 +108,7 @@ TEST_F(LawyerInfoSheetTest, OnlyPagesThatWereShownWriteOnOk) {
         SCOPED_TRACE(std::string(field.column, field.column + std::wcslen(field.column)));
         std::wstring expected =
             std::wstring(field.column) + (field.page == 2 ? L" behind" : L" stored");
-        if (field.id == 1063 && field.page == 1)
+        if (field.id == IDC_LAWYER_COUNTR && field.page == 1)
             expected = L"Latvia";
         EXPECT_EQ(expected, Column(field.column));
     }
@@ -128,7 +128,7 @@ TEST_F(LawyerInfoSheetTest, HiddenAddressFieldsPassThroughUnchanged) {
             HWND address = ShowPage(sheet, 1);
             for (int id : kHiddenIds)
                 EXPECT_FALSE(Visible(address, id)) << id;
-            win::test::ReplaceText(GetDlgItem(address, 1067), L"Riga");
+            win::test::ReplaceText(GetDlgItem(address, IDC_LAWYER_CITY), L"Riga");
             Snapshot("lawyer-address");
             win::test::ClickDone(sheet);
         });
@@ -153,7 +153,8 @@ TEST_F(LawyerInfoSheetTest, EachFieldTakesAsManyCharactersAsItsColumnAllows) {
     });
     for (const Field& field : kFields) {
         SCOPED_TRACE(std::string(field.column, field.column + std::wcslen(field.column)));
-        const bool hidden = field.page == 1 && (field.id == 1064 || field.id >= 1069);
+        const bool hidden =
+            field.page == 1 && (field.id == IDC_LAWYER_STATE || field.id >= IDC_LAWYER_HOUSE);
         EXPECT_EQ(hidden ? 0u : field.limit, Column(field.column).size());
     }
 }

@@ -3,12 +3,9 @@
 #include "model/lawyer_info_record.h"
 #include "tests/ui/case_dialogs_fixture.h"
 #include "ui/client_editor_dialog.h"
+#include "ui/notes_dialog.h"
 
 namespace {
-
-constexpr int IDC_EDITOR_LNAME = 1005;
-constexpr int IDC_EDITOR_NOTES = 1030;
-constexpr int IDC_NOTE = 1028;
 
 using NotesTest = CaseDialogsTest;
 
@@ -21,10 +18,10 @@ TEST_F(NotesTest, NoteIsWrittenWhenTheNotesDialogIsLeftAndKeepsItsLineBreaks) {
         win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Smythe");
         win::test::OnNextDialog([](HWND notes) {
             EXPECT_EQ(L"Notes", win::test::ProgramWindowTitle());
-            EXPECT_EQ(L"tel. 555-0100", Text(notes, IDC_NOTE));
-            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), L", evenings");
+            EXPECT_EQ(L"tel. 555-0100", Text(notes, IDC_NOTES_TEXT));
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTES_TEXT), L", evenings");
             win::test::PressKey(VK_RETURN);
-            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), L"Lenina 5");
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTES_TEXT), L"Lenina 5");
             win::test::ClickDone(notes);
         });
         win::test::Click(GetDlgItem(editor, IDC_EDITOR_NOTES));
@@ -51,8 +48,8 @@ TEST_F(NotesTest, NoteStopsAt199Characters) {
     LawyerInfoRecord lawyer(db());
     win::test::OnNextDialog([](HWND editor) {
         win::test::OnNextDialog([](HWND notes) {
-            win::test::TypeText(GetDlgItem(notes, IDC_NOTE), std::wstring(205, L'x'));
-            EXPECT_EQ(199u, Text(notes, IDC_NOTE).size());
+            win::test::TypeText(GetDlgItem(notes, IDC_NOTES_TEXT), std::wstring(205, L'x'));
+            EXPECT_EQ(199u, Text(notes, IDC_NOTES_TEXT).size());
             win::test::ClickMenuBarButton(notes, IDOK);
         });
         win::test::Click(GetDlgItem(editor, IDC_EDITOR_NOTES));
@@ -70,7 +67,7 @@ TEST_F(NotesTest, TheNoteIsTypedAndLeftWithTheKeyboardAlone) {
     LawyerInfoRecord lawyer(db());
     win::test::OnNextDialog([](HWND editor) {
         win::test::OnNextDialog([](HWND notes) {
-            HWND note = GetDlgItem(notes, IDC_NOTE);
+            HWND note = GetDlgItem(notes, IDC_NOTES_TEXT);
             win::test::TypeText(note, L"first");
             win::test::PressKey(VK_RETURN);
             win::test::TypeText(note, L"second");
@@ -79,7 +76,7 @@ TEST_F(NotesTest, TheNoteIsTypedAndLeftWithTheKeyboardAlone) {
             win::test::Focus(note);
             win::test::PressKey(VK_TAB, nullptr, true);
             EXPECT_NE(note, GetFocus());
-            EXPECT_EQ(L"first\r\nsecond", Text(notes, IDC_NOTE));
+            EXPECT_EQ(L"first\r\nsecond", Text(notes, IDC_NOTES_TEXT));
             win::test::PressKey(VK_ESCAPE, note);
             EndDialog(notes, 0); // left open by Escape, it would end here without writing
         });

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int IDC_ACTION_HOURS = 1027;
-constexpr int IDC_ACTION_TEXT = 1032;
-constexpr int IDC_LAWYER_LNAME = 1005;
-constexpr int IDC_LAWYER_FNAME = 1006;
-
 using OkOnAHeldFile = MoneyDialogsTest;
 
 TEST_F(OkOnAHeldFile, EachDialogNamesTheFieldsTheUserChanged) {
