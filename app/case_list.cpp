@@ -30,7 +30,7 @@ SHACTIVATEINFO g_shellState{};
 constexpr UINT_PTR kReadAheadTimer = 1;
 constexpr UINT kReadAheadPauseMs = 50;
 
-// The window's model lives from WM_INITDIALOG until the window closes, kept with the window.
+// The window's model lives from WM_INITDIALOG until the window is destroyed, kept with it.
 CaseListModel* ModelOf(HWND window) {
     return reinterpret_cast<CaseListModel*>(GetWindowLongW(window, DWL_USER));
 }
