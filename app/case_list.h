@@ -2,14 +2,11 @@
 // description, state and payment, with the commands that add, edit and delete cases.
 #pragma once
 
+#include "app/case_list_model.h"
 #include "platform/win/windows.h"
-
-#include <string>
 
 // The list of cases; Add, Edit and Delete are in ui/resources.h.
 constexpr int IDC_CASE_LIST = 1001;
-
-class ClientRecord;
 
 // The window's dialog procedure, run by start-up on template 104.
 INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -18,11 +15,6 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 void FillCaseList(HWND list);
 // Edit and Delete are enabled while a row is selected; Add always is.
 void UpdateCaseButtons(HWND window);
-// How many slices of walks over every case the list has read for its order and find; for tests.
-int CaseKeyWalkSlices();
-
-// The five texts of a case's row: date, client, case, state and payment, read in this order.
-struct CaseRowTexts {
-    std::wstring date, client, act, state, payment;
-};
-void ReadCaseRow(ClientRecord& client, CaseRowTexts& row);
+// How many slices of walks over every case the list window has read for its order and find;
+// for tests.
+int CaseKeyWalkSlices(HWND window);

@@ -481,13 +481,13 @@ TEST_F(CaseFindSortTest, ARefillAfterTheUsersChangeReadsTheChangedCaseAlone) {
             SCOPED_TRACE(change.name);
             Pause();
             ASSERT_EQ(ByClientInFile(NamesInFile()), Shown(window));
-            const int slices = CaseKeyWalkSlices();
+            const int slices = CaseKeyWalkSlices(window);
             change.make(window);
             EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
             if (change.byAnotherProgramToo)
-                EXPECT_LT(slices, CaseKeyWalkSlices());
+                EXPECT_LT(slices, CaseKeyWalkSlices(window));
             else
-                EXPECT_EQ(slices, CaseKeyWalkSlices());
+                EXPECT_EQ(slices, CaseKeyWalkSlices(window));
         }
     });
 }

@@ -1,0 +1,421 @@
+#include "app/case_list_model.h"
+
+#include "model/client_record.h"
+#include "model/payment_text.h"
+#include "storage/client_list.h"
+#include "ui/dialog_helpers.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kCompanyNameShown = 10;
+
+// A company shows at most ten characters of its first field and its name; a person the last
+// name and the initials, the text ending at the first missing initial ("L " without a first
+// name, "L P. " without a middle name). Appended to text.
+template <class Client> void AppendClientText(Client& client, std::wstring& text) {
+    if (client.get_juvenile()) {
+        const std::wstring first = client.get_fname(); // a text lives until the next read
+        text.append(first, 0, kCompanyNameShown);
+        text += L' ';
+        text += client.get_lname();
+        return;
+    }
+    text += client.get_lname();
+    text += L' ';
+    const WCHAR firstInitial = client.get_fname()[0];
+    if (firstInitial == L'\0')
+        return;
+    text += firstInitial;
+    text += L". ";
+    const WCHAR middleInitial = client.get_mname()[0];
+    if (middleInitial == L'\0')
+        return;
+    text += middleInitial;
+    text += L'.';
+}
+
+template <class Client> std::wstring ClientText(Client& client) {
+    std::wstring text;
+    AppendClientText(client, text);
+    return text;
+}
+
+// The kept texts are bounded: beyond a few screens they are dropped and read again when shown
+// again.
+constexpr std::size_t kKeptRows = 512;
+
+// A row's names, each read once for the client text and for find; the strings keep their
+// memory from row to row.
+struct RowNames {
+    std::wstring lname;
+    std::wstring fname;
+    std::wstring mname;
+    bool juvenile = false;
+    void Read(ClientRows& rows) {
+        lname = rows.get_lname();
+        fname = rows.get_fname();
+        mname = rows.get_mname();
+        juvenile = rows.get_juvenile();
+    }
+    bool get_juvenile() const { return juvenile; }
+    LPCWSTR get_lname() const { return lname.c_str(); }
+    LPCWSTR get_fname() const { return fname.c_str(); }
+    LPCWSTR get_mname() const { return mname.c_str(); }
+};
+
+// Reads up to count more rows of the walk; true at its end. What find looks in holds the
+// client text, the case text and the names, folded together: folding goes character by
+// character, so the parts fold as they would apart.
+bool ReadKeyRows(const CasePlaces& places, ClientRows& rows, RowNames& names, CaseKeys& keys,
+                 std::size_t count) {
+    std::wstring& texts = keys.Texts();
+    for (; count > 0 && !rows.IsEOF(); rows.MoveNext(), --count) {
+        const std::int64_t place = places.Find(rows.Id());
+        if (place < 0)
+            continue;
+        names.Read(rows);
+        const std::size_t start = texts.size();
+        AppendClientText(names, texts);
+        const std::size_t clientLength = texts.size() - start;
+        texts += L'\n';
+        texts += rows.get_act();
+        const std::size_t actLength = texts.size() - start - clientLength - 1;
+        for (const std::wstring* name : {&names.lname, &names.fname, &names.mname}) {
+            texts += L'\n';
+            texts += *name;
+        }
+        keys.Add(static_cast<std::size_t>(place), start, clientLength, actLength,
+                 rows.get_status());
+    }
+    return rows.IsEOF();
+}
+
+// Slices of the read ahead: a few ms each.
+constexpr std::size_t kReadAheadSlice = 2000;     // rows
+constexpr std::size_t kRankReadAheadSlice = 2000; // cases
+
+} // namespace
+
+void ReadCaseRow(ClientRecord& client, CaseRowTexts& row) {
+    row.date = client.get_date_case();
+    row.client = ClientText(client);
+    row.act = client.get_act();
+    row.state = client.get_status() ? L"in work" : L"";
+    row.payment = CasePaymentText(client);
+}
+
+// What find and the order read of every listed case, in one walk over the rows that may be
+// cut into slices. It holds while the file's change count stays as it was when the walk began.
+struct CaseListModel::KeyRead {
+    explicit KeyRead(Database* database) : rows(database) {}
+    ClientRows rows;
+    RowNames names;
+    CaseKeys keys;
+    std::int64_t changeCount = 0;
+};
+
+// Every listed case's payment rank, from one statement over all cases read like the texts.
+struct CaseListModel::RankRead {
+    explicit RankRead(Database* database) : walk(database) {}
+    PaymentStatusWalk walk;
+    std::vector<int> ranks;
+    std::int64_t changeCount = 0;
+};
+
+// The keys of the refill before, with the cases they belong to.
+struct CaseListModel::KeptKeys {
+    CaseKeys keys;
+    bool withRanks = false;
+    std::vector<LONG> listed;
+    LONG changed = 0;
+    std::int64_t outsideCount = 0; // when the keys were last known to be as the file
+};
+
+CaseListModel::CaseListModel(Database* database) : database_(database) {}
+
+CaseListModel::~CaseListModel() {
+    StopKeyRead();
+    StopRankRead();
+}
+
+std::optional<LONG> CaseListModel::CaseOnRow(int row) const {
+    const int place = order_.CaseAt(row);
+    if (place < 0)
+        return std::nullopt;
+    return listed_[static_cast<std::size_t>(place)];
+}
+
+int CaseListModel::RowOfCase(std::optional<LONG> id) const {
+    if (!id)
+        return -1;
+    const auto found = std::find(listed_.begin(), listed_.end(), *id);
+    return found == listed_.end() ? -1 : order_.RowOf(static_cast<int>(found - listed_.begin()));
+}
+
+std::optional<LONG> CaseListModel::FollowedCase(int rememberedRow) const {
+    const std::optional<LONG> shown = CaseOnRow(rememberedRow);
+    return shown ? shown : hiddenCase_;
+}
+
+const CaseRowTexts* CaseListModel::ShownRow(int row) {
+    const std::optional<LONG> id = CaseOnRow(row);
+    if (!id)
+        return nullptr;
+    const auto found = shownRows_.find(row);
+    if (found != shownRows_.end())
+        return &found->second;
+    if (shownRows_.size() >= kKeptRows)
+        shownRows_.clear();
+    ClientRecord client(database_, *id);
+    CaseRowTexts& texts = shownRows_[row];
+    ReadCaseRow(client, texts);
+    return &texts;
+}
+
+// The walk reads the ids alone; each row's texts follow when the list shows them.
+int CaseListModel::Refill(std::optional<LONG> followed) {
+    StopKeyRead();
+    StopRankRead();
+    std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
+    listed_.clear();
+    places_ = {};
+    shownRows_.clear();
+    ClientList cases(database_);
+    cases.Open();
+    for (; !cases.IsEOF(); cases.MoveNext())
+        listed_.push_back(cases.Current()->Id());
+    cases.Close();
+    order_.Reset(listed_.size());
+    if (kept)
+        KeepKeys(std::move(*kept));
+    if (order_.Listed())
+        return -1;
+    ReadCaseKeys();
+    order_.Arrange();
+    const int row = RowOfCase(followed);
+    if (row >= 0)
+        hiddenCase_.reset();
+    return row;
+}
+
+int CaseListModel::SortBy(int column, bool down, std::optional<LONG> followed) {
+    if (column == kPayColumn)
+        rankReadAheadWanted_ = true;
+    order_.SortBy(column, down);
+    return Rearrange(followed);
+}
+
+int CaseListModel::Find(const std::wstring& text, std::optional<LONG> followed) {
+    order_.Find(text);
+    return Rearrange(followed);
+}
+
+void CaseListModel::ClearFind() {
+    order_.Find(L"");
+    hiddenCase_.reset();
+}
+
+int CaseListModel::Rearrange(std::optional<LONG> followed) {
+    readAheadWanted_ = true;
+    ReadCaseKeys();
+    order_.Arrange();
+    shownRows_.clear();
+    const int row = RowOfCase(followed);
+    hiddenCase_ = row < 0 ? followed : std::nullopt;
+    return row;
+}
+
+const CasePlaces& CaseListModel::ListedPlaces() {
+    if (places_.Empty() && !listed_.empty())
+        places_.Assign(listed_);
+    return places_;
+}
+
+void CaseListModel::StartKeyRead() {
+    keyRead_ = std::make_unique<KeyRead>(database_);
+    keyRead_->changeCount = database_->ChangeCount();
+    keyRead_->keys = CaseKeys(listed_.size());
+    keyRead_->rows.Open();
+}
+
+void CaseListModel::StopKeyRead() {
+    if (keyRead_)
+        keyRead_->rows.Close();
+    keyRead_.reset();
+}
+
+bool CaseListModel::ReadKeyRows(std::size_t count) {
+    ++keyWalks_;
+    return ::ReadKeyRows(ListedPlaces(), keyRead_->rows, keyRead_->names, keyRead_->keys, count);
+}
+
+// Hands the keys of a finished walk to the order; false when the file changed since the walk
+// began (unless taken anyway), and the walk is dropped.
+bool CaseListModel::FinishKeyRead(bool anyway) {
+    const bool current = anyway || keyRead_->changeCount == database_->ChangeCount();
+    if (current) {
+        order_.SetKeys(std::move(keyRead_->keys), false);
+        keysChangeCount_ = keyRead_->changeCount;
+    }
+    StopKeyRead();
+    return current;
+}
+
+void CaseListModel::StartRankRead() {
+    rankRead_ = std::make_unique<RankRead>(database_);
+    rankRead_->changeCount = database_->ChangeCount();
+    rankRead_->ranks.assign(listed_.size(), -1);
+    rankRead_->walk.Open();
+}
+
+void CaseListModel::StopRankRead() {
+    if (rankRead_)
+        rankRead_->walk.Close();
+    rankRead_.reset();
+}
+
+// Reads up to count more cases of the walk; true at its end.
+bool CaseListModel::ReadRankRows(std::size_t count) {
+    const auto& places = ListedPlaces();
+    PaymentStatusWalk& walk = rankRead_->walk;
+    for (; count > 0 && !walk.IsEOF(); walk.MoveNext(), --count) {
+        const CasePaymentStatus status = walk.Current();
+        const std::int64_t place = places.Find(status.id);
+        if (place >= 0)
+            rankRead_->ranks[static_cast<std::size_t>(place)] =
+                PaymentRank(status.payType, status.status);
+    }
+    return walk.IsEOF();
+}
+
+// Hands the ranks of a finished walk to the order, as FinishKeyRead hands the keys. A case the
+// walk did not meet has its rank read alone.
+bool CaseListModel::FinishRankRead(bool anyway) {
+    const bool current = anyway || rankRead_->changeCount == database_->ChangeCount();
+    if (current) {
+        std::vector<int>& ranks = rankRead_->ranks;
+        for (std::size_t i = 0; i < ranks.size(); ++i)
+            if (ranks[i] < 0) {
+                ClientRecord client(database_, listed_[i]);
+                ranks[i] = CasePaymentRank(client);
+            }
+        order_.SetPayRanks(ranks);
+    }
+    StopRankRead();
+    return current;
+}
+
+// A slice of the reading each time the loop is idle: the keys, the payment ranks once the user
+// has sorted by payment, then the order of one more column, until nothing is left. Keys that
+// the file's changes overtook are left for the next tap or key to read again.
+bool CaseListModel::ReadAheadSlice() {
+    if (listed_.empty()) {
+        StopKeyRead();
+        StopRankRead();
+        return false;
+    }
+    if (!order_.HasTexts()) {
+        if (!keyRead_)
+            StartKeyRead();
+        if (ReadKeyRows(kReadAheadSlice))
+            FinishKeyRead();
+        return true;
+    }
+    const bool current = keysChangeCount_ == database_->ChangeCount();
+    if (current && rankReadAheadWanted_ && !order_.HasPayRanks()) {
+        if (!rankRead_)
+            StartRankRead();
+        if (ReadRankRows(kRankReadAheadSlice))
+            FinishRankRead();
+        return true;
+    }
+    if (!current || !order_.SortAhead()) {
+        StopRankRead();
+        return false;
+    }
+    return true;
+}
+
+// The case that an edit, an add or a delete of the list is about to change, noted while the
+// keys are as the file is: the refill after it keeps every other case's keys, read again only
+// when something outside this program (another program, a restore) changed the file meanwhile.
+// The editor writes only its own case's rows (and the lawyer's, which no key holds).
+void CaseListModel::NoteCaseChange() {
+    caseChange_.reset();
+    if (order_.HasTexts() && keysChangeCount_ == database_->ChangeCount())
+        caseChange_ = CaseChange{std::nullopt, database_->OutsideChangeCount()};
+}
+
+void CaseListModel::NoteChangedCase(LONG id) {
+    if (caseChange_)
+        caseChange_->id = id;
+}
+
+std::optional<CaseListModel::KeptKeys> CaseListModel::TakeKeysBeforeRefill() {
+    std::optional<CaseChange> change = std::exchange(caseChange_, std::nullopt);
+    if (!change || !change->id || !order_.HasTexts())
+        return std::nullopt;
+    KeptKeys kept;
+    kept.keys = order_.TakeKeys(kept.withRanks);
+    kept.listed = listed_;
+    kept.changed = *change->id;
+    kept.outsideCount = change->outsideCount;
+    return kept;
+}
+
+// Gives the order the kept keys at the cases' new places and the changed case's read again;
+// nothing when a listed case has no kept key or the file changed from outside after all.
+void CaseListModel::KeepKeys(KeptKeys kept) {
+    CasePlaces before;
+    before.Assign(kept.listed);
+    std::vector<std::int64_t> oldPlaces(listed_.size());
+    for (std::size_t place = 0; place < listed_.size(); ++place) {
+        const LONG id = listed_[place];
+        oldPlaces[place] = id == kept.changed ? -1 : before.Find(id);
+        if (oldPlaces[place] < 0 && id != kept.changed)
+            return;
+    }
+    const std::int64_t count = database_->ChangeCount();
+    if (database_->OutsideChangeCount() != kept.outsideCount)
+        return;
+    CaseKeys keys = std::move(kept.keys).Rearranged(oldPlaces);
+    ClientRows rows(database_);
+    RowNames names;
+    rows.OpenCase(kept.changed);
+    ::ReadKeyRows(ListedPlaces(), rows, names, keys, listed_.size() + 1);
+    rows.Close();
+    const std::int64_t changedPlace = ListedPlaces().Find(kept.changed);
+    if (kept.withRanks && changedPlace >= 0) {
+        ClientRecord client(database_, kept.changed);
+        keys.SetPayRank(static_cast<std::size_t>(changedPlace), CasePaymentRank(client));
+    }
+    order_.SetKeys(std::move(keys), kept.withRanks);
+    keysChangeCount_ = count;
+}
+
+// Reads what the order and the find need of every listed case and the read ahead has not
+// given: the rest of their rows, and their payment ranks only for an order by payment. Keys
+// read before the file last changed are read again.
+void CaseListModel::ReadCaseKeys() {
+    if (order_.HasTexts() && keysChangeCount_ != database_->ChangeCount())
+        order_.Reset(listed_.size());
+    if (!order_.NeedsTexts() && !order_.NeedsPayRanks())
+        return;
+    WaitCursor wait;
+    // A walk that another program's writes overtook is read once more, then taken.
+    for (int walk = 0; order_.NeedsTexts(); ++walk) {
+        if (!keyRead_)
+            StartKeyRead();
+        ReadKeyRows(listed_.size() + 1);
+        FinishKeyRead(walk > 0);
+    }
+    for (int walk = 0; walk < 2 && order_.NeedsPayRanks(); ++walk) {
+        if (!rankRead_)
+            StartRankRead();
+        ReadRankRows(listed_.size() + 1);
+        FinishRankRead(walk > 0);
+    }
+}

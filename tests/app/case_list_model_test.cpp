@@ -1,0 +1,250 @@
+// The case list's model without its window: the case on each row and the row of each case in
+// every order and find, the case followed while a find hides it, the row texts kept until a
+// refill, the keys kept over the list's own changes and the read ahead.
+#include "app/case_list_model.h"
+#include "model/client_record.h"
+#include "platform/ole/ole.h"
+#include "platform/win/test_hook.h"
+#include "storage/client_list.h"
+#include "storage/database.h"
+#include "tests/app/program_file_fixture.h"
+#include "tests/support/another_program.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+
+// Four cases in date order; the client and case texts sort each in another order.
+struct Case {
+    LPCWSTR lname;
+    LPCWSTR act;
+};
+const Case kCases[] = {
+    {L"Borisov", L"theft"},
+    {L"anna", L"Fraud"},
+    {L"Carter", L"contract"},
+    {L"Delta", L"appeal"},
+};
+
+class CaseListModelTest : public ProgramFileTest {
+protected:
+    void SetUp() override {
+        ProgramFileTest::SetUp();
+        int day = 1;
+        for (const Case& c : kCases) {
+            ClientRecord client(g_database);
+            client.set_date_case(ole::FormatShortDate(2006, 3, day++).c_str());
+            client.set_lname(c.lname);
+            client.set_act(c.act);
+            ids_.push_back(client.Id());
+        }
+    }
+
+    LONG IdOf(const std::wstring& lname) const {
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            if (lname == kCases[i].lname)
+                return ids_[i];
+        ADD_FAILURE() << "no case of " << ole::ToUtf8(lname);
+        return 0;
+    }
+
+    // The last names on the rows, read through the row texts; each row's case must be found
+    // on that row again.
+    static Names Shown(CaseListModel& model) {
+        Names names;
+        for (int row = 0; row < static_cast<int>(model.Rows()); ++row) {
+            const CaseRowTexts* texts = model.ShownRow(row);
+            if (!texts) {
+                ADD_FAILURE() << "no texts on row " << row;
+                break;
+            }
+            names.push_back(texts->client.substr(0, texts->client.find(L' ')));
+            EXPECT_EQ(row, model.RowOfCase(model.CaseOnRow(row))) << "row " << row;
+        }
+        const int past = static_cast<int>(model.Rows());
+        EXPECT_EQ(std::nullopt, model.CaseOnRow(past));
+        EXPECT_EQ(nullptr, model.ShownRow(past));
+        return names;
+    }
+
+    static void Rename(LONG id, LPCWSTR lname) {
+        ClientRecord client(g_database, id);
+        client.set_lname(lname);
+    }
+
+    std::vector<LONG> ids_;
+};
+
+// Every order and find the user may choose, as the rows show it; ties and the date order
+// keep the listing's order.
+TEST_F(CaseListModelTest, RowsShowTheCasesInTheOrderAndFindChosen) {
+    struct Arrangement {
+        const char* name;
+        int column;
+        bool down;
+        LPCWSTR find;
+        Names rows;
+    };
+    const Arrangement arrangements[] = {
+        {"listed", kDateColumn, false, L"", {L"Borisov", L"anna", L"Carter", L"Delta"}},
+        {"latest first", kDateColumn, true, L"", {L"Delta", L"Carter", L"anna", L"Borisov"}},
+        {"by client", kClientColumn, false, L"", {L"anna", L"Borisov", L"Carter", L"Delta"}},
+        {"by client down", kClientColumn, true, L"", {L"Delta", L"Carter", L"Borisov", L"anna"}},
+        {"by case", kCaseColumn, false, L"", {L"Delta", L"Carter", L"anna", L"Borisov"}},
+        {"found in names and cases", kDateColumn, false, L"T", {L"Borisov", L"Carter", L"Delta"}},
+        {"found, by client down", kClientColumn, true, L"a", {L"Delta", L"Carter", L"anna"}},
+        {"nothing found", kCaseColumn, false, L"zz", {}},
+    };
+    for (const Arrangement& arrangement : arrangements) {
+        SCOPED_TRACE(arrangement.name);
+        CaseListModel model(g_database);
+        model.Refill(std::nullopt);
+        ASSERT_EQ(kCases[0].lname, Shown(model)[0]) << "a refill lists in date order";
+        model.Find(arrangement.find, std::nullopt);
+        model.SortBy(arrangement.column, arrangement.down, std::nullopt);
+        EXPECT_EQ(arrangement.rows, Shown(model));
+        EXPECT_EQ(arrangement.rows.empty(), model.FoundNothing());
+        EXPECT_EQ(4u, model.ListedCount());
+    }
+}
+
+// The case on the remembered row keeps its selection wherever an order or a refill moves it;
+// a find that hides it follows it until it shows again, unless the user chose another row.
+TEST_F(CaseListModelTest, TheRememberedCaseIsFollowedThroughOrdersFindsAndRefills) {
+    CaseListModel model(g_database);
+    model.Refill(std::nullopt);
+    const LONG carter = IdOf(L"Carter");
+    ASSERT_EQ(2, model.RowOfCase(carter));
+
+    int row = model.SortBy(kClientColumn, true, model.FollowedCase(2));
+    EXPECT_EQ(1, row);
+    EXPECT_EQ(carter, model.CaseOnRow(row));
+
+    row = model.Find(L"anna", model.FollowedCase(row));
+    EXPECT_EQ(-1, row) << "hidden by the find";
+    EXPECT_EQ(carter, model.FollowedCase(row));
+    row = model.Find(L"", model.FollowedCase(row));
+    EXPECT_EQ(1, row) << "shown again";
+
+    Rename(IdOf(L"anna"), L"Zed"); // now first in the descending order
+    row = model.Refill(model.FollowedCase(row));
+    EXPECT_EQ(2, row);
+    EXPECT_EQ(carter, model.CaseOnRow(row));
+
+    row = model.Find(L"Zed", model.FollowedCase(row));
+    model.StopFollowingHidden();
+    EXPECT_EQ(std::nullopt, model.FollowedCase(row));
+    EXPECT_EQ(-1, model.Find(L"", model.FollowedCase(row)));
+}
+
+// A row's texts are read once and kept until the rows change: a refill or a new order reads
+// them as the file now has them.
+TEST_F(CaseListModelTest, RowTextsAreKeptUntilTheRowsChange) {
+    CaseListModel model(g_database);
+    model.Refill(std::nullopt);
+    const CaseRowTexts* texts = model.ShownRow(1);
+    ASSERT_NE(nullptr, texts);
+    EXPECT_EQ(L"anna ", texts->client);
+    EXPECT_EQ(L"Fraud", texts->act);
+    const LONG anna = IdOf(L"anna");
+    Rename(anna, L"Anya");
+    EXPECT_EQ(L"anna ", model.ShownRow(1)->client) << "kept while the rows stay";
+    model.Refill(std::nullopt);
+    EXPECT_EQ(L"Anya ", model.ShownRow(1)->client);
+    Rename(anna, L"Ann");
+    model.SortBy(kDateColumn, true, std::nullopt);
+    EXPECT_EQ(L"Ann ", model.ShownRow(2)->client);
+}
+
+// After the list's own change of a case, noted before and once known, the refill of a sorted
+// list keeps every other case's keys and reads none again; without the note, or once another
+// program wrote meanwhile, it reads every case again. The rows are those of a fresh read.
+TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
+    struct Change {
+        const char* name;
+        bool noted;
+        bool byAnotherProgram;
+        bool readAgain;
+    };
+    const Change changes[] = {
+        {"noted", true, false, false},
+        {"not noted", false, false, true},
+        {"noted, another program wrote too", true, true, true},
+    };
+    const std::string file = folder_.File("vadex.cdb");
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        CaseListModel model(g_database);
+        model.Refill(std::nullopt);
+        model.SortBy(kClientColumn, false, std::nullopt);
+        ASSERT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta"}), Shown(model));
+        const LONG changed = IdOf(L"anna");
+        if (change.noted)
+            model.NoteCaseChange();
+        Rename(changed, L"Eve");
+        if (change.noted)
+            model.NoteChangedCase(changed);
+        if (change.byAnotherProgram)
+            ASSERT_TRUE(RunAsAnotherProgram(
+                file, "update Client set lname = 'Adam' where lname = 'Delta';\n"));
+        const int slices = model.KeyWalkSlices();
+        model.Refill(std::nullopt);
+        EXPECT_EQ(change.readAgain, slices < model.KeyWalkSlices());
+        const Names expected = change.byAnotherProgram
+                                   ? Names{L"Adam", L"Borisov", L"Carter", L"Eve"}
+                                   : Names{L"Borisov", L"Carter", L"Delta", L"Eve"};
+        EXPECT_EQ(expected, Shown(model));
+        Rename(changed, L"anna");
+        if (change.byAnotherProgram)
+            Rename(IdOf(L"Delta"), L"Delta");
+    }
+}
+
+// The read ahead is due once the user sorted or looked for something, or the rows are in an
+// order of the user's; read slice by slice to its end, it leaves the next order nothing to
+// wait for.
+TEST_F(CaseListModelTest, TheReadAheadLeavesTheNextOrderNothingToRead) {
+    CaseListModel model(g_database);
+    model.Refill(std::nullopt);
+    EXPECT_FALSE(model.ReadAheadDue()) << "a list in the date order reads its rows alone";
+    model.WantReadAhead();
+    EXPECT_TRUE(model.ReadAheadDue());
+    int slices = 0;
+    while (model.ReadAheadSlice())
+        ASSERT_LT(++slices, 100) << "the read ahead never ends";
+    EXPECT_LT(0, slices);
+    EXPECT_FALSE(model.NeedsKeysForFind());
+    const int waits = win::test::WaitCursorsSet();
+    model.SortBy(kCaseColumn, false, std::nullopt);
+    EXPECT_EQ(waits, win::test::WaitCursorsSet());
+    EXPECT_EQ((Names{L"Delta", L"Carter", L"anna", L"Borisov"}), Shown(model));
+
+    CaseListModel sorted(g_database);
+    sorted.SetSort(kClientColumn, false);
+    sorted.Refill(std::nullopt);
+    EXPECT_TRUE(sorted.ReadAheadDue()) << "an order kept from before";
+}
+
+// An empty file has no rows and nothing to read ahead.
+TEST_F(CaseListModelTest, AnEmptyFileHasNoRowsAndNothingToReadAhead) {
+    ClientList cases(g_database);
+    cases.Open();
+    for (const LONG id : ids_)
+        cases.DeleteClient(id);
+    cases.Close();
+    CaseListModel model(g_database);
+    model.WantReadAhead();
+    EXPECT_EQ(-1, model.Refill(std::nullopt));
+    EXPECT_EQ(0u, model.Rows());
+    EXPECT_EQ(std::nullopt, model.CaseOnRow(0));
+    EXPECT_FALSE(model.ReadAheadDue());
+    EXPECT_FALSE(model.ReadAheadSlice());
+}
+
+} // namespace
