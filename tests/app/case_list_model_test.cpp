@@ -190,9 +190,10 @@ TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
         Rename(changed, L"Eve");
         if (change.noted)
             model.NoteChangedCase(changed);
-        if (change.byAnotherProgram)
+        if (change.byAnotherProgram) {
             ASSERT_TRUE(RunAsAnotherProgram(
                 file, "update Client set lname = 'Adam' where lname = 'Delta';\n"));
+        }
         const int slices = model.KeyWalkSlices();
         model.Refill(std::nullopt);
         EXPECT_EQ(change.readAgain, slices < model.KeyWalkSlices());
