@@ -122,25 +122,13 @@ void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
     growths_.erase(growth);
 }
 
-// What the window manager's frame adds to the window, as last seen framed: a window not yet
-// framed (just shown, the window manager answering a moment later) will get the same frame, and
-// sized without it would stand past the screen's edges until the answer came.
-QSize ProgramWindow::FrameAround() {
-    static QSize lastSeen;
-    if (instance && instance->isVisible()) {
-        const QSize frame = instance->frameGeometry().size() - instance->size();
-        if (!frame.isEmpty())
-            lastSeen = frame;
-    }
-    return lastSeen;
-}
-
 QSize ProgramWindow::ClientRoom() {
     const QScreen* screen =
         instance && instance->screen() ? instance->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return QSize();
-    return screen->availableGeometry().size() - FrameAround();
+    const QSize frame = instance ? instance->frameGeometry().size() - instance->size() : QSize();
+    return screen->availableGeometry().size() - frame;
 }
 
 void ProgramWindow::FitFirstPage(DialogWindow* dialog) {

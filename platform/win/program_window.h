@@ -38,8 +38,6 @@ public:
     // The room for the window's content on its screen (the primary one before the window is
     // made): the screen's free area less the window manager's frame. Invalid without a screen.
     static QSize ClientRoom();
-    // The window manager's frame around the window, or around the last one it framed.
-    static QSize FrameAround();
     // Ends the window while no dialog is open: the next dialog opens a new one, as at a start.
     static void Discard();
 
