@@ -6,6 +6,7 @@
 // text); they are translated and run as prepared statements, never pasted into other SQL.
 #pragma once
 
+#include "platform/adoce/error.h"
 #include "platform/ole/ole.h"
 
 #include <cstdint>
@@ -72,6 +73,8 @@ void CloseAllConnections();
 // Why the component's last failed operation failed, in the engine's words
 // ("database or disk is full", "attempt to write a readonly database", ...).
 std::wstring LastErrorDescription();
+// The component's last failure, with its kind and the engine's code beside those words.
+Error LastFailure();
 
 // One write transaction on the database file at path, for work that must not interleave with
 // another process's (BEGIN IMMEDIATE: a second writer waits for it, up to a few seconds).

@@ -1,0 +1,199 @@
+// What the user is told about a failure is chosen by its kind: a file another program holds, a
+// full disk, a damaged file and a file that is no database each meet storage for real, in a
+// child process (a file-size limit binds the whole process), and the program's text for what
+// storage reported there carries that kind's advice.
+#include "app/database_errors.h"
+#include "storage/record_handle.h"
+#include "tests/storage/recording_reporter.h"
+#include "tests/storage/storage_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/short_busy_wait.h"
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using DatabaseErrors = StorageTest;
+
+FieldValue Real(double value) {
+    FieldValue v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+class PayRow : public RecordHandle {
+public:
+    PayRow(Database* database, LONG id) : RecordHandle(database), id_(id) {}
+    void Write(LONG ordinal, const FieldValue& value) {
+        WriteField(ordinal, L"Pay", L"id_pay", id_, value);
+    }
+
+private:
+    LONG id_;
+};
+
+// The kind of the one failure storage reported, and the text the program shows for it.
+struct Told {
+    int kind = -1;
+    std::string text;
+};
+
+std::string ProgramText(const RecordingReporter& reporter) {
+    if (!reporter.fatal.empty())
+        return ole::ToUtf8(FatalText(reporter.fatal[0]));
+    if (!reporter.damaged.empty())
+        return ole::ToUtf8(DamageText(reporter.damaged[0].path, reporter.damaged[0].error));
+    if (!reporter.unsaved.empty())
+        return ole::ToUtf8(UnsavedText(reporter.unsaved));
+    return "<nothing reported>";
+}
+
+int ReportedKind(const RecordingReporter& reporter) {
+    if (!reporter.fatal.empty())
+        return static_cast<int>(reporter.fatal[0].error.kind);
+    if (!reporter.damaged.empty())
+        return static_cast<int>(reporter.damaged[0].error.kind);
+    if (!reporter.unsaved.empty())
+        return static_cast<int>(reporter.unsaved[0].error.kind);
+    return -1;
+}
+
+// Runs fail in a child with a recording reporter; answers what it reported.
+Told InChild(const std::function<void()>& fail) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string out;
+        {
+            RecordingReporter reporter;
+            fail();
+            out = std::to_string(ReportedKind(reporter)) + "\n" + ProgramText(reporter);
+        }
+        const bool written =
+            write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    std::string in;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        in.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Told told;
+    const std::size_t line = in.find('\n');
+    if (line != std::string::npos) {
+        told.kind = std::stoi(in.substr(0, line));
+        told.text = in.substr(line + 1);
+    }
+    return told;
+}
+
+TEST_F(DatabaseErrors, EachKindOfFailureIsToldWithItsAdvice) {
+    ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
+    struct Case {
+        const char* name;
+        std::function<void()> fail; // run in the child
+        adoce::ErrorKind kind;
+        const char* told; // what the program's text must say
+    };
+    const Case cases[] = {
+        {"a file another program holds",
+         [this] {
+             FileHolder holder(path_, "begin immediate");
+             ShortBusyWait shortWait;
+             PayRow(database_.get(), 3).Write(4, Real(9));
+         },
+         adoce::ErrorKind::Locked,
+         "Another program is using the file: close it, then enter it again."},
+        {"a full disk",
+         [this] {
+             struct stat info;
+             stat(path_.c_str(), &info);
+             signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{static_cast<rlim_t>(info.st_size),
+                                static_cast<rlim_t>(info.st_size)};
+             setrlimit(RLIMIT_FSIZE, &limit);
+             DbRecordset recordset(database_->Connection());
+             for (int id = 0; id < 2000; ++id) {
+                 WCHAR insert[200];
+                 swprintf(insert, 200,
+                          L"insert into WorkDay values (%d, 1, \"2024-01-01\", \"%ls\", TRUE, 0, "
+                          L"\"\")",
+                          id, L"a long enough action text to fill pages quickly");
+                 if (!recordset.Open(insert, adOpenForwardOnly, adLockReadOnly))
+                     break;
+             }
+             ReportUnsavedChange(L"The new action");
+         },
+         adoce::ErrorKind::Full, "Free some disk space, then enter it again."},
+        {"a damaged file",
+         [this] {
+             // The Pay table's first page gets a page type no page has.
+             const int page =
+                 std::stoi(Query("select rootpage from sqlite_master where name = 'Pay'"));
+             const int size = std::stoi(Query("pragma page_size"));
+             database_.reset();
+             adoce::CloseAllConnections();
+             std::string bytes = ReadAll(path_);
+             bytes[static_cast<std::size_t>((page - 1) * size)] = '\x7f';
+             WriteAll(path_, bytes);
+             Database damaged(widePath_.c_str());
+             DbRecordset recordset(damaged.Connection());
+             recordset.Open(L"select * from Pay", adOpenForwardOnly, adLockReadOnly);
+         },
+         adoce::ErrorKind::Damaged, "restore the file from your latest backup"},
+        {"a file that is no database",
+         [this] {
+             const std::string note = folder_.File("note.cdb");
+             WriteAll(note, "This is not a database, just a note.\n");
+             Database database(ole::FromUtf8(note).c_str());
+         },
+         adoce::ErrorKind::NotADatabase, "Неверный формат БД"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Told told = InChild(c.fail);
+        EXPECT_EQ(told.kind, static_cast<int>(c.kind));
+        EXPECT_NE(told.text.find(c.told), std::string::npos) << told.text;
+    }
+}
+
+// The advice depends on the kind alone: the same words of the engine get each kind's advice.
+TEST(UnsavedAdvice, ChosenByKindNotByWords) {
+    const struct {
+        adoce::ErrorKind kind;
+        const wchar_t* advice;
+    } cases[] = {
+        {adoce::ErrorKind::Full, L"Free some disk space"},
+        {adoce::ErrorKind::NotPermitted, L"Check the permissions of the file and its folder"},
+        {adoce::ErrorKind::Locked, L"Another program is using the file"},
+        {adoce::ErrorKind::Lost, L"put the file back in your documents folder"},
+        {adoce::ErrorKind::Damaged, L"Check the disk and the file"},
+        {adoce::ErrorKind::Other, L"Check the disk and the file"},
+    };
+    for (const auto& c : cases) {
+        // Words that would have pointed elsewhere.
+        const UnsavedChange change{L"Pay 3", {L"amount"}, {c.kind, 13, L"database is locked"}};
+        const std::wstring text = UnsavedText({change});
+        EXPECT_NE(text.find(c.advice), std::wstring::npos) << ole::ToUtf8(text);
+        EXPECT_EQ(text.find(L"The field \"amount\" of Pay 3 was not saved in the database file: "
+                            L"database is locked.\n"),
+                  0u)
+            << ole::ToUtf8(text);
+    }
+}
+
+} // namespace
