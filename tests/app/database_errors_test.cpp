@@ -4,30 +4,20 @@
 // storage reported there carries that kind's advice.
 #include "app/database_errors.h"
 #include "storage/record_handle.h"
+#include "tests/storage/full_disk.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/short_busy_wait.h"
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 using DatabaseErrors = StorageTest;
-
-FieldValue Real(double value) {
-    FieldValue v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
 
 class PayRow : public RecordHandle {
 public:
@@ -114,28 +104,19 @@ TEST_F(DatabaseErrors, EachKindOfFailureIsToldWithItsAdvice) {
          [this] {
              FileHolder holder(path_, "begin immediate");
              ShortBusyWait shortWait;
-             PayRow(database_.get(), 3).Write(4, Real(9));
+             FieldValue amount;
+             VariantInit(&amount);
+             amount.vt = VT_R8;
+             amount.dblVal = 9;
+             PayRow(database_.get(), 3).Write(4, amount);
          },
          adoce::ErrorKind::Locked,
          "Another program is using the file: close it, then enter it again."},
         {"a full disk",
          [this] {
-             struct stat info;
-             stat(path_.c_str(), &info);
-             signal(SIGXFSZ, SIG_IGN);
-             const rlimit limit{static_cast<rlim_t>(info.st_size),
-                                static_cast<rlim_t>(info.st_size)};
-             setrlimit(RLIMIT_FSIZE, &limit);
-             DbRecordset recordset(database_->Connection());
-             for (int id = 0; id < 2000; ++id) {
-                 WCHAR insert[200];
-                 swprintf(insert, 200,
-                          L"insert into WorkDay values (%d, 1, \"2024-01-01\", \"%ls\", TRUE, 0, "
-                          L"\"\")",
-                          id, L"a long enough action text to fill pages quickly");
-                 if (!recordset.Open(insert, adOpenForwardOnly, adLockReadOnly))
-                     break;
-             }
+             LimitFileSizesTo(path_);
+             if (!InsertActionsUntilRefused(database_->Connection()))
+                 _exit(2); // the file grew without limit
              ReportUnsavedChange(L"The new action");
          },
          adoce::ErrorKind::Full, "Free some disk space, then enter it again."},
