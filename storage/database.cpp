@@ -29,9 +29,9 @@ namespace {
 
 // Told once, when a statement first finds the file damaged; the engine then refuses every
 // write into it, so that the damage spreads no further.
-void ReportDamage(const std::wstring& path, const std::wstring& reason) {
+void ReportDamage(const std::wstring& path, const adoce::Error& error) {
     if (g_reporter)
-        g_reporter->Damaged(path, adoce::Error{adoce::ErrorKind::Damaged, 0, reason});
+        g_reporter->Damaged(path, error);
 }
 
 // Told once the file has been opened (also before a fatal failure): nothing was lost.

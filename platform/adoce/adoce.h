@@ -89,8 +89,9 @@ bool EndWriteTransaction(const std::wstring& path);
 std::pair<int, int> SetBusyWaitForTesting(int timeoutMs, int tries);
 
 // Called once per file, the first time a statement fails because the file is damaged (with
-// the file's path and the engine's words); from then on the file takes no more writes.
-using DamageHandler = void (*)(const std::wstring& path, const std::wstring& reason);
+// the file's path and the failure: kind Damaged, the engine's code and words); from then on the
+// file takes no more writes.
+using DamageHandler = void (*)(const std::wstring& path, const Error& error);
 void SetDamageHandler(DamageHandler handler);
 // Whether the last failed operation failed because the file is damaged.
 bool LastFailureWasDamage();

@@ -30,7 +30,7 @@ namespace {
 bool lastFailureWasDamage = false;
 bool lastFailureWasMissingRow = false;
 bool lastFailureCameFromTheSystem = false;
-void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
+void (*damageHandler)(const std::wstring&, const Error&) = nullptr;
 } // namespace
 
 void SetLastError(std::string text, ErrorKind kind, int code) {
@@ -631,7 +631,7 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
 
 Connection::Connection(sqlite3* db, std::string native) : db_(db), native_(std::move(native)) {}
 
-void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&)) {
+void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const Error&)) {
     damageHandler = handler;
 }
 
@@ -655,7 +655,8 @@ void Connection::NoteResult(int rc) {
         return;
     damaged_ = true;
     if (damageHandler)
-        damageHandler(ole::FromUtf8(native_), ole::FromUtf8(sqlite3_errstr(rc)));
+        damageHandler(ole::FromUtf8(native_),
+                      Error{ErrorKind::Damaged, rc, ole::FromUtf8(sqlite3_errstr(rc))});
 }
 
 Connection::~Connection() {

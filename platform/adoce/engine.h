@@ -96,7 +96,7 @@ public:
     // Creates a new, empty database file (owner-only permissions) and returns its connection.
     static Connection* Create(const std::wstring& path);
     static void CloseAll();
-    static void SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&));
+    static void SetDamageHandler(void (*handler)(const std::wstring&, const Error&));
     static bool LastFailureWasDamage();
     static bool LastFailureWasMissingRow();
     static bool LastFailureCameFromTheSystem();

@@ -11,6 +11,7 @@
 #include "tests/support/file_holder.h"
 #include "tests/support/short_busy_wait.h"
 
+#include <cstdio>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ private:
 // The kind of the one failure storage reported, and the text the program shows for it.
 struct Told {
     int kind = -1;
+    int code = 0; // the engine's
     std::string text;
 };
 
@@ -46,14 +48,14 @@ std::string ProgramText(const RecordingReporter& reporter) {
     return "<nothing reported>";
 }
 
-int ReportedKind(const RecordingReporter& reporter) {
+adoce::Error ReportedError(const RecordingReporter& reporter) {
     if (!reporter.fatal.empty())
-        return static_cast<int>(reporter.fatal[0].error.kind);
+        return reporter.fatal[0].error;
     if (!reporter.damaged.empty())
-        return static_cast<int>(reporter.damaged[0].error.kind);
+        return reporter.damaged[0].error;
     if (!reporter.unsaved.empty())
-        return static_cast<int>(reporter.unsaved[0].error.kind);
-    return -1;
+        return reporter.unsaved[0].error;
+    return adoce::Error{static_cast<adoce::ErrorKind>(-1), 0, L""};
 }
 
 // Runs fail in a child with a recording reporter; answers what it reported.
@@ -67,7 +69,9 @@ Told InChild(const std::function<void()>& fail) {
         {
             RecordingReporter reporter;
             fail();
-            out = std::to_string(ReportedKind(reporter)) + "\n" + ProgramText(reporter);
+            const adoce::Error error = ReportedError(reporter);
+            out = std::to_string(static_cast<int>(error.kind)) + " " + std::to_string(error.code) +
+                  "\n" + ProgramText(reporter);
         }
         const bool written =
             write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
@@ -85,7 +89,7 @@ Told InChild(const std::function<void()>& fail) {
     Told told;
     const std::size_t line = in.find('\n');
     if (line != std::string::npos) {
-        told.kind = std::stoi(in.substr(0, line));
+        std::sscanf(in.c_str(), "%d %d", &told.kind, &told.code);
         told.text = in.substr(line + 1);
     }
     return told;
@@ -148,6 +152,7 @@ TEST_F(DatabaseErrors, EachKindOfFailureIsToldWithItsAdvice) {
         SCOPED_TRACE(c.name);
         const Told told = InChild(c.fail);
         EXPECT_EQ(told.kind, static_cast<int>(c.kind));
+        EXPECT_NE(told.code, 0) << "the engine's code is kept";
         EXPECT_NE(told.text.find(c.told), std::string::npos) << told.text;
     }
 }
