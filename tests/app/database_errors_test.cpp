@@ -3,6 +3,7 @@
 // child process (a file-size limit binds the whole process), and the program's text for what
 // storage reported there carries that kind's advice.
 #include "app/database_errors.h"
+#include "platform/win/test_hook.h"
 #include "storage/record_handle.h"
 #include "tests/storage/full_disk.h"
 #include "tests/storage/recording_reporter.h"
@@ -179,6 +180,43 @@ TEST(UnsavedAdvice, ChosenByKindNotByWords) {
                             L"database is locked.\n"),
                   0u)
             << ole::ToUtf8(text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A fatal failure is told in a box with no owner and the stop icon, after which the program
+// ends with exit code -1; the text and caption by what failed.
+TEST(ProgramDatabaseReporterTest, FatalFailuresStopWithTheirMessage) {
+    using What = FatalDatabaseError::What;
+    const adoce::Error full{adoce::ErrorKind::Full, 13, L"database or disk is full"};
+    const struct {
+        FatalDatabaseError error;
+        const char* shown; // "caption|text", a regular expression
+    } cases[] = {
+        {{What::CreateFailed, L"/d/vadex.cdb", L"", full}, "Error\\|create database error"},
+        {{What::CannotOpen, L"/d/vadex.cdb", L"", full},
+         "Error\\|Lexora cannot open the database file /d/vadex.cdb: database or disk is full"},
+        {{What::WrongFormat, L"/d/vadex.cdb", L"", {}}, "Ошибка\\|Неверный формат БД"},
+        {{What::WrongVersion, L"/d/vadex.cdb", L"", {}}, "Ошибка\\|Неверная версия БД"},
+        {{What::RowUnreachable, L"/d/vadex.cdb", L"select * from Pay where id_pay = 5", {}},
+         "Error\\|select \\* from Pay where id_pay = 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EXIT(
+            {
+                win::test::AnswerMessageBoxes([](const win::test::MessageBoxSeen& box) {
+                    std::fprintf(stderr, "owner=%p type=%u %s|%s\n", static_cast<void*>(box.owner),
+                                 box.type, ole::ToUtf8(box.caption).c_str(),
+                                 ole::ToUtf8(box.text).c_str());
+                    return IDOK;
+                });
+                ProgramDatabaseReporter().Fatal(c.error);
+            },
+            ::testing::ExitedWithCode(255), std::string("owner=\\(nil\\) type=16 ") + c.shown);
     }
 }
 
