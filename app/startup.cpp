@@ -2,6 +2,7 @@
 
 #include "app/backup_commands.h"
 #include "app/case_list.h"
+#include "app/database_errors.h"
 #include "app/database_path.h"
 #include "platform/win/protected_files.h"
 #include "platform/win/settings.h"
@@ -38,6 +39,7 @@ void ProtectProgramFiles(const Database& database) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    InstallProgramDatabaseReporter();
     WCHAR path[MAX_PATH];
     BuildDatabasePath(path);
     // Opened before the single-instance test: a second copy also checks the file's version.

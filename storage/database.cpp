@@ -2,39 +2,51 @@
 
 #include "platform/adoce/adoce.h"
 #include "platform/win/windows.h"
+#include "storage/database_reporter.h"
 #include "storage/field_integer.h"
 #include "storage/record_handle.h"
 #include "storage/schema.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 
 namespace {
+DatabaseReporter* g_reporter = nullptr;
+} // namespace
+
+DatabaseReporter* SetDatabaseReporter(DatabaseReporter* reporter) {
+    DatabaseReporter* previous = g_reporter;
+    g_reporter = reporter;
+    return previous;
+}
+
+DatabaseReporter* CurrentDatabaseReporter() {
+    return g_reporter;
+}
+
+namespace {
 
 // Told once, when a statement first finds the file damaged; the engine then refuses every
-// write into it, so that the damage spreads no further. Posted: the statement may run while a
-// list is being drawn.
-void ReportDamage(const std::wstring& path, const std::wstring& reason) {
-    const std::wstring text =
-        L"The database file " + path + L" is damaged (" + reason +
-        L"). Lexora saves nothing more into it, so that no more is lost, and some cases, "
-        L"payments or actions may be missing from what it shows.\nClose Lexora and restore the "
-        L"file from your latest backup (Help > Contents, \"Backing up\" and \"Restoring\").";
-    PostMessageBoxW(text.c_str(), L"Damaged file", MB_ICONHAND);
+// write into it, so that the damage spreads no further.
+void ReportDamage(const std::wstring& path, const adoce::Error& error) {
+    if (g_reporter)
+        g_reporter->Damaged(path, error);
 }
 
-// Told once the file has been opened (also before a fatal message): nothing was lost.
-void ShowNotices() {
+// Told once the file has been opened (also before a fatal failure): nothing was lost.
+void TellNotices() {
     for (const std::wstring& notice : adoce::TakeNotices())
-        MessageBoxW(nullptr, notice.c_str(), L"Lexora", MB_ICONEXCLAMATION);
+        if (g_reporter)
+            g_reporter->Notice(notice);
 }
 
-[[noreturn]] void Fatal(LPCWSTR text, LPCWSTR caption) {
-    ShowNotices();
-    MessageBoxW(nullptr, text, caption, MB_ICONHAND);
-    std::exit(-1);
+// Answers false, for the caller to stop: the reporter may return.
+bool Fail(FatalDatabaseError::What what, LPCWSTR path, adoce::Error error = {}) {
+    TellNotices();
+    if (g_reporter)
+        g_reporter->Fatal(FatalDatabaseError{what, path, L"", std::move(error)});
+    return false;
 }
 
 // Whether a database file is there. An empty file counts as none: it is what a first start
@@ -49,48 +61,43 @@ bool FileExists(LPCWSTR path) {
     return directory || found.nFileSizeHigh != 0 || found.nFileSizeLow != 0;
 }
 
-void CreateSchema(LPCWSTR path, DbRecordset& recordset) {
+bool CreateSchema(LPCWSTR path, DbRecordset& recordset) {
     {
         DbConnection creator;
         DbRecordset create(&creator);
         WCHAR statement[MAX_PATH + 32];
         std::swprintf(statement, MAX_PATH + 32, L"create database \"%ls\"", path);
         if (!create.Open(statement, adOpenForwardOnly, adLockReadOnly))
-            Fatal(L"create database error", L"Error");
+            return Fail(FatalDatabaseError::What::CreateFailed, path, adoce::LastFailure());
     }
     // A statement that fails leaves its table, index or row missing; creation goes on.
     for (const std::wstring& statement : SchemaStatements())
         recordset.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly);
+    return true;
 }
 
 // A file made in this very start that cannot be read back was not written (a full disk, a
 // file-size limit): that is a failed creation, not a file of a wrong format.
 // A sound file that the system keeps from being opened (a read-only folder where the engine
 // must write beside the file, a full disk) is told as that, not as a file of a wrong format.
-void CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
+bool CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
+    using What = FatalDatabaseError::What;
     if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly)) {
         if (created)
-            Fatal(L"create database error", L"Error");
+            return Fail(What::CreateFailed, path, adoce::LastFailure());
         if (!FileExists(path)) {
             // Its own journal emptied it: a first start cut short while it made the file, now
             // rolled back. It is made as on a first start.
-            CreateSchema(path, recordset);
-            CheckVersion(recordset, true, path);
-            return;
+            return CreateSchema(path, recordset) && CheckVersion(recordset, true, path);
         }
-        if (adoce::LastFailureCameFromTheSystem()) {
-            const std::wstring text =
-                std::wstring(L"Lexora cannot open the database file ") + path + L": " +
-                adoce::LastErrorDescription() +
-                L".\nThe file itself may be sound: check that you may write in its folder, that "
-                L"the disk has free space and that no other program holds the file.";
-            Fatal(text.c_str(), L"Error");
-        }
-        Fatal(L"Неверный формат БД", L"Ошибка");
+        if (adoce::LastFailureCameFromTheSystem())
+            return Fail(What::CannotOpen, path, adoce::LastFailure());
+        return Fail(What::WrongFormat, path, adoce::LastFailure());
     }
     recordset.MoveFirst();
     if (FieldInteger(recordset.GetValue(0)) != 1)
-        Fatal(L"Неверная версия БД", L"Ошибка");
+        return Fail(What::WrongVersion, path);
+    return true;
 }
 
 } // namespace
@@ -102,11 +109,14 @@ Database::Database(LPCWSTR path) : connection_(path) {
         DbRecordset recordset(&connection_);
         // A new file is checked like any other: the check also commits the schema, which the
         // engine writes as one transaction.
-        if (!exists)
-            CreateSchema(path, recordset);
-        CheckVersion(recordset, !exists, path);
+        usable_ =
+            (exists || CreateSchema(path, recordset)) && CheckVersion(recordset, !exists, path);
     }
-    ShowNotices();
+    if (!usable_) {
+        SetCursor(previous);
+        return;
+    }
+    TellNotices();
     adoce::SetDamageHandler(ReportDamage); // the start's own checks have their own messages
     const std::size_t length = std::wcslen(path);
     path_ = new WCHAR[length + 1];

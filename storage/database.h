@@ -8,8 +8,9 @@
 
 class Database {
 public:
-    // Opens the file at path, or creates it with the schema; on failure shows a message and
-    // ends the process with exit code -1.
+    // Opens the file at path, or creates it with the schema. A failure goes to the installed
+    // DatabaseReporter (the program's tells it and ends the process); when that returns, the
+    // Database is not Usable and holds no file.
     explicit Database(LPCWSTR path);
     ~Database();
     Database(const Database&) = delete;
@@ -17,6 +18,7 @@ public:
 
     DbConnection* Connection() { return &connection_; }
     LPCWSTR Path() const { return path_; }
+    bool Usable() const { return usable_; }
 
     // The next id of counter column id_client, id_pay or id_workday of table Uid, beyond the
     // counter and every id in use in its table; drawn in one write transaction. A counter that
@@ -24,7 +26,7 @@ public:
     // unreadable table). None, and nothing written, when the id cannot be drawn inside a write
     // transaction (another process holds the file beyond the wait, the file takes no writes,
     // the counter cannot be written or committed): an id drawn any other way may be another
-    // process's too. The caller tells the user, with adoce::LastErrorDescription's reason.
+    // process's too. The caller tells the user, with adoce::LastFailure's reason.
     std::optional<LONG> AllocateId(LPCWSTR counterColumn);
 
     // Grows whenever the file may have changed since it was last asked (a write of this
@@ -39,5 +41,6 @@ private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);
 
     WCHAR* path_ = nullptr;
+    bool usable_ = false;
     DbConnection connection_;
 };

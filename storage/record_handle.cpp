@@ -1,9 +1,9 @@
 #include "storage/record_handle.h"
 
 #include "platform/win/windows.h"
+#include "storage/database_reporter.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -71,20 +71,12 @@ LPCWSTR RowNoun(LPCWSTR table) {
     return L"the row";
 }
 
-// One thing the file did not take: fields of a record, a whole record, or a new row.
-struct Unsaved {
-    std::wstring what;                // "Client 5"; a new row's own words when there are no fields
-    std::vector<std::wstring> fields; // the record's fields whose change was lost
-    std::wstring reason;              // the database component's words
-    LPCWSTR goneNoun = nullptr;       // set when another program deleted the record
-};
-
 int g_reportDepth = 0;
-std::vector<Unsaved> g_gathered;
+std::vector<UnsavedChange> g_gathered;
 
-void Gather(Unsaved unsaved) {
-    for (Unsaved& gathered : g_gathered) {
-        if (gathered.what != unsaved.what || gathered.reason != unsaved.reason ||
+void Gather(UnsavedChange unsaved) {
+    for (UnsavedChange& gathered : g_gathered) {
+        if (gathered.what != unsaved.what || gathered.error.text != unsaved.error.text ||
             (gathered.goneNoun != nullptr) != (unsaved.goneNoun != nullptr))
             continue;
         for (std::wstring& field : unsaved.fields)
@@ -96,71 +88,17 @@ void Gather(Unsaved unsaved) {
     g_gathered.push_back(std::move(unsaved));
 }
 
-// What the user can do about a write the engine refused, by its reason.
-LPCWSTR AdviceFor(const std::wstring& reason) {
-    const auto says = [&](LPCWSTR words) { return reason.find(words) != std::wstring::npos; };
-    if (says(L"full") || says(L"may not grow") || says(L"too large"))
-        return L"Free some disk space, then enter it again.";
-    if (says(L"readonly") || says(L"read-only") || says(L"ermission"))
-        return L"Check the permissions of the file and its folder, then enter it again.";
-    if (says(L"locked") || says(L"busy"))
-        return L"Another program is using the file: close it, then enter it again.";
-    if (says(L"moved or deleted"))
-        return L"Close Lexora, put the file back in your documents folder and start Lexora "
-               L"again.";
-    return L"Check the disk and the file, then enter it again.";
-}
-
-// "a", "a" and "b", "a", "b" and "c": the fields, each in quotes.
-std::wstring FieldList(const std::vector<std::wstring>& fields) {
-    std::wstring list;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            list += i + 1 == fields.size() ? L" and " : L", ";
-        list += L"\"" + fields[i] + L"\"";
-    }
-    return list;
-}
-
-std::wstring Told(const Unsaved& unsaved) {
-    if (unsaved.goneNoun) {
-        const std::wstring noun = unsaved.goneNoun;
-        return L"The changes to " + noun + L" (" + unsaved.what +
-               L") were not saved in the database file: another program has deleted " + noun +
-               L" from the file.\nNothing was written in its place. Close this window to see "
-               L"what the file holds now.";
-    }
-    std::wstring text;
-    if (unsaved.fields.empty())
-        text = unsaved.what + L" was";
-    else if (unsaved.fields.size() == 1)
-        text = L"The field " + FieldList(unsaved.fields) + L" of " + unsaved.what + L" was";
-    else
-        text = L"The fields " + FieldList(unsaved.fields) + L" of " + unsaved.what + L" were";
-    text += L" not saved in the database file";
-    text += unsaved.reason.empty() ? L"." : L": " + unsaved.reason + L".";
-    text += L"\n";
-    text += AdviceFor(unsaved.reason);
-    return text;
-}
-
-std::wstring Told(const std::vector<Unsaved>& gathered) {
-    std::wstring text;
-    for (const Unsaved& unsaved : gathered)
-        text += (text.empty() ? L"" : L"\n\n") + Told(unsaved);
-    return text;
-}
-
 void TellGathered() {
     if (g_gathered.empty())
         return;
-    const std::wstring text = Told(g_gathered);
-    g_gathered.clear();
-    MessageBoxW(nullptr, text.c_str(), L"Not saved", MB_OK | MB_ICONEXCLAMATION);
+    std::vector<UnsavedChange> gathered;
+    gathered.swap(g_gathered);
+    if (DatabaseReporter* reporter = CurrentDatabaseReporter())
+        reporter->Unsaved(gathered);
 }
 
 // Tells what was not saved at once, or at the end of the UnsavedChangesReport under way.
-void Tell(Unsaved unsaved) {
+void Tell(UnsavedChange unsaved) {
     Gather(std::move(unsaved));
     if (g_reportDepth == 0)
         TellGathered();
@@ -177,16 +115,19 @@ RecordHandle::~RecordHandle() {
     VariantClear(&converted_);
 }
 
-// Opens the row statement; a row that cannot be reached at all ends the program, since no
-// record of the system can work without it.
+// Opens the row statement; a row that cannot be reached at all is fatal, since no record of
+// the system can work without it. When the reporter returns, the row stays closed.
 void RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
                            LONG keyValue) {
     WCHAR statement[kStatementSize];
     std::swprintf(statement, kStatementSize, L"select * from %ls where %ls = %d", table, keyColumn,
                   static_cast<int>(keyValue));
     if (!row_->Open(statement, cursorType, lockType)) {
-        MessageBoxW(nullptr, statement, L"Error", MB_ICONHAND);
-        std::exit(-1);
+        const LPCWSTR path = database_->Connection()->ConnectionText();
+        if (DatabaseReporter* reporter = CurrentDatabaseReporter())
+            reporter->Fatal(FatalDatabaseError{FatalDatabaseError::What::RowUnreachable,
+                                               path ? path : L"", statement, adoce::LastFailure()});
+        return;
     }
     row_->MoveFirst();
     hadRow_ = hadRow_ || !row_->IsEOF();
@@ -225,7 +166,7 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
         return;
     if (g_reportDepth == 0 && failureReported_)
         return;
-    Unsaved unsaved;
+    UnsavedChange unsaved;
     WCHAR what[100];
     std::swprintf(what, 100, L"%ls %d", table, static_cast<int>(keyValue));
     unsaved.what = what;
@@ -234,7 +175,7 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
     } else {
         LPCWSTR field = row_->GetFieldName(ordinal);
         unsaved.fields.emplace_back(field ? field : L"?");
-        unsaved.reason = adoce::LastErrorDescription();
+        unsaved.error = adoce::LastFailure();
     }
     failureReported_ = failureReported_ || g_reportDepth == 0;
     Tell(std::move(unsaved));
@@ -243,7 +184,7 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
 void ReportUnsavedChange(LPCWSTR what) {
     if (adoce::LastFailureWasDamage())
         return; // the damage has been told, with what to do about it
-    Tell(Unsaved{what, {}, adoce::LastErrorDescription()});
+    Tell(UnsavedChange{what, {}, adoce::LastFailure()});
 }
 
 UnsavedChangesReport::UnsavedChangesReport() {

@@ -44,8 +44,8 @@ private:
 // which owns the text.
 LPCWSTR FieldAsText(const FieldValue& read, FieldValue& converted);
 
-// Tells the user that a change they asked for did not reach the database file, and why
-// (the database component's own words). The program goes on.
+// Tells the user, through the DatabaseReporter, that a change they asked for did not reach the
+// database file, and why (the database component's failure). The program goes on.
 void ReportUnsavedChange(LPCWSTR what);
 
 // While one lives, what the writes could not save is gathered, and told in one message when

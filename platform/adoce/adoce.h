@@ -6,6 +6,7 @@
 // text); they are translated and run as prepared statements, never pasted into other SQL.
 #pragma once
 
+#include "platform/adoce/error.h"
 #include "platform/ole/ole.h"
 
 #include <cstdint>
@@ -72,6 +73,8 @@ void CloseAllConnections();
 // Why the component's last failed operation failed, in the engine's words
 // ("database or disk is full", "attempt to write a readonly database", ...).
 std::wstring LastErrorDescription();
+// The component's last failure, with its kind and the engine's code beside those words.
+Error LastFailure();
 
 // One write transaction on the database file at path, for work that must not interleave with
 // another process's (BEGIN IMMEDIATE: a second writer waits for it, up to a few seconds).
@@ -86,8 +89,9 @@ bool EndWriteTransaction(const std::wstring& path);
 std::pair<int, int> SetBusyWaitForTesting(int timeoutMs, int tries);
 
 // Called once per file, the first time a statement fails because the file is damaged (with
-// the file's path and the engine's words); from then on the file takes no more writes.
-using DamageHandler = void (*)(const std::wstring& path, const std::wstring& reason);
+// the file's path and the failure: kind Damaged, the engine's code and words); from then on the
+// file takes no more writes.
+using DamageHandler = void (*)(const std::wstring& path, const Error& error);
 void SetDamageHandler(DamageHandler handler);
 // Whether the last failed operation failed because the file is damaged.
 bool LastFailureWasDamage();

@@ -22,17 +22,21 @@ std::string& LastError() {
     static std::string text;
     return text;
 }
+ErrorKind lastKind = ErrorKind::Other;
+int lastCode = 0;
 } // namespace
 
 namespace {
 bool lastFailureWasDamage = false;
 bool lastFailureWasMissingRow = false;
 bool lastFailureCameFromTheSystem = false;
-void (*damageHandler)(const std::wstring&, const std::wstring&) = nullptr;
+void (*damageHandler)(const std::wstring&, const Error&) = nullptr;
 } // namespace
 
-void SetLastError(std::string text) {
+void SetLastError(std::string text, ErrorKind kind, int code) {
     LastError() = std::move(text);
+    lastKind = kind;
+    lastCode = code;
     lastFailureWasDamage = false;
     lastFailureWasMissingRow = false;
     lastFailureCameFromTheSystem = false;
@@ -111,9 +115,20 @@ std::string ErrorText(sqlite3* db) {
     return text;
 }
 
-// Why the last OpenFile failed: the engine's code and words.
+// Remembers the engine's last failure on db, in the words given, with its kind and code.
+void SetLastEngineError(sqlite3* db, std::string text) {
+    const int code = sqlite3_extended_errcode(db);
+    SetLastError(std::move(text), KindOfFailure(code, sqlite3_system_errno(db)), code);
+}
+
+void SetLastEngineError(sqlite3* db) {
+    SetLastEngineError(db, ErrorText(db));
+}
+
+// Why the last OpenFile failed: the engine's code, words and kind.
 int lastOpenCode = SQLITE_OK;
 std::string lastOpenText;
+ErrorKind lastOpenKind = ErrorKind::Other;
 
 sqlite3* OpenFile(const std::string& native, int flags) {
     win::NoteDataFile(native); // one running copy per data file
@@ -121,6 +136,8 @@ sqlite3* OpenFile(const std::string& native, int flags) {
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
         lastOpenCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         lastOpenText = db ? ErrorText(db) : "out of memory";
+        lastOpenKind =
+            db ? KindOfFailure(lastOpenCode, sqlite3_system_errno(db)) : ErrorKind::Other;
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -614,7 +631,7 @@ HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
 
 Connection::Connection(sqlite3* db, std::string native) : db_(db), native_(std::move(native)) {}
 
-void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&)) {
+void Connection::SetDamageHandler(void (*handler)(const std::wstring&, const Error&)) {
     damageHandler = handler;
 }
 
@@ -638,7 +655,8 @@ void Connection::NoteResult(int rc) {
         return;
     damaged_ = true;
     if (damageHandler)
-        damageHandler(ole::FromUtf8(native_), ole::FromUtf8(sqlite3_errstr(rc)));
+        damageHandler(ole::FromUtf8(native_),
+                      Error{ErrorKind::Damaged, rc, ole::FromUtf8(sqlite3_errstr(rc))});
 }
 
 Connection::~Connection() {
@@ -657,7 +675,7 @@ Connection* Connection::ForPath(const std::wstring& path) {
     if (auto found = connections.find(native); found != connections.end())
         return found->second.get();
     if (!IsRegularFile(native)) {
-        SetLastError("no database file at " + native);
+        SetLastError("no database file at " + native, ErrorKind::Lost);
         return nullptr;
     }
     for (std::wstring& notice : SetAsideStrayLogs(native))
@@ -667,7 +685,10 @@ Connection* Connection::ForPath(const std::wstring& path) {
         db = OpenFile(native, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!db) {
         const bool system = IsFailureOfTheSystem(lastOpenCode) && HasDatabaseHeader(native);
-        SetLastError(system ? lastOpenText : "not a database file: " + native);
+        if (system)
+            SetLastError(lastOpenText, lastOpenKind, lastOpenCode);
+        else
+            SetLastError("not a database file: " + native, ErrorKind::NotADatabase, lastOpenCode);
         lastFailureCameFromTheSystem = system;
         return nullptr;
     }
@@ -689,7 +710,8 @@ Connection* Connection::Create(const std::wstring& path) {
     if (fd < 0 && errno == EEXIST && IsRegularFile(native)) // made meanwhile by another copy
         fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(std::string(std::strerror(errno)) + ": " + native);
+        const int error = errno;
+        SetLastError(std::string(std::strerror(error)) + ": " + native, KindOfFailure(0, error));
         return nullptr;
     }
     ::fchmod(fd, 0600); // whatever the umask: the file holds client data
@@ -739,6 +761,32 @@ std::wstring LastErrorDescription() {
     return ole::FromUtf8(LastError());
 }
 
+Error LastFailure() {
+    return Error{lastKind, lastCode, LastErrorDescription()};
+}
+
+ErrorKind KindOfFailure(int engineCode, int systemError) {
+    const int primary = engineCode & 0xff;
+    if (systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT ||
+        primary == SQLITE_FULL || (systemError == 0 && engineCode == SQLITE_IOERR_WRITE))
+        return ErrorKind::Full;
+    if (systemError == EACCES || systemError == EPERM || systemError == EROFS ||
+        primary == SQLITE_READONLY || primary == SQLITE_PERM)
+        return ErrorKind::NotPermitted;
+    if (systemError == EBUSY || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return ErrorKind::Locked;
+    switch (primary) {
+    case SQLITE_CORRUPT:
+        return ErrorKind::Damaged;
+    case SQLITE_NOTADB:
+        return ErrorKind::NotADatabase;
+    case SQLITE_CANTOPEN:
+        return ErrorKind::Refused;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
 sqlite3_stmt* Connection::Acquire(const std::string& sql, std::shared_ptr<const Columns>* columns) {
     for (auto it = pool_.rbegin(); it != pool_.rend(); ++it) {
         if (it->sql == sql) {
@@ -756,7 +804,10 @@ sqlite3_stmt* Connection::Acquire(const std::string& sql, std::shared_ptr<const 
                                   SQLITE_PREPARE_PERSISTENT, &statement, &tail);
     });
     if (rc != SQLITE_OK || !statement || (tail && *tail)) {
-        SetLastError(statement ? "more than one statement" : sqlite3_errmsg(db_));
+        if (statement)
+            SetLastError("more than one statement");
+        else
+            SetLastEngineError(db_, sqlite3_errmsg(db_));
         if (!statement)
             NoteResult(sqlite3_extended_errcode(db_));
         sqlite3_finalize(statement);
@@ -786,6 +837,8 @@ bool Connection::TableKinds(const std::string& table, std::vector<ColumnKind>& k
         kinds.push_back(
             KindOfDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
     Return("select type from pragma_table_info(?)", statement);
+    if (kinds.empty()) // else the reason told would be an earlier failure's
+        SetLastError("no such table: " + table, ErrorKind::Other, SQLITE_ERROR);
     return !kinds.empty();
 }
 
@@ -825,7 +878,8 @@ bool Connection::SecureMovedFile() {
 bool Connection::BeforeWrite() {
     // A damaged file takes no more writes: each could spread the damage further.
     if (damaged_) {
-        SetLastError("the database file is damaged; nothing more is saved into it");
+        SetLastError("the database file is damaged; nothing more is saved into it",
+                     ErrorKind::Damaged, SQLITE_CORRUPT);
         lastFailureWasDamage = true;
         return false;
     }
@@ -833,7 +887,8 @@ bool Connection::BeforeWrite() {
     // when the program ends): such writes are refused as not saved.
     if (SecureMovedFile()) {
         SetLastError("the database file has been moved or deleted since the program opened it; "
-                     "start the program again");
+                     "start the program again",
+                     ErrorKind::Lost);
         return false;
     }
     // Reading a file never changes it: leaving the write-ahead log waits for a write.
@@ -863,7 +918,7 @@ bool Connection::BeginWriteTransaction() {
         rc = sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) & 0xff;
     inTransaction_ = rc == SQLITE_OK;
     if (!inTransaction_)
-        SetLastError(ErrorText(db_));
+        SetLastEngineError(db_);
     return inTransaction_;
 }
 
@@ -883,7 +938,7 @@ bool Connection::EndWriteTransaction() {
         rc = sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) & 0xff;
     if (rc == SQLITE_OK)
         return true;
-    SetLastError(ErrorText(db_));
+    SetLastEngineError(db_);
     sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
     return false;
 }
@@ -902,7 +957,7 @@ HRESULT Connection::Finish(sqlite3_stmt* statement, const std::string& sql) {
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        SetLastError(ErrorText(db_));
+        SetLastEngineError(db_);
         NoteResult(sqlite3_extended_errcode(db_));
     }
     Return(sql, statement);
@@ -922,9 +977,15 @@ HRESULT Connection::Execute(const Translation& statement) {
     if (!BeforeWrite())
         return E_FAIL;
     std::vector<ColumnKind> kinds;
-    if (statement.kind == Translation::Insert &&
-        (!TableKinds(statement.table, kinds) || kinds.size() != statement.literals.size()))
+    if (statement.kind == Translation::Insert && !TableKinds(statement.table, kinds))
         return E_FAIL;
+    // Refused before the engine sees it: the reason is set here, or the user would be told
+    // the reason of an earlier failure.
+    if (statement.kind == Translation::Insert && kinds.size() != statement.literals.size()) {
+        SetLastError("the values do not match the columns of table " + statement.table,
+                     ErrorKind::Other, SQLITE_ERROR);
+        return E_FAIL;
+    }
     sqlite3_stmt* prepared = Acquire(statement.sql);
     if (!prepared)
         return E_FAIL;
@@ -955,7 +1016,7 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
         opened->conditionLiterals_ = ConditionLiteralsOf(statement);
     }
     if (!opened->Next()) {
-        SetLastError(sqlite3_errmsg(db_));
+        SetLastEngineError(db_, sqlite3_errmsg(db_));
         return E_FAIL;
     }
     if (withRowId) // an updatable row set is read whole: its rows are the keyset
@@ -976,14 +1037,14 @@ bool Connection::ReplaceWith(sqlite3* source) {
     pool_.clear();
     sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
     if (!backup) {
-        SetLastError(ErrorText(db_));
+        SetLastEngineError(db_);
         return false;
     }
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     ++replacements_;
     if (rc != SQLITE_DONE) {
-        SetLastError(ErrorText(db_));
+        SetLastEngineError(db_);
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // process, a pool of prepared statements, and cursors over their rows.
 #pragma once
 
+#include "platform/adoce/error.h"
 #include "platform/adoce/sql_dialect.h"
 #include "platform/ole/ole.h"
 
@@ -29,8 +30,8 @@ using Row = std::vector<Cell>;
 enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
 ColumnKind KindOfDeclaredType(const char* declaredType);
 
-// Remembers why the last operation failed (see LastErrorDescription).
-void SetLastError(std::string text);
+// Remembers why the last operation failed (see LastErrorDescription and LastFailure).
+void SetLastError(std::string text, ErrorKind kind = ErrorKind::Other, int code = 0);
 
 // The VARIANT a cell reads as, by the kind of its column.
 HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value);
@@ -95,7 +96,7 @@ public:
     // Creates a new, empty database file (owner-only permissions) and returns its connection.
     static Connection* Create(const std::wstring& path);
     static void CloseAll();
-    static void SetDamageHandler(void (*handler)(const std::wstring&, const std::wstring&));
+    static void SetDamageHandler(void (*handler)(const std::wstring&, const Error&));
     static bool LastFailureWasDamage();
     static bool LastFailureWasMissingRow();
     static bool LastFailureCameFromTheSystem();

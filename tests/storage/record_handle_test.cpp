@@ -1,5 +1,6 @@
 // Recordsets, record handles and id counters on a real database file.
 #include "storage/record_handle.h"
+#include "tests/storage/full_disk.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/short_busy_wait.h"
@@ -427,23 +428,9 @@ TEST_F(Handle, WritesOnAFullDiskAreReported) {
     if (child == 0) {
         const std::string log = folder_.File("full.log");
         setenv("LEXORA_TEST_MESSAGEBOX_LOG", log.c_str(), 1);
-        struct stat info;
-        stat(path_.c_str(), &info);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(info.st_size), static_cast<rlim_t>(info.st_size)};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSizesTo(path_);
         // Rows until the file must grow; the insert that fails leaves a message.
-        DbRecordset recordset(database_->Connection());
-        int inserted = 0;
-        for (; inserted < 2000; ++inserted) {
-            WCHAR insert[200];
-            swprintf(insert, 200,
-                     L"insert into WorkDay values (%d, 1, \"2024-01-01\", \"%ls\", TRUE, 0, \"\")",
-                     inserted, L"a long enough action text to fill pages quickly");
-            if (!recordset.Open(insert, adOpenForwardOnly, adLockReadOnly))
-                break;
-        }
-        if (inserted == 2000)
+        if (!InsertActionsUntilRefused(database_->Connection()))
             _exit(2);
         ReportUnsavedChange(L"The new action");
         _exit(0);
