@@ -65,10 +65,12 @@ TEST_F(StorageReports, FatalFailuresReachTheReporterWithoutAWindowOrAnEnd) {
         const FatalDatabaseError& fatal = reporter.fatal[0];
         EXPECT_EQ(fatal.what, c.what);
         EXPECT_EQ(fatal.error.kind, c.kind);
-        if (c.kind != adoce::ErrorKind::Other)
+        if (c.kind != adoce::ErrorKind::Other) {
             EXPECT_NE(fatal.error.code, 0);
-        if (c.statement)
+        }
+        if (c.statement) {
             EXPECT_EQ(fatal.statement, c.statement);
+        }
         if (opened) {
             EXPECT_FALSE(opened->Usable());
             EXPECT_EQ(opened->Path(), nullptr);
