@@ -262,12 +262,12 @@ bool ProgramWindow::FitScreen() {
 }
 
 // A window that grew past the screen's edge is moved back onto it, as a window manager does, so
-// that the dialog's caption and menu bar stay within reach.
+// that the dialog's caption and menu bar stay within reach. So is one that the window manager
+// framed only after it was sized: made to fit, it may still stand where its unframed size put it.
 void ProgramWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize before = event->oldSize();
-    if (!FitScreen() && isVisible() && !isMaximized() && !isFullScreen() && before.isValid() &&
-        (width() > before.width() || height() > before.height()))
+    if (!FitScreen() && isVisible() && !isMaximized() && !isFullScreen() && before.isValid())
         KeepOnScreen();
 }
 

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,13 +94,29 @@ protected:
         RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
     }
 
+    // On a real display the window manager frames and places the window a moment after it is
+    // shown or resized: the places are compared once its frame has stopped changing.
+    static void SettleFrame() {
+        std::string last = Text(win::test::ProgramWindowFrame());
+        for (int wait = 0; wait < 40; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            win::test::ProcessEvents();
+            const std::string now = Text(win::test::ProgramWindowFrame());
+            if (now == last)
+                return;
+            last = now;
+        }
+    }
+
     void Open(HWND below, UINT barCommand, const std::vector<Opening>& path, std::size_t step) {
         if (step == path.size())
             return;
         const Opening opening = path[step];
         const int controlId = opening.kind == Opening::kButton ? opening.id : IDC_ADD;
+        SettleFrame();
         const Place before = PlaceOf(below, controlId, barCommand);
         win::test::OnNextDialog([this, path, step](HWND dialog) {
+            SettleFrame();
             ExpectOnTheScreen();
             Open(dialog, kMenuBarOk, path, step + 1);
             win::test::ClickDone(dialog);
@@ -107,7 +125,7 @@ protected:
             win::test::Click(GetDlgItem(below, opening.id));
         else
             win::test::ClickMenuItem(below, static_cast<UINT>(opening.id));
-        win::test::ProcessEvents();
+        SettleFrame();
         EXPECT_EQ(before, PlaceOf(below, controlId, barCommand))
             << "after the dialog opened by step " << step;
     }
