@@ -13,8 +13,7 @@
 
 // Takes over the operations on the files in folder for the rest of the process (a child's);
 // the cut comes at operation cutAfter (never when 0), seed chooses what survives it.
-void InstallPowerCutForFiles(const std::string& folder, std::uint64_t cutAfter,
-                             std::uint32_t seed);
+void InstallPowerCutForFiles(const std::string& folder, std::uint64_t cutAfter, std::uint32_t seed);
 
 // How many operations on the folder's files have been done since the installation.
 std::uint64_t PowerCutFileOperations();
