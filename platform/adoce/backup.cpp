@@ -368,29 +368,18 @@ std::string ValueInWords(const Cell& cell) {
 
 // Why the value in column i of the statement's row does not read as kind, or empty when it does.
 std::string ValueProblem(sqlite3_stmt* row, int i, ColumnKind kind, bool key) {
-    Cell cell;
     switch (sqlite3_column_type(row, i)) {
     case SQLITE_NULL:
         return key ? "holds no value where Lexora keeps " + std::string(KindInWords(kind)) : "";
     case SQLITE_BLOB:
         return "holds binary data where Lexora keeps " + std::string(KindInWords(kind));
-    case SQLITE_INTEGER:
-        cell.type = Cell::Integer;
-        cell.integer = sqlite3_column_int64(row, i);
-        break;
-    case SQLITE_FLOAT:
-        cell.type = Cell::Real;
-        cell.real = sqlite3_column_double(row, i);
-        break;
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
-        cell.type = Cell::Text;
-        cell.text.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, i)));
-        if (!IsUtf8(cell.text))
-            return "holds bytes that are no UTF-8 text";
+    default:
         break;
     }
-    }
+    Cell cell;
+    ReadCell(row, i, cell);
+    if (cell.type == Cell::Text && !IsUtf8(cell.text))
+        return "holds bytes that are no UTF-8 text";
     VARIANT value;
     CellToVariant(cell, kind, &value);
     bool fits = true;

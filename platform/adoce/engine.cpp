@@ -531,34 +531,36 @@ bool Cursor::Fetch(Row& row, bool& done) {
     // walk over many rows allocates nothing per row.
     const int columns = sqlite3_column_count(statement_);
     row.resize(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
-        Cell& cell = row[i];
-        cell.type = Cell::Null;
-        cell.integer = 0;
-        cell.real = 0;
-        cell.text.clear();
-        switch (sqlite3_column_type(statement_, i)) {
-        case SQLITE_INTEGER:
-            cell.type = Cell::Integer;
-            cell.integer = sqlite3_column_int64(statement_, i);
-            break;
-        case SQLITE_FLOAT:
-            cell.type = Cell::Real;
-            cell.real = sqlite3_column_double(statement_, i);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const auto* text = sqlite3_column_text(statement_, i);
-            cell.type = Cell::Text;
-            cell.text.assign(text ? reinterpret_cast<const char*>(text) : "",
-                             static_cast<std::size_t>(sqlite3_column_bytes(statement_, i)));
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    for (int i = 0; i < columns; ++i)
+        ReadCell(statement_, i, row[i]);
     return true;
+}
+
+void ReadCell(sqlite3_stmt* statement, int column, Cell& cell) {
+    cell.type = Cell::Null;
+    cell.integer = 0;
+    cell.real = 0;
+    cell.text.clear();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        cell.type = Cell::Integer;
+        cell.integer = sqlite3_column_int64(statement, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.type = Cell::Real;
+        cell.real = sqlite3_column_double(statement, column);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const auto* text = sqlite3_column_text(statement, column);
+        cell.type = Cell::Text;
+        cell.text.assign(text ? reinterpret_cast<const char*>(text) : "",
+                         static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 bool Cursor::Next() {

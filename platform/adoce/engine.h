@@ -26,6 +26,8 @@ struct Cell {
     std::string text;
 };
 using Row = std::vector<Cell>;
+// A column of the statement's current row as a cell (a blob as text, as SQLite gives it).
+void ReadCell(sqlite3_stmt* statement, int column, Cell& cell);
 
 enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
 ColumnKind KindOfDeclaredType(const char* declaredType);
