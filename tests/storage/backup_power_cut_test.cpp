@@ -1,12 +1,16 @@
 // A backup cut by a power loss at any moment of its writing: the copy is whole or not there at
-// all, and nothing else is left beside it.
+// all, and nothing else is left beside it. A restore cut so: the data is as it was or as
+// restored, and the next start opens it without a word.
 #include "storage/data_backup.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/power_cut_files.h"
+#include "tests/support/power_cut_vfs.h"
+#include "tests/support/scoped_environment.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -87,6 +91,93 @@ TEST(BackupPowerCut, TheCopyIsWholeOrNotThereAtAll) {
     EXPECT_GT(whole, 0);
     EXPECT_GT(absent, 0);
     EXPECT_EQ(QueryFile(data, kContent), content);
+}
+
+// Restores the backup over the data file in a child process whose SQLite file system loses its
+// power at operation cutAfter; answers the operations a whole restore made (when not cut).
+std::uint64_t RestoreUntilTheCut(const std::string& data, const std::string& backup,
+                                 std::uint64_t cutAfter, std::uint32_t seed) {
+    int pipeFds[2];
+    EXPECT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        InstallPowerCutVfs(cutAfter, seed);
+        Database database(ole::FromUtf8(data).c_str());
+        CheckedBackup checked(ole::FromUtf8(backup).c_str());
+        if (checked.verdict() != CheckedBackup::Good || !checked.RestoreInto(database))
+            _exit(3);
+        const std::uint64_t done = PowerCutVfsOperations();
+        if (::write(pipeFds[1], &done, sizeof done) != sizeof done)
+            _exit(4);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::uint64_t done = 0;
+    const bool whole = read(pipeFds[0], &done, sizeof done) == sizeof done;
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (whole ? 0 : 9)) << "status " << status;
+    return whole ? done : 0;
+}
+
+TEST(RestorePowerCut, TheDataIsAsItWasOrAsRestored) {
+    TempFolder folder;
+    const std::string data = folder.File("vadex.cdb");
+    { Database made(ole::FromUtf8(data).c_str()); }
+    adoce::CloseAllConnections();
+    const auto cases = [&](const std::string& name, int count) {
+        ExecFile(data, "delete from Client; with recursive n(i) as (select 1 union all select "
+                       "i + 1 from n where i < " +
+                           std::to_string(count) +
+                           ") insert into Client (id_client, lname, note) "
+                           "select i, '" +
+                           name + " ' || i, hex(randomblob(90)) from n");
+        return QueryFile(data, kContent);
+    };
+    const std::string restored = cases("Restored", 300);
+    const std::string backup = folder.File("backup.cdb");
+    WriteAll(backup, ReadAll(data));
+    const std::string before = cases("Before", 120);
+    const std::string dataBytes = ReadAll(data);
+    const std::uint64_t operations =
+        RestoreUntilTheCut(data, backup, std::numeric_limits<std::uint64_t>::max(), 0);
+    ASSERT_GT(operations, 10u) << "a whole restore writes more than that";
+    ASSERT_EQ(QueryFile(data, kContent), restored);
+
+    std::mt19937 random(20270103);
+    int asBefore = 0, asRestored = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteAll(data, dataBytes);
+        const std::uint64_t cutAfter = 1 + random() % (operations + 2);
+        RestoreUntilTheCut(data, backup, cutAfter, random());
+        {
+            ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder.File("boxes.log"));
+            Database next(ole::FromUtf8(data).c_str()); // as the next start meets the file
+        }
+        adoce::CloseAllConnections();
+        EXPECT_FALSE(std::filesystem::exists(folder.File("boxes.log")))
+            << ReadAll(folder.File("boxes.log"));
+        // A journal the next start found cold (its header zeroed, no magic) may stay until the
+        // next write; nothing else is left.
+        if (std::filesystem::exists(data + "-journal")) {
+            EXPECT_EQ(ReadAll(data + "-journal").substr(0, 8), std::string(8, '\0'));
+            std::filesystem::remove(data + "-journal");
+        }
+        EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"backup.cdb", "vadex.cdb"}));
+        ASSERT_EQ(QueryFileAsItIs(data, "pragma integrity_check"), "ok") << "cut at " << cutAfter;
+        const std::string content = QueryFileAsItIs(data, kContent);
+        asBefore += content == before;
+        asRestored += content == restored;
+        EXPECT_TRUE(content == before || content == restored) << content << ", cut at " << cutAfter;
+    }
+    std::printf("[ power cut ] %d restores cut within %llu operations: %d as before, %d restored\n",
+                asBefore + asRestored, static_cast<unsigned long long>(operations), asBefore,
+                asRestored);
+    EXPECT_GT(asBefore, 0);
+    EXPECT_GT(asRestored, 0);
 }
 
 } // namespace

@@ -351,6 +351,10 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 
 } // namespace
 
+std::uint64_t PowerCutVfsOperations() {
+    return operations;
+}
+
 void InstallPowerCutVfs(std::uint64_t cutAt, std::uint32_t seed,
                         volatile std::sig_atomic_t* sharedPowerOff) {
     sqlite3_initialize();

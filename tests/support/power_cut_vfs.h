@@ -19,6 +19,9 @@
 void InstallPowerCutVfs(std::uint64_t cutAfter, std::uint32_t seed,
                         volatile std::sig_atomic_t* powerOff = nullptr);
 
+// How many writes, syncs and deletions the VFS has counted since it was installed.
+std::uint64_t PowerCutVfsOperations();
+
 // A file the program makes itself, not through SQLite, after the VFS is installed (the data file
 // of a first start): unless its folder is synced after it, its folder entry may be lost at the
 // cut. Nothing when the file is there already.
