@@ -7,7 +7,7 @@
 #include "app/tools_commands.h"
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 #include "storage/client_list.h"
 #include "ui/client_account.h"
 #include "ui/client_editor_dialog.h"

@@ -5,7 +5,7 @@
 #include "model/fee_names.h"
 #include "model/lawyer_info_record.h"
 #include "model/payment_text.h"
-#include "platform/win/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/win/progress.h"
 #include "storage/client_list.h"
 #include "storage/pay_list.h"

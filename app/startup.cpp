@@ -4,8 +4,8 @@
 #include "app/case_list.h"
 #include "app/database_errors.h"
 #include "app/database_path.h"
-#include "platform/win/protected_files.h"
-#include "platform/win/settings.h"
+#include "platform/files/protected_files.h"
+#include "platform/files/settings.h"
 #include "ui/dialog_helpers.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "bench/case_database.h"
 #include "bench/report.h"
 #include "platform/adoce/engine.h"
-#include "platform/win/atomic_file.h"
+#include "platform/files/atomic_file.h"
 #include "platform/win/entry.h"
 
 #include <algorithm>

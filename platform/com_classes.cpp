@@ -1,15 +1,15 @@
-// The classes that CoCreateInstance can make in this process.
+// The classes that CoCreateInstance can make in this process, registered when it loads (the
+// library is linked whole, so that nothing drops the registration for want of a caller).
 #include "platform/adoce/objects.h"
 #include "platform/ole/com.h"
 
-namespace ole {
+namespace {
 
-std::span<const ClassEntry> RegisteredClasses() {
-    static const ClassEntry classes[] = {
-        {L"ADOCE.Connection.3.0", CLSID_ADOCEConnection, adoce::CreateConnection},
-        {L"ADOCE.Recordset.3.0", CLSID_ADOCERecordset, adoce::CreateRecordset},
-    };
-    return classes;
-}
+const ole::ClassEntry kClasses[] = {
+    {L"ADOCE.Connection.3.0", CLSID_ADOCEConnection, adoce::CreateConnection},
+    {L"ADOCE.Recordset.3.0", CLSID_ADOCERecordset, adoce::CreateRecordset},
+};
 
-} // namespace ole
+const bool registered = (ole::RegisterClasses(kClasses), true);
+
+} // namespace

@@ -1,6 +1,6 @@
 #include "ui/backups_dialog.h"
 
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 #include "platform/win/templates.h"
 #include "ui/dialog_helpers.h"
 

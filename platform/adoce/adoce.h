@@ -88,6 +88,11 @@ bool EndWriteTransaction(const std::wstring& path);
 // wait it replaces.
 std::pair<int, int> SetBusyWaitForTesting(int timeoutMs, int tries);
 
+// Called with a database file's native path before the engine opens it (the program keeps one
+// running copy per data file by it); null calls nothing.
+using FileOpening = void (*)(const std::string& nativePath);
+void SetFileOpening(FileOpening handler);
+
 // Called once per file, the first time a statement fails because the file is damaged (with
 // the file's path and the failure: kind Damaged, the engine's code and words); from then on the
 // file takes no more writes.

@@ -4,8 +4,8 @@
 #include "platform/adoce/engine.h"
 #include "platform/adoce/sql_dialect.h"
 #include "platform/ole/utf8.h"
-#include "platform/win/atomic_file.h"
-#include "platform/win/protected_files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/protected_files.h"
 
 #include <sqlite3.h>
 

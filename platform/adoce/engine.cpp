@@ -1,7 +1,7 @@
 #include "platform/adoce/engine.h"
 
+#include "platform/adoce/adoce.h"
 #include "platform/adoce/stray_logs.h"
-#include "platform/win/single_instance.h"
 
 #include <sqlite3.h>
 
@@ -130,8 +130,11 @@ int lastOpenCode = SQLITE_OK;
 std::string lastOpenText;
 ErrorKind lastOpenKind = ErrorKind::Other;
 
+FileOpening fileOpening = nullptr;
+
 sqlite3* OpenFile(const std::string& native, int flags) {
-    win::NoteDataFile(native); // one running copy per data file
+    if (fileOpening)
+        fileOpening(native);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(native.c_str(), &db, flags, nullptr) != SQLITE_OK || !Configure(db)) {
         lastOpenCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
@@ -392,6 +395,10 @@ HRESULT Text(const std::string& text, VARIANT* value) {
 }
 
 } // namespace
+
+void SetFileOpening(FileOpening handler) {
+    fileOpening = handler;
+}
 
 ColumnKind KindOfDeclaredType(const char* declaredType) {
     if (!declaredType)

@@ -1,13 +1,31 @@
 #include "platform/ole/com.h"
 
 #include <cwchar>
+#include <vector>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 namespace {
 int initialisations = 0;
+
+std::vector<ole::ClassEntry>& Classes() {
+    static std::vector<ole::ClassEntry> classes;
+    return classes;
 }
+} // namespace
+
+namespace ole {
+
+void RegisterClasses(std::span<const ClassEntry> classes) {
+    Classes().insert(Classes().end(), classes.begin(), classes.end());
+}
+
+std::span<const ClassEntry> RegisteredClasses() {
+    return Classes();
+}
+
+} // namespace ole
 
 // There is no apartment to set up in-process: this only counts, so that a class can be
 // asked whether COM was initialised on the thread.

@@ -13,7 +13,10 @@ struct ClassEntry {
     HRESULT (*create)(REFIID iid, void** object);
 };
 
-// Every class this platform offers; defined beside the classes themselves.
+// Adds classes to the table (a room above this one offers them, registered when the program
+// loads); the entries must outlive the process's use of COM.
+void RegisterClasses(std::span<const ClassEntry> classes);
+// Every class registered so far.
 std::span<const ClassEntry> RegisteredClasses();
 
 } // namespace ole

@@ -1,7 +1,7 @@
 // The common file dialogs over QFileDialog.
 #include "platform/win/commdlg.h"
 #include "platform/win/program_window.h"
-#include "platform/win/protected_files.h"
+#include "platform/files/protected_files.h"
 #include "platform/win/window.h"
 #include "platform/win/windows.h"
 

@@ -1,6 +1,6 @@
 #include "platform/win/pdf_document.h"
 
-#include "platform/win/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 #include <QBuffer>
 #include <QByteArray>

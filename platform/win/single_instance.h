@@ -1,4 +1,4 @@
-// Inside the window system: the single-instance socket (see single_instance.cpp).
+// The single-instance socket and the lock beside the data file (see single_instance.cpp).
 #pragma once
 
 #include "platform/win/winuser.h"

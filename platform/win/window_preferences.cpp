@@ -1,6 +1,6 @@
 #include "platform/win/window_preferences.h"
 
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 
 #include <QGuiApplication>
 #include <QRect>

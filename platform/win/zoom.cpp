@@ -2,7 +2,7 @@
 
 #include "platform/win/dialog.h"
 #include "platform/win/program_window.h"
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>

@@ -12,7 +12,7 @@
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
 #include "platform/win/commdlg.h"
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 #include "platform/win/test_hook.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"

@@ -9,7 +9,7 @@
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
 #include "platform/win/commctrl.h"
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 #include "platform/win/test_hook.h"
 #include "storage/client_list.h"
 #include "storage/database.h"

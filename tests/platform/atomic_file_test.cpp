@@ -1,7 +1,7 @@
 // A file written whole or not at all: the only names that ever appear in the folder, watched
 // as the file is written, are the ones a kill at any moment may leave behind.
-#include "platform/win/atomic_file.h"
-#include "platform/win/protected_files.h"
+#include "platform/files/atomic_file.h"
+#include "platform/files/protected_files.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/power_cut_files.h"
 #include "tests/support/temp_folder.h"

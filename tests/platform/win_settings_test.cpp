@@ -1,6 +1,6 @@
 // The preferences file: where it lives, what survives a new reading, and what a damaged or
 // unwritable file does.
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 

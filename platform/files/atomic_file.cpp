@@ -1,6 +1,6 @@
-#include "platform/win/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
-#include "platform/win/protected_files.h"
+#include "platform/files/protected_files.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/win/settings.h"
+#include "platform/files/settings.h"
 
 #include <QFile>
 #include <QSettings>

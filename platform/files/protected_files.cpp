@@ -1,4 +1,4 @@
-#include "platform/win/protected_files.h"
+#include "platform/files/protected_files.h"
 
 #include <filesystem>
 #include <sys/stat.h>
