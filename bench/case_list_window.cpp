@@ -19,7 +19,7 @@
 #include "model/client_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/client_list.h"
 #include "ui/dialog_helpers.h"
 

@@ -26,7 +26,7 @@
 #include "bench/report.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "ui/dialog_helpers.h"
 
 #include <sqlite3.h>

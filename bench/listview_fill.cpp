@@ -7,8 +7,8 @@
 // spread L-H". Both lists must show the same texts,
 // or the program fails. Usage: bench_listview_fill [--rows N]
 #include "bench/report.h"
-#include "platform/win/test_hook.h"
 #include "platform/win/windows.h"
+#include "platform/win_test/test_hook.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -42,7 +42,7 @@
 #include "model/case_statistics.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "ui/dialog_helpers.h"
 
 #include <QApplication>

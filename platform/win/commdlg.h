@@ -26,15 +26,3 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 // lpstrFile). The chosen path is a native path as the system reads it.
 BOOL GetSaveFileNameW(OPENFILENAMEW* dialog);
 BOOL GetOpenFileNameW(OPENFILENAMEW* dialog);
-
-namespace win::test {
-struct FileDialogSeen {
-    bool save;
-    std::wstring title;
-    std::wstring proposed; // the full path the dialog would show first
-};
-// While set, file dialogs are not shown: the function answers the chosen path, or an empty
-// text for Cancel. Without it, under the offscreen platform, a file dialog is cancelled.
-void AnswerFileDialogs(std::function<std::wstring(const FileDialogSeen&)> answer);
-void StopAnsweringFileDialogs();
-} // namespace win::test

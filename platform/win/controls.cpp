@@ -3,13 +3,13 @@
 
 #include "platform/win/accessibility.h"
 #include "platform/win/desktop.h"
-#include "platform/win/listview.h"
 #include "platform/win/painting.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyleOptionFocusRect>
@@ -131,7 +131,7 @@ Qt::FocusPolicy FocusPolicyFor(DWORD style) {
     return (style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
-void PlaceWidget(QWidget* widget, const DialogItem& item, DialogWindow* dialog) {
+void PlaceWidget(QWidget* widget, const DialogItem& item, ControlHost* dialog) {
     widget->setGeometry(dialog->Units().Rect(item.x, item.y, item.cx, item.cy));
     widget->setFont(dialog->Font());
     widget->setFocusPolicy(FocusPolicyFor(item.style));
@@ -235,9 +235,9 @@ private:
     bool focusShown_ = false;
 };
 
-StaticWindow::StaticWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_STATICW, dialog, item.id, item.style, item.exStyle),
-      label_(new Label(this, dialog->Widget())) {
+StaticWindow::StaticWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(WC_STATICW, dialog->Handle(), item.id, item.style, item.exStyle),
+      label_(new Label(this, dialog->Widget())), host_(dialog) {
     PlaceWidget(label_, item, dialog);
     label_->setFocusPolicy(Qt::NoFocus);
     label_->setTextFormat(Qt::PlainText);
@@ -267,7 +267,7 @@ QWidget* StaticWindow::Widget() const {
 void StaticWindow::SetText(const std::wstring& text) {
     text_ = text;
     label_->setText(ToQString(text));
-    GrowToContent(this);
+    host_->ContentChanged(this);
     NameForAssistiveTechnology(this, label_, text);
     for (HWND control : named_)
         if (IsLive(control))
@@ -294,8 +294,8 @@ LRESULT StaticWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Button --------------------------------------------------------------------------------
 
-ButtonWindow::ButtonWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_BUTTONW, dialog, item.id, item.style, item.exStyle) {
+ButtonWindow::ButtonWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(WC_BUTTONW, dialog->Handle(), item.id, item.style, item.exStyle) {
     const DWORD type = item.style & BS_TYPEMASK;
     if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
         type == BS_AUTO3STATE)
@@ -436,8 +436,8 @@ private:
     QString shown_;
 };
 
-EditWindow::EditWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_EDITW, dialog, item.id, item.style, item.exStyle), limit_(kDefaultLimit) {
+EditWindow::EditWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(WC_EDITW, dialog->Handle(), item.id, item.style, item.exStyle), limit_(kDefaultLimit) {
     QWidget* widget;
     if (item.style & ES_MULTILINE) {
         multi_ = new MultiLineEdit(this, dialog->Widget());
@@ -593,8 +593,8 @@ LRESULT EditWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Combo box -----------------------------------------------------------------------------
 
-ComboWindow::ComboWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_COMBOBOXW, dialog, item.id, item.style, item.exStyle),
+ComboWindow::ComboWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(WC_COMBOBOXW, dialog->Handle(), item.id, item.style, item.exStyle),
       combo_(new QComboBox(dialog->Widget())) {
     const DWORD type = item.style & 0x3;
     PlaceWidget(combo_, item, dialog);
@@ -792,8 +792,8 @@ protected:
 
 } // namespace
 
-DatePickerWindow::DatePickerWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(DATETIMEPICK_CLASSW, dialog, item.id, item.style, item.exStyle),
+DatePickerWindow::DatePickerWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(DATETIMEPICK_CLASSW, dialog->Handle(), item.id, item.style, item.exStyle),
       frame_(new QWidget(dialog->Widget())), edit_(new PickerDateEdit(frame_)) {
     auto* layout = new QHBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -883,33 +883,6 @@ LRESULT DatePickerWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
         return HWND__::ClassProc(message, wParam, lParam);
     }
-}
-
-// ---- Making controls -------------------------------------------------------------------------
-
-HWND CreateControl(const DialogItem& item, DialogWindow* dialog) {
-    const std::wstring name = item.windowClass ? item.windowClass : L"";
-    auto is = [&name](LPCWSTR className) {
-        if (name.size() != std::wcslen(className))
-            return false;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            if (std::towupper(name[i]) != std::towupper(className[i]))
-                return false;
-        return true;
-    };
-    if (is(WC_STATICW))
-        return new StaticWindow(item, dialog);
-    if (is(WC_BUTTONW))
-        return new ButtonWindow(item, dialog);
-    if (is(WC_EDITW))
-        return new EditWindow(item, dialog);
-    if (is(WC_COMBOBOXW))
-        return new ComboWindow(item, dialog);
-    if (is(WC_LISTVIEWW))
-        return new ListViewWindow(item, dialog);
-    if (is(DATETIMEPICK_CLASSW))
-        return new DatePickerWindow(item, dialog);
-    return nullptr;
 }
 
 } // namespace win

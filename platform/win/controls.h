@@ -23,7 +23,8 @@
 
 #include <optional>
 
-#include "platform/win/dialog.h"
+#include "platform/win/control_host.h"
+#include "platform/win/window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,16 +35,10 @@
 
 namespace win {
 
-class DialogWindow;
-
-// Makes the control of a template item inside the dialog's client area; null for an unknown
-// class.
-HWND CreateControl(const DialogItem& item, DialogWindow* dialog);
-
 // The static control.
 class StaticWindow : public HWND__ {
 public:
-    StaticWindow(const DialogItem& item, DialogWindow* dialog);
+    StaticWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override;
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override { return text_; }
@@ -59,11 +54,12 @@ private:
     Label* label_;
     std::wstring text_;
     std::vector<HWND> named_;
+    ControlHost* host_;
 };
 
 class ButtonWindow : public HWND__ {
 public:
-    ButtonWindow(const DialogItem& item, DialogWindow* dialog);
+    ButtonWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override { return button_; }
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override;
@@ -77,7 +73,7 @@ private:
 
 class EditWindow : public HWND__ {
 public:
-    EditWindow(const DialogItem& item, DialogWindow* dialog);
+    EditWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override;
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override;
@@ -101,7 +97,7 @@ private:
 
 class ComboWindow : public HWND__ {
 public:
-    ComboWindow(const DialogItem& item, DialogWindow* dialog);
+    ComboWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override { return combo_; }
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override;
@@ -119,7 +115,7 @@ private:
 
 class DatePickerWindow : public HWND__ {
 public:
-    DatePickerWindow(const DialogItem& item, DialogWindow* dialog);
+    DatePickerWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override { return frame_; }
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override;

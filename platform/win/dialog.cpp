@@ -2,11 +2,13 @@
 #include "platform/win/dialog.h"
 
 #include "platform/win/accessibility.h"
+#include "platform/win/attendant.h"
 #include "platform/win/controls.h"
 #include "platform/win/listview.h"
 #include "platform/win/painting.h"
 #include "platform/win/program_window.h"
-#include "platform/win/test_support.h"
+#include "platform/win/single_instance.h"
+#include "platform/win/zoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,6 +27,52 @@
 
 namespace win {
 namespace {
+
+// The window classes a template may name, and how each makes its control in a dialog.
+template <class Control> HWND Make(const DialogItem& item, ControlHost* dialog) {
+    return new Control(item, dialog);
+}
+
+struct WindowClass {
+    LPCWSTR name;
+    HWND (*make)(const DialogItem& item, ControlHost* dialog);
+};
+
+const WindowClass kWindowClasses[] = {
+    {WC_STATICW, Make<StaticWindow>},     {WC_BUTTONW, Make<ButtonWindow>},
+    {WC_EDITW, Make<EditWindow>},         {WC_COMBOBOXW, Make<ComboWindow>},
+    {WC_LISTVIEWW, Make<ListViewWindow>}, {DATETIMEPICK_CLASSW, Make<DatePickerWindow>},
+};
+
+// Class names compare as the device compares them: without regard to case.
+bool SameClassName(const std::wstring& name, LPCWSTR className) {
+    if (name.size() != std::wcslen(className))
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::towupper(name[i]) != std::towupper(className[i]))
+            return false;
+    return true;
+}
+
+// The control of a template item inside the dialog's client area; null for an unknown class.
+HWND CreateControl(const DialogItem& item, ControlHost* dialog) {
+    const std::wstring name = item.windowClass ? item.windowClass : L"";
+    for (const WindowClass& windowClass : kWindowClasses)
+        if (SameClassName(name, windowClass.name))
+            return windowClass.make(item, dialog);
+    return nullptr;
+}
+
+// Every dialog takes the new units and font; the program's window scales with them (the dialogs
+// may make it grow).
+void FollowZoomEverywhere(int was, int now) {
+    ProgramWindow* window = ProgramWindow::Existing();
+    const QSize before = window ? window->size() : QSize();
+    const QRect frame = window ? window->frameGeometry() : QRect();
+    DialogWindow::FollowZoomAll();
+    if (window)
+        window->FollowZoom(before, frame, was, now);
+}
 
 bool IsLabel(HWND window) {
     return window->className == WC_STATICW && (window->style & SS_TYPEMASK) != SS_ICON &&
@@ -254,6 +302,8 @@ DialogWindow::DialogWindow(const DialogTemplate& dialogTemplate, HWND parent, DL
       procedure_(procedure), container_(container),
       font_(DialogUnits::DialogFont(dialogTemplate.pointSize, dialogTemplate.typeface)),
       units_(font_), fontHandle_(new HGDIOBJ__{HGDIOBJ__::Kind::Font, font_, QColor()}) {
+    static const bool followingTheZoom = (SetZoomFollower(FollowZoomEverywhere), true);
+    (void)followingTheZoom;
     LiveDialogs().push_back(this);
     page_ = container ? new QWidget(container) : new PageOnScreen;
     page_->setProperty(kDialogPage, true);
@@ -557,6 +607,10 @@ void GrowToContent(HWND control) {
     }
 }
 
+void DialogWindow::ContentChanged(HWND control) {
+    GrowToContent(control);
+}
+
 // The template's controls only: windows made later (the menu bar) lie outside the client area.
 void DialogWindow::FitClientToControls() {
     QSize size = client_->minimumSize();
@@ -572,6 +626,7 @@ void DialogWindow::FitClientToControls() {
 void DialogWindow::Start(LPARAM initParam) {
     if (!container_)
         ProgramWindow::Get().Push(this);
+    PublishWindows(); // other copies of the program find this one from now on
     page_->show();
     // The focus is the dialog's to give: whatever Qt put on the new page is taken back.
     QWidget* focused = QApplication::focusWidget();
@@ -652,7 +707,8 @@ void DialogWindow::NameUnlabelled() {
 
 INT_PTR DialogWindow::RunModal() {
     if (!ended_) {
-        test::ScheduleDialogAction(this);
+        if (Attendant* attendant = CurrentAttendant())
+            attendant->DialogRunning(this);
         QEventLoop loop;
         loop_ = &loop;
         loop.exec();

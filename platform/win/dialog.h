@@ -1,7 +1,9 @@
 // Inside the window system: dialog windows built from templates.
 #pragma once
 
+#include "platform/win/control_host.h"
 #include "platform/win/dialog_units.h"
+#include "platform/win/program_window.h"
 #include "platform/win/window.h"
 
 #include <QEventLoop>
@@ -19,9 +21,7 @@ struct HGDIOBJ__;
 
 namespace win {
 
-class ProgramWindow;
-
-class DialogWindow : public HWND__ {
+class DialogWindow : public HWND__, public ControlHost, public ProgramPage {
 public:
     // A dialog shown as a page of the program's window (modal or modeless), or, with
     // container, a child dialog inside another window (a property sheet page).
@@ -29,7 +29,9 @@ public:
                  QWidget* container);
     ~DialogWindow() override;
 
+    HWND Handle() override { return this; }
     QWidget* Widget() const override { return client_; }
+    void ContentChanged(HWND control) override;
     bool IsDialog() const override { return true; }
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring Text() const override { return caption_; }
@@ -45,13 +47,13 @@ public:
     void End(INT_PTR result);
     bool Ended() const { return ended_; }
     // Ends the dialog's life: WM_DESTROY, page removed, widgets deleted.
-    BOOL Destroy();
+    BOOL Destroy() override;
 
     // Whether user actions reach the procedure now (started and not ending).
-    bool Listening() const { return listening_ && !ended_ && alive; }
+    bool Listening() const override { return listening_ && !ended_ && alive; }
 
-    LONG_PTR DialogLong(int index) const;
-    LONG_PTR SetDialogLong(int index, LONG_PTR value);
+    LONG_PTR DialogLong(int index) const override;
+    LONG_PTR SetDialogLong(int index, LONG_PTR value) override;
 
     // SHInitDialog: the caption strip with or without its OK.
     void ApplyShellFlags(DWORD flags);
@@ -59,15 +61,15 @@ public:
     void SetMenuBar(QWidget* bar);
     QToolButton* DoneButton() const { return doneButton_; }
 
-    const DialogUnits& Units() const { return units_; }
-    const QFont& Font() const { return font_; }
-    HGDIOBJ__* FontHandle() const { return fontHandle_.get(); }
-    QWidget* Page() const { return page_; }
+    const DialogUnits& Units() const override { return units_; }
+    const QFont& Font() const override { return font_; }
+    HGDIOBJ__* FontHandle() const override { return fontHandle_.get(); }
+    QWidget* Page() const override { return page_; }
     bool IsPage() const { return container_ == nullptr; }
 
     // The focus to give back when this dialog is on top again.
-    void RememberFocus();
-    void RestoreFocus();
+    void RememberFocus() override;
+    void RestoreFocus() override;
 
     // The first control with WS_TABSTOP that can take the focus.
     HWND FirstTabStop() const;
@@ -81,12 +83,12 @@ public:
 
     // The page's size with the room its controls ask for beyond the template: a list that
     // takes the page's width asks for the width its columns need.
-    QSize WantedSize() const;
+    QSize WantedSize() const override;
     // The room the client area may take on the screen: the screen's free area less the
     // window's frame, the caption strip and the menu bar. A larger client area scrolls.
     QSize ClientRoom() const;
     // The room changed (the window manager framed the window): the page asks anew.
-    void RoomChanged();
+    void RoomChanged() override;
 
 private:
     void SendCommand(WORD id, WORD code, HWND control);

@@ -1,7 +1,8 @@
 // The common file dialogs over QFileDialog.
+#include "platform/files/protected_files.h"
+#include "platform/win/attendant.h"
 #include "platform/win/commdlg.h"
 #include "platform/win/program_window.h"
-#include "platform/files/protected_files.h"
 #include "platform/win/window.h"
 #include "platform/win/windows.h"
 
@@ -14,11 +15,6 @@
 #include <cwchar>
 
 namespace {
-
-std::function<std::wstring(const win::test::FileDialogSeen&)>& Answer() {
-    static std::function<std::wstring(const win::test::FileDialogSeen&)> answer;
-    return answer;
-}
 
 QString FromSystemPath(LPCWSTR path) {
     return QFile::decodeName(QByteArray::fromStdString(win::NativePath(path)));
@@ -86,9 +82,10 @@ private:
 };
 
 QString AskOnce(OPENFILENAMEW* dialog, bool save, const QString& title, const QString& proposed) {
-    if (Answer())
-        return win::ToQString(
-            Answer()({save, win::FromQString(title), win::FromQString(proposed)}));
+    if (win::Attendant* attendant = win::CurrentAttendant())
+        if (const std::optional<std::wstring> answer = attendant->AnswerFileDialog(
+                {save, win::FromQString(title), win::FromQString(proposed)}))
+            return win::ToQString(*answer);
     QString chosen;
     if (win::HaveApplication() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
         win::ProgramWindow* window = win::ProgramWindow::Existing();
@@ -147,15 +144,3 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
 BOOL GetOpenFileNameW(OPENFILENAMEW* dialog) {
     return Ask(dialog, false);
 }
-
-namespace win::test {
-
-void AnswerFileDialogs(std::function<std::wstring(const FileDialogSeen&)> answer) {
-    Answer() = std::move(answer);
-}
-
-void StopAnsweringFileDialogs() {
-    Answer() = nullptr;
-}
-
-} // namespace win::test

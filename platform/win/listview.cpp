@@ -352,10 +352,11 @@ private:
     const std::vector<Qt::Alignment>* alignments_;
 };
 
-ListViewWindow::ListViewWindow(const DialogItem& item, DialogWindow* dialog)
-    : HWND__(WC_LISTVIEWW, dialog, item.id, item.style, item.exStyle), model_(new Model(this)),
-      tree_(new Widget_(this, dialog->Widget())), delegate_(new Delegate(&alignments_, tree_)),
-      units_(&dialog->Units()), widths_(new ColumnWidths(tree_, units_)) {
+ListViewWindow::ListViewWindow(const DialogItem& item, ControlHost* dialog)
+    : HWND__(WC_LISTVIEWW, dialog->Handle(), item.id, item.style, item.exStyle),
+      model_(new Model(this)), tree_(new Widget_(this, dialog->Widget())),
+      delegate_(new Delegate(&alignments_, tree_)), units_(&dialog->Units()),
+      widths_(new ColumnWidths(tree_, units_)) {
     model_->setParent(tree_);
     tree_->setModel(model_);
     tree_->setGeometry(dialog->Units().Rect(item.x, item.y, item.cx, item.cy));

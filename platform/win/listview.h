@@ -31,7 +31,7 @@ namespace win {
 
 class ListViewWindow : public HWND__ {
 public:
-    ListViewWindow(const DialogItem& item, DialogWindow* dialog);
+    ListViewWindow(const DialogItem& item, ControlHost* dialog);
     QWidget* Widget() const override;
     LRESULT ClassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

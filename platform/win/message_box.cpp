@@ -1,6 +1,6 @@
 // Message boxes and the program's cursor.
+#include "platform/win/attendant.h"
 #include "platform/win/program_window.h"
-#include "platform/win/test_support.h"
 #include "platform/win/window.h"
 #include "platform/win/zoom.h"
 
@@ -111,7 +111,7 @@ QMessageBox::Icon IconFor(UINT type) {
     }
 }
 
-void WriteLine(FILE* out, const win::test::MessageBoxSeen& box) {
+void WriteLine(FILE* out, const win::MessageBoxSeen& box) {
     std::fprintf(out, "%s|%s\n", ole::ToUtf8(box.caption).c_str(), ole::ToUtf8(box.text).c_str());
 }
 
@@ -125,7 +125,13 @@ bool NoOneToAsk() {
 // answer) the box is answered with its default button and recorded. A test program on a real
 // display shows the box and presses its default button.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    win::test::MessageBoxSeen seen{owner, caption ? caption : L"", text ? text : L"", type, 0};
+    win::MessageBoxSeen seen{owner, caption ? caption : L"", text ? text : L"", type, 0};
+    win::Attendant* attendant = win::CurrentAttendant();
+    const auto answered = [attendant](const win::MessageBoxSeen& box) {
+        if (attendant)
+            attendant->MessageBoxAnswered(box);
+    };
+    const bool answering = attendant && attendant->AnswersMessageBoxes();
     const int defaultAnswer = IdOf(DefaultButton(type));
 
     if (const char* log = std::getenv("LEXORA_TEST_MESSAGEBOX_LOG"); log && *log) {
@@ -136,14 +142,14 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
                 std::fclose(out);
         }
         seen.answer = defaultAnswer;
-        win::test::RecordMessageBox(seen);
+        answered(seen);
         return defaultAnswer;
     }
-    if (!win::HaveApplication() || (NoOneToAsk() && !win::test::AnsweringMessageBoxes())) {
+    if (!win::HaveApplication() || (NoOneToAsk() && !answering)) {
         if (!win::HaveApplication())
             WriteLine(stderr, seen);
         seen.answer = defaultAnswer;
-        win::test::RecordMessageBox(seen);
+        answered(seen);
         return defaultAnswer;
     }
 
@@ -160,17 +166,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     box.setWindowModality(Qt::ApplicationModal);
     // A test answers the box shown; where it set no answer, nobody is there to ask and the
     // default button is pressed.
-    const bool answering = win::test::AnsweringMessageBoxes();
-    if (answering || win::test::Unattended())
-        QTimer::singleShot(0, &box, [&box, &seen, answering, defaultAnswer] {
-            const int answer = answering ? win::test::AnswerFor(seen) : defaultAnswer;
+    if (answering || (attendant && attendant->Unattended()))
+        QTimer::singleShot(0, &box, [&box, &seen, attendant, answering, defaultAnswer] {
+            const int answer = answering ? attendant->AnswerFor(seen) : defaultAnswer;
             if (QAbstractButton* button = box.button(ButtonOf(answer)))
                 button->click();
         });
     seen.answer = IdOf(box.exec());
     if (seen.answer == 0)
         seen.answer = IdOf(box.standardButton(box.clickedButton()));
-    win::test::RecordMessageBox(seen);
+    answered(seen);
     return seen.answer;
 }
 
@@ -196,7 +201,6 @@ namespace {
 HCURSOR__ arrowCursor{Qt::ArrowCursor};
 HCURSOR__ waitCursor{Qt::WaitCursor};
 HCURSOR currentCursor = &arrowCursor;
-int waitCursorsSet = 0; // for the tests: times the wait cursor was put up
 int overrides = 0;
 } // namespace
 
@@ -212,7 +216,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     const HCURSOR previous = currentCursor;
     currentCursor = cursor ? cursor : &arrowCursor;
     if (currentCursor == &waitCursor && previous != &waitCursor)
-        ++waitCursorsSet;
+        if (win::Attendant* attendant = win::CurrentAttendant())
+            attendant->WaitCursorSet();
     if (!win::HaveApplication())
         return previous;
     if (currentCursor->shape == Qt::ArrowCursor) {
@@ -226,14 +231,3 @@ HCURSOR SetCursor(HCURSOR cursor) {
     }
     return previous;
 }
-
-namespace win::test {
-int WaitCursorsSet() {
-    return waitCursorsSet;
-}
-
-bool WaitCursorShown() {
-    return HaveApplication() && QGuiApplication::overrideCursor() &&
-           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-}
-} // namespace win::test

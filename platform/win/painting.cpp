@@ -1,6 +1,5 @@
 #include "platform/win/painting.h"
 
-#include "platform/win/dialog.h"
 #include "platform/win/resource_table.h"
 
 #include <QApplication>
@@ -8,6 +7,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QWidget>
 
 #include <map>
 #include <memory>
@@ -37,22 +37,14 @@ struct PaintInProgress {
 };
 PaintInProgress* current = nullptr;
 
+} // namespace
+
 HGDIOBJ__* FontObject(const QFont& font) {
     static std::map<QString, std::unique_ptr<HGDIOBJ__>> fonts;
     auto& slot = fonts[font.key()];
     if (!slot)
         slot.reset(new HGDIOBJ__{HGDIOBJ__::Kind::Font, font, QColor()});
     return slot.get();
-}
-
-} // namespace
-
-HGDIOBJ__* FontOf(HWND window) {
-    if (!IsLive(window))
-        return nullptr;
-    if (DialogWindow* dialog = DialogOf(window))
-        return dialog->FontHandle();
-    return FontObject(window->Widget()->font());
 }
 
 void PaintThroughProcedure(HWND window, QWidget* widget, QPaintEvent* event,

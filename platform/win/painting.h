@@ -2,7 +2,7 @@
 // and the program's icon.
 #pragma once
 
-#include "platform/win/window.h"
+#include "platform/win/winuser.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,8 +19,8 @@ struct HGDIOBJ__ {
 
 namespace win {
 
-// A font object of the window's font (the dialog's).
-HGDIOBJ__* FontOf(HWND window);
+// The font object of a font: one for each font, kept for the process.
+HGDIOBJ__* FontObject(const QFont& font);
 
 // Runs the window's procedure for WM_PAINT inside the widget's paint event: BeginPaint gives a
 // context painting on the widget; a procedure that hands WM_PAINT on to the class procedure

@@ -1,8 +1,7 @@
 #include "platform/win/program_window.h"
 
-#include "platform/win/dialog.h"
 #include "platform/win/painting.h"
-#include "platform/win/single_instance.h"
+#include "platform/win/window.h"
 #include "platform/win/window_preferences.h"
 #include "platform/win/zoom.h"
 
@@ -40,8 +39,8 @@ ProgramWindow* ProgramWindow::Existing() {
     return instance;
 }
 
-void ProgramWindow::Push(DialogWindow* dialog) {
-    if (DialogWindow* below = Top())
+void ProgramWindow::Push(ProgramPage* dialog) {
+    if (ProgramPage* below = Top())
         below->RememberFocus();
     const bool shown = isVisible();
     const QSize before = size();
@@ -70,10 +69,9 @@ void ProgramWindow::Push(DialogWindow* dialog) {
         growths_.push_back({dialog, before, place, size()});
     }
     UpdateTitle();
-    PublishWindows();
 }
 
-void ProgramWindow::Remove(DialogWindow* dialog) {
+void ProgramWindow::Remove(ProgramPage* dialog) {
     if (dialog == openedBy_)
         openedBy_ = nullptr;
     const auto found = std::find(dialogs_.begin(), dialogs_.end(), dialog);
@@ -105,7 +103,7 @@ void ProgramWindow::Remove(DialogWindow* dialog) {
 // real display the window manager answers each a moment later: any size up to the larger of
 // the two is ours. A window manager that kept the grown window on the screen moved it: it
 // goes back to its place too.
-void ProgramWindow::ShrinkBackFrom(DialogWindow* dialog, QSize grownTo) {
+void ProgramWindow::ShrinkBackFrom(ProgramPage* dialog, QSize grownTo) {
     const auto growth = std::find_if(growths_.begin(), growths_.end(),
                                      [dialog](const Growth& g) { return g.dialog == dialog; });
     if (growth == growths_.end())
@@ -131,7 +129,7 @@ QSize ProgramWindow::ClientRoom() {
     return screen->availableGeometry().size() - frame;
 }
 
-void ProgramWindow::FitFirstPage(DialogWindow* dialog) {
+void ProgramWindow::FitFirstPage(ProgramPage* dialog) {
     if (dialog != openedBy_)
         return;
     openedBy_ = nullptr;
@@ -195,11 +193,12 @@ void ProgramWindow::Discard() {
     instance = nullptr;
 }
 
-DialogWindow* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const {
+ProgramPage* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const {
     for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
-        DialogWindow* dialog = *it;
-        if (className && QString::compare(ToQString(className), ToQString(dialog->className),
-                                          Qt::CaseInsensitive) != 0)
+        ProgramPage* dialog = *it;
+        if (className &&
+            QString::compare(ToQString(className), ToQString(dialog->Handle()->className),
+                             Qt::CaseInsensitive) != 0)
             continue;
         if (title && dialog->Text() != title)
             continue;
@@ -208,7 +207,7 @@ DialogWindow* ProgramWindow::FindDialog(LPCWSTR className, LPCWSTR title) const 
     return nullptr;
 }
 
-DialogWindow* ProgramWindow::Top() const {
+ProgramPage* ProgramWindow::Top() const {
     return dialogs_.empty() ? nullptr : dialogs_.back();
 }
 
@@ -216,7 +215,7 @@ void ProgramWindow::UpdateTitle() {
     // A dialog without a caption (a property sheet) keeps the title of the one below, and is
     // named by it for assistive technology.
     QString title;
-    for (DialogWindow* dialog : dialogs_) {
+    for (ProgramPage* dialog : dialogs_) {
         if (!dialog->Text().empty())
             title = ToQString(dialog->Text());
         dialog->Page()->setAccessibleName(title);
@@ -235,8 +234,8 @@ void ProgramWindow::BringForward() {
 
 void ProgramWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (DialogWindow* top = Top())
-        PostMessageW(top, WM_CLOSE, 0, 0);
+    if (ProgramPage* top = Top())
+        PostMessageW(top->Handle(), WM_CLOSE, 0, 0);
 }
 
 // A window that grew for a dialog (or a zoom) past the screen's edge is moved back onto it, as
@@ -249,7 +248,7 @@ bool ProgramWindow::FitScreen() {
     if (room != roomSeen_) {
         // The pages ask for no more than the room: they ask again.
         roomSeen_ = room;
-        for (DialogWindow* dialog : dialogs_)
+        for (ProgramPage* dialog : dialogs_)
             dialog->RoomChanged();
         stack_->activate();
     }
@@ -280,8 +279,8 @@ void ProgramWindow::moveEvent(QMoveEvent* event) {
 void ProgramWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
-        if (DialogWindow* top = Top())
-            SendMessageW(top, WM_ACTIVATE,
+        if (ProgramPage* top = Top())
+            SendMessageW(top->Handle(), WM_ACTIVATE,
                          MAKEWPARAM(isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0), 0);
 }
 

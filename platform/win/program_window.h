@@ -6,31 +6,50 @@
 
 #include "platform/win/winuser.h"
 
+#include <QSize>
 #include <QStackedLayout>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 namespace win {
 
-class DialogWindow;
+// A page of the program's window (a dialog that is not a child of another): what the window
+// asks of it.
+class ProgramPage {
+public:
+    // The dialog's window, its page widget, and its caption (the window's title).
+    virtual HWND Handle() = 0;
+    virtual QWidget* Page() const = 0;
+    virtual std::wstring Text() const = 0;
+    // The page's size with the room its controls ask for; the room on the screen changed.
+    virtual QSize WantedSize() const = 0;
+    virtual void RoomChanged() = 0;
+    // The focus to give back when the page is on top again.
+    virtual void RememberFocus() = 0;
+    virtual void RestoreFocus() = 0;
+
+protected:
+    ~ProgramPage() = default;
+};
 
 class ProgramWindow : public QWidget {
 public:
     static ProgramWindow& Get();
     static ProgramWindow* Existing();
 
-    void Push(DialogWindow* dialog);
-    void Remove(DialogWindow* dialog);
-    DialogWindow* Top() const;
+    void Push(ProgramPage* dialog);
+    void Remove(ProgramPage* dialog);
+    ProgramPage* Top() const;
     // A dialog page of this class and title (null: any), the newest first.
-    DialogWindow* FindDialog(LPCWSTR className, LPCWSTR title) const;
+    ProgramPage* FindDialog(LPCWSTR className, LPCWSTR title) const;
     void UpdateTitle();
     // Brings the window to the front of the desktop.
     void BringForward();
     // The dialog that opened the window (the program's main window) may ask for more room
     // once initialised (a list's columns): the window takes it, within the screen.
-    void FitFirstPage(DialogWindow* dialog);
+    void FitFirstPage(ProgramPage* dialog);
     // The zoom went from one percentage to another: the window's size before scales with its
     // dialogs, within the screen, about the middle of the frame it had (a maximised window
     // stays as it is).
@@ -49,7 +68,7 @@ protected:
 
 private:
     ProgramWindow();
-    void ShrinkBackFrom(DialogWindow* dialog, QSize grownTo);
+    void ShrinkBackFrom(ProgramPage* dialog, QSize grownTo);
     // Puts the window in the middle of its screen's free area.
     void Centre();
     // Moves the window's frame into its screen's free area, as little as it takes.
@@ -58,16 +77,16 @@ private:
     bool FitScreen();
     QSize roomSeen_;
     QStackedLayout* stack_;
-    std::vector<DialogWindow*> dialogs_;
+    std::vector<ProgramPage*> dialogs_;
     // The window's size and place before it grew to fit a dialog, and the size it asked for.
     struct Growth {
-        DialogWindow* dialog;
+        ProgramPage* dialog;
         QSize before;
         QPoint place;
         QSize after;
     };
     std::vector<Growth> growths_;
-    DialogWindow* openedBy_ = nullptr;
+    ProgramPage* openedBy_ = nullptr;
     // The window's size at 100% zoom, and the size the last zoom gave it.
     QSizeF zoomBase_;
     QSize zoomedTo_;

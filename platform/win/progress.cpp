@@ -1,5 +1,6 @@
 #include "platform/win/progress.h"
 
+#include "platform/win/attendant.h"
 #include "platform/win/program_window.h"
 #include "platform/win/window.h"
 
@@ -19,10 +20,6 @@ namespace {
 constexpr int kShowAfterMs = 400;
 constexpr int kPaintEveryMs = 50;
 constexpr int kBarSteps = 1000;
-
-long g_cancelAtStep = 0;
-int g_windowsMade = 0;
-long g_lastSteps = 0;
 
 } // namespace
 
@@ -45,8 +42,8 @@ struct ProgressWindow::Shown {
 
 ProgressWindow::ProgressWindow(HWND, LPCWSTR title, LPCWSTR text, long total)
     : total_(std::max(total, 1L)) {
-    ++g_windowsMade;
-    g_lastSteps = 0;
+    if (Attendant* attendant = CurrentAttendant())
+        attendant->ProgressWindowMade();
     if (!HaveApplication())
         return;
     ProgramWindow* window = ProgramWindow::Existing();
@@ -57,8 +54,7 @@ ProgressWindow::ProgressWindow(HWND, LPCWSTR title, LPCWSTR text, long total)
 ProgressWindow::~ProgressWindow() = default;
 
 bool ProgressWindow::Step(long done) {
-    g_lastSteps = done;
-    if (g_cancelAtStep > 0 && done >= g_cancelAtStep)
+    if (Attendant* attendant = CurrentAttendant(); attendant && attendant->CancelsProgressAt(done))
         cancelled_ = true;
     if (!shown_ || cancelled_ || shown_->sinceLastPaint.elapsed() < kPaintEveryMs)
         return !cancelled_;
@@ -81,21 +77,5 @@ bool ProgressWindow::Step(long done) {
 bool ProgressWindow::Cancelled() const {
     return cancelled_;
 }
-
-namespace test {
-
-void CancelProgressAtStep(long step) {
-    g_cancelAtStep = step;
-}
-
-int ProgressWindowsMade() {
-    return std::exchange(g_windowsMade, 0);
-}
-
-long LastProgressSteps() {
-    return g_lastSteps;
-}
-
-} // namespace test
 
 } // namespace win

@@ -29,13 +29,4 @@ private:
     bool cancelled_ = false;
 };
 
-namespace test {
-// The next progress windows cancel at the step given (counted from the window's start), as a
-// tap on Cancel would; 0 lets them run to their end.
-void CancelProgressAtStep(long step);
-// The progress windows made since the last call, and the steps the last one was told of.
-int ProgressWindowsMade();
-long LastProgressSteps();
-} // namespace test
-
 } // namespace win

@@ -2,9 +2,9 @@
 // the "open" verb and the program's own file name.
 #include "platform/win/menu_bar.h"
 
+#include "platform/win/attendant.h"
 #include "platform/win/dialog.h"
 #include "platform/win/resource_table.h"
-#include "platform/win/test_support.h"
 #include "platform/win/zoom.h"
 
 #include <QApplication>
@@ -317,8 +317,9 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info) {
     if (!url.isValid())
         return FALSE;
     const std::wstring text = win::FromQString(url.toString());
-    if (win::test::ShellOpenCaptured())
-        return win::test::CaptureShellOpenCall(text) ? TRUE : FALSE;
+    if (win::Attendant* attendant = win::CurrentAttendant())
+        if (const std::optional<bool> opened = attendant->OpenWithShell(text))
+            return *opened ? TRUE : FALSE;
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return FALSE;
     return QDesktopServices::openUrl(url) ? TRUE : FALSE;

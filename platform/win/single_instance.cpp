@@ -22,8 +22,8 @@
 // (the newest is most likely a real copy asking).
 #include "platform/win/single_instance.h"
 
-#include "platform/win/dialog.h"
 #include "platform/win/program_window.h"
+#include "platform/win/window.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -400,8 +400,8 @@ void StopPublishingWindows() {
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
     if (win::ProgramWindow* window = win::ProgramWindow::Existing())
-        if (HWND found = window->FindDialog(className, title))
-            return found;
+        if (win::ProgramPage* found = window->FindDialog(className, title))
+            return found->Handle();
     if (!win::HaveApplication())
         return nullptr;
     const QByteArray answer = win::Ask(win::FindLine(className, title));

@@ -1,7 +1,6 @@
 // Window handles, sending and posting messages, and the functions every window answers.
 #include "platform/win/window.h"
 
-#include "platform/win/dialog.h"
 #include "platform/win/painting.h"
 
 #include <QApplication>
@@ -105,7 +104,7 @@ LRESULT HWND__::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(Text().size());
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(win::FontOf(this));
+        return reinterpret_cast<LRESULT>(FontHandle());
     case WM_PAINT:
         win::PaintDefault(this);
         return 0;
@@ -114,10 +113,20 @@ LRESULT HWND__::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+BOOL HWND__::Destroy() {
+    QWidget* widget = Widget();
+    win::DestroyWindowTree(this);
+    widget->hide();
+    widget->deleteLater();
+    return TRUE;
+}
+
+HGDIOBJ__* HWND__::FontHandle() const {
+    return win::FontObject(Widget()->font());
+}
+
 bool HWND__::ParentListening() const {
-    if (!alive || !parent || !win::IsLive(parent) || !parent->IsDialog())
-        return false;
-    return static_cast<const win::DialogWindow*>(parent)->Listening();
+    return alive && parent && win::IsLive(parent) && parent->Listening();
 }
 
 void HWND__::NotifyCommand(WORD code) {
@@ -261,9 +270,7 @@ LONG_PTR GetWindowLongW(HWND window, int index) {
     case GWL_USERDATA:
         return window->userData;
     default:
-        if (window->IsDialog())
-            return static_cast<win::DialogWindow*>(window)->DialogLong(index);
-        return 0;
+        return window->DialogLong(index);
     }
 }
 
@@ -289,9 +296,7 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
         window->userData = value;
         break;
     default:
-        if (window->IsDialog())
-            return static_cast<win::DialogWindow*>(window)->SetDialogLong(index, value);
-        return 0;
+        return window->SetDialogLong(index, value);
     }
     return previous;
 }
@@ -409,13 +414,7 @@ BOOL UpdateWindow(HWND window) {
 BOOL DestroyWindow(HWND window) {
     if (!win::IsLive(window))
         return FALSE;
-    if (window->IsDialog())
-        return static_cast<win::DialogWindow*>(window)->Destroy();
-    QWidget* widget = window->Widget();
-    win::DestroyWindowTree(window);
-    widget->hide();
-    widget->deleteLater();
-    return TRUE;
+    return window->Destroy();
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct HGDIOBJ__;
+
 struct HWND__ {
     HWND__(std::wstring className, HWND parent, int id, DWORD style, DWORD exStyle);
     virtual ~HWND__();
@@ -28,6 +30,17 @@ struct HWND__ {
     virtual void SetText(const std::wstring& text);
     // The window's procedure was replaced or given back (GWL_WNDPROC).
     virtual void ProcedureChanged() {}
+    // Whether user actions reach the window's procedure now (a dialog: started, not ending).
+    virtual bool Listening() const { return false; }
+    // GetWindowLong and SetWindowLong of the indexes beyond the common ones (a dialog's DWL_*);
+    // other windows have none and answer 0.
+    virtual LONG_PTR DialogLong(int) const { return 0; }
+    virtual LONG_PTR SetDialogLong(int, LONG_PTR) { return 0; }
+    // DestroyWindow: WM_DESTROY to the window and its children, then the widgets (a dialog also
+    // leaves the program's window).
+    virtual BOOL Destroy();
+    // The font object WM_GETFONT answers: the one of the widget's font (a dialog: its own).
+    virtual HGDIOBJ__* FontHandle() const;
 
     // Sends the notification to the parent dialog: WM_COMMAND with (id, code) and this window.
     void NotifyCommand(WORD code);

@@ -8,7 +8,8 @@
 //   templates.h  dialog, menu, menu bar and string templates as C++ data, and how to register
 //                them (read its first comment before writing a dialog)
 //   entry.h      the program's entry: the application object around WinMain
-//   test_hook.h  for tests: run code in a dialog, act as a user, answer message boxes
+//   (platform/win_test/test_hook.h, linked by tests only: run code in a dialog, act as a user,
+//   answer message boxes)
 #pragma once
 
 #include "platform/ole/ole.h"

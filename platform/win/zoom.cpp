@@ -1,7 +1,5 @@
 #include "platform/win/zoom.h"
 
-#include "platform/win/dialog.h"
-#include "platform/win/program_window.h"
 #include "platform/files/settings.h"
 
 #include <QGuiApplication>
@@ -27,27 +25,26 @@ constexpr int kHeightPerActualSize = 800;
 const std::wstring kZoomKey = L"window/zoom";
 
 int g_zoom = kActualSize;
+ZoomFollower g_follower = nullptr;
 
-// Every dialog takes the new units and font; the program's window scales with them.
 void Apply(int percent) {
     percent = std::clamp(percent, kSmallest, kLargest);
     if (percent == g_zoom)
         return;
     const int was = g_zoom;
     g_zoom = percent;
-    ProgramWindow* window = ProgramWindow::Existing();
-    // The dialogs may make it grow.
-    const QSize before = window ? window->size() : QSize();
-    const QRect frame = window ? window->frameGeometry() : QRect();
-    DialogWindow::FollowZoomAll();
-    if (window)
-        window->FollowZoom(before, frame, was, percent);
+    if (g_follower)
+        g_follower(was, percent);
 }
 
 } // namespace
 
 int Zoom() {
     return g_zoom;
+}
+
+void SetZoomFollower(ZoomFollower follower) {
+    g_follower = follower;
 }
 
 void SetZoom(int percent) {

@@ -13,6 +13,10 @@ namespace win {
 constexpr int kActualSize = 100;
 
 int Zoom();
+// What follows a change of the zoom (the open dialogs and the program's window, which the
+// dialogs set), called with the zoom before and after.
+using ZoomFollower = void (*)(int was, int now);
+void SetZoomFollower(ZoomFollower follower);
 // The nearest zoom from 50 to 300 percent, applied to every open dialog and kept.
 void SetZoom(int percent);
 // The next larger or smaller of the usual steps (... 90, 100, 110, 125, 150 ...), and 100.

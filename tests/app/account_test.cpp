@@ -9,7 +9,7 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commdlg.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/file_bytes.h"

@@ -4,7 +4,7 @@
 #include "app/case_list_model.h"
 #include "model/client_record.h"
 #include "platform/ole/ole.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/client_list.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"

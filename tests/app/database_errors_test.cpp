@@ -3,7 +3,7 @@
 // child process (a file-size limit binds the whole process), and the program's text for what
 // storage reported there carries that kind's advice.
 #include "app/database_errors.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/record_handle.h"
 #include "tests/storage/full_disk.h"
 #include "tests/storage/recording_reporter.h"

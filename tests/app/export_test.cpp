@@ -11,7 +11,7 @@
 #include "platform/adoce/engine.h"
 #include "platform/win/commdlg.h"
 #include "platform/win/progress.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/another_program.h"
 #include "tests/support/file_bytes.h"

@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commdlg.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/child_run.h"

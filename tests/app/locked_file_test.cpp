@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "platform/adoce/engine.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/file_holder.h"

@@ -2,7 +2,7 @@
 // folders of the test), and WinMain in this process for leaving the case list.
 #include "app/startup.h"
 
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"

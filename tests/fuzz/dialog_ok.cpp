@@ -10,7 +10,7 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "storage/schema.h"
 #include "ui/action_dialog.h"

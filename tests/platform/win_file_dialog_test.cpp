@@ -1,7 +1,7 @@
 // The common file dialog as the user meets it on a real display: the folder it opens in, and
 // the name typed in its name field (none when the caller proposes none).
 #include "platform/win/commdlg.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>

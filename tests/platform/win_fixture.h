@@ -2,8 +2,8 @@
 // a fixture that resets the test hook around each test.
 #pragma once
 
-#include "platform/win/test_hook.h"
 #include "platform/win/windows.h"
+#include "platform/win_test/test_hook.h"
 
 #include <gtest/gtest.h>
 

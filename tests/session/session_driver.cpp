@@ -10,7 +10,7 @@
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "platform/win/entry.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "ui/action_dialog.h"
 #include "ui/case_management_dialog.h"
 #include "ui/client_editor_dialog.h"

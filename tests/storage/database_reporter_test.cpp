@@ -1,6 +1,6 @@
 // Storage hands its failures to the installed reporter as values (what failed, the kind of the
 // failure, the engine's code and words) and itself never shows a window nor ends the process.
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/record_handle.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/storage/storage_fixture.h"

@@ -1,7 +1,7 @@
 // main() of every test program: GoogleTest inside a QApplication, so that widget tests and
 // plain tests share one program. Death tests fork, which a running Qt tolerates best with
 // the "threadsafe" style.
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "tests/support/temp_folder.h"
 
 #include <QApplication>

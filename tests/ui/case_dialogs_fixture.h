@@ -7,7 +7,7 @@
 #include "model/work_day_record.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/commctrl.h"
-#include "platform/win/test_hook.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "model/typed_record.h"
-#include "platform/win/test_hook.h"
 #include "platform/win/windows.h"
+#include "platform/win_test/test_hook.h"
 
 #include <string>
 #include <vector>

@@ -18,6 +18,7 @@
 // recorded, so a test never hangs on one.
 #pragma once
 
+#include "platform/win/attendant.h"
 #include "platform/win/winuser.h"
 
 #include <functional>
@@ -111,13 +112,7 @@ RECT ScreenWorkArea();
 void DragColumnEdge(HWND list, int column, int change);
 
 // ---- Message boxes -----------------------------------------------------------------------------
-struct MessageBoxSeen {
-    HWND owner;
-    std::wstring caption;
-    std::wstring text;
-    UINT type;
-    int answer;
-};
+using MessageBoxSeen = win::MessageBoxSeen;
 // While set, each message box is shown for real and answered by pressing the button whose id
 // the function returns (IDOK, IDYES, IDNO ...).
 void AnswerMessageBoxes(std::function<int(const MessageBoxSeen&)> answer);
@@ -128,6 +123,19 @@ void StopAnsweringMessageBoxes();
 void RunUnattended();
 std::vector<MessageBoxSeen> MessageBoxesSeen();
 void ClearMessageBoxesSeen();
+
+// ---- File dialogs and progress windows ---------------------------------------------------------
+using FileDialogSeen = win::FileDialogSeen;
+// While set, file dialogs are not shown: the function answers the chosen path, or an empty
+// text for Cancel. Without it, under the offscreen platform, a file dialog is cancelled.
+void AnswerFileDialogs(std::function<std::wstring(const FileDialogSeen&)> answer);
+void StopAnsweringFileDialogs();
+// The next progress windows cancel at the step given (counted from the window's start), as a
+// tap on Cancel would; 0 lets them run to their end.
+void CancelProgressAtStep(long step);
+// The progress windows made since the last call, and the steps the last one was told of.
+int ProgressWindowsMade();
+long LastProgressSteps();
 
 // ---- Cursor and shell --------------------------------------------------------------------------
 bool WaitCursorShown();

@@ -1,5 +1,6 @@
-// The test hook: dialog actions, user input through the widgets, message box answers.
-#include "platform/win/test_support.h"
+// The test hook: dialog actions, user input through the widgets, message box answers. It is
+// the process's attendant from the moment it is loaded: test programs link it, the program never.
+#include "platform/win_test/test_hook.h"
 
 #include "platform/win/controls.h"
 #include "platform/win/dialog.h"
@@ -38,7 +39,9 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
                                                Qt::KeyboardModifiers mods, const QString& text,
                                                bool autorep = false, ushort count = 1);
 #include <deque>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace win::test {
 namespace {
@@ -64,6 +67,16 @@ std::function<bool(const std::wstring&)>& ShellCapture() {
     static std::function<bool(const std::wstring&)> capture;
     return capture;
 }
+
+std::function<std::wstring(const FileDialogSeen&)>& FileDialogAnswer() {
+    static std::function<std::wstring(const FileDialogSeen&)> answer;
+    return answer;
+}
+
+long cancelAtStep = 0;
+int progressWindowsMade = 0;
+long lastProgressSteps = 0;
+int waitCursorsSet = 0;
 
 // Makes the program's window the active one, so that focus moves as it does for a user.
 void Activate() {
@@ -227,41 +240,48 @@ QPoint ClickPoint(QWidget* widget) {
 
 } // namespace
 
-void ScheduleDialogAction(HWND dialog) {
-    if (Actions().empty() || !IsLive(dialog))
-        return;
-    std::function<void(HWND)> action = std::move(Actions().front());
-    Actions().pop_front();
-    QTimer::singleShot(0, dialog->Widget(), [dialog, action] {
-        Settle();
-        if (IsLive(dialog))
-            action(dialog);
-    });
-}
+// What the window system asks of the person at the desk, answered as the test set it.
+class TestAttendant : public Attendant {
+public:
+    // The next queued action runs once the dialog's modal loop runs.
+    void DialogRunning(HWND dialog) override {
+        if (Actions().empty() || !IsLive(dialog))
+            return;
+        std::function<void(HWND)> action = std::move(Actions().front());
+        Actions().pop_front();
+        QTimer::singleShot(0, dialog->Widget(), [dialog, action] {
+            Settle();
+            if (IsLive(dialog))
+                action(dialog);
+        });
+    }
+    bool AnswersMessageBoxes() const override { return static_cast<bool>(Answer()); }
+    int AnswerFor(const MessageBoxSeen& box) override { return Answer() ? Answer()(box) : IDOK; }
+    bool Unattended() const override { return unattended; }
+    void MessageBoxAnswered(const MessageBoxSeen& box) override { Seen().push_back(box); }
+    std::optional<std::wstring> AnswerFileDialog(const FileDialogSeen& dialog) override {
+        if (!FileDialogAnswer())
+            return std::nullopt;
+        return FileDialogAnswer()(dialog);
+    }
+    std::optional<bool> OpenWithShell(const std::wstring& url) override {
+        if (!ShellCapture())
+            return std::nullopt;
+        return ShellCapture()(url);
+    }
+    void ProgressWindowMade() override {
+        ++progressWindowsMade;
+        lastProgressSteps = 0;
+    }
+    bool CancelsProgressAt(long done) override {
+        lastProgressSteps = done;
+        return cancelAtStep > 0 && done >= cancelAtStep;
+    }
+    void WaitCursorSet() override { ++waitCursorsSet; }
+};
 
-bool AnsweringMessageBoxes() {
-    return static_cast<bool>(Answer());
-}
-
-bool Unattended() {
-    return unattended;
-}
-
-int AnswerFor(const MessageBoxSeen& box) {
-    return Answer() ? Answer()(box) : IDOK;
-}
-
-void RecordMessageBox(const MessageBoxSeen& box) {
-    Seen().push_back(box);
-}
-
-bool ShellOpenCaptured() {
-    return static_cast<bool>(ShellCapture());
-}
-
-bool CaptureShellOpenCall(const std::wstring& url) {
-    return ShellCapture() ? ShellCapture()(url) : false;
-}
+TestAttendant attendant;
+const bool attending = (SetAttendant(&attendant), true);
 
 // ---- The hook ----------------------------------------------------------------------------------
 
@@ -279,7 +299,8 @@ void ClearDialogActions() {
 
 HWND TopDialog() {
     ProgramWindow* window = ProgramWindow::Existing();
-    return window ? window->Top() : nullptr;
+    ProgramPage* top = window ? window->Top() : nullptr;
+    return top ? top->Handle() : nullptr;
 }
 
 void ProcessEvents() {
@@ -689,6 +710,35 @@ void CaptureShellOpen(std::function<bool(const std::wstring& url)> open) {
 
 void StopCapturingShellOpen() {
     ShellCapture() = nullptr;
+}
+
+void AnswerFileDialogs(std::function<std::wstring(const FileDialogSeen&)> answer) {
+    FileDialogAnswer() = std::move(answer);
+}
+
+void StopAnsweringFileDialogs() {
+    FileDialogAnswer() = nullptr;
+}
+
+void CancelProgressAtStep(long step) {
+    cancelAtStep = step;
+}
+
+int ProgressWindowsMade() {
+    return std::exchange(progressWindowsMade, 0);
+}
+
+long LastProgressSteps() {
+    return lastProgressSteps;
+}
+
+int WaitCursorsSet() {
+    return waitCursorsSet;
+}
+
+bool WaitCursorShown() {
+    return HaveApplication() && QGuiApplication::overrideCursor() &&
+           QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 namespace {
