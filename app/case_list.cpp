@@ -3,7 +3,7 @@
 #include "app/backup_commands.h"
 #include "app/case_list_resources.h"
 #include "app/export_command.h"
-#include "app/startup.h"
+#include "app/program_database.h"
 #include "app/tools_commands.h"
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"

@@ -3,10 +3,8 @@
 #pragma once
 
 #include "app/case_list_model.h"
+#include "app/case_list_resources.h"
 #include "platform/win/windows.h"
-
-// The list of cases; Add, Edit and Delete are in ui/resources.h.
-constexpr int IDC_CASE_LIST = 1001;
 
 // The window's dialog procedure, run by start-up on template 104.
 INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

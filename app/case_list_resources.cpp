@@ -1,6 +1,5 @@
 #include "app/case_list_resources.h"
 
-#include "app/case_list.h"
 #include "platform/win/templates.h"
 #include "ui/resources.h"
 

@@ -5,6 +5,9 @@
 
 #include <span>
 
+// The list of cases; Add, Edit and Delete are in ui/resources.h.
+constexpr int IDC_CASE_LIST = 1001;
+
 struct CaseListColumn {
     LPCWSTR text;
     int width;

@@ -2,11 +2,8 @@
 // single-instance test and the case list run modally until the user leaves it.
 #pragma once
 
+#include "app/program_database.h"
 #include "platform/win/windows.h"
-#include "storage/database.h"
-
-// The one Database of the process, from start-up until the case list has ended.
-extern Database* g_database;
 
 // Keeps every command from writing a file the user chose over the data file, its journals, a
 // backup beside it or the preferences.

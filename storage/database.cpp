@@ -4,8 +4,8 @@
 #include "platform/win/windows.h"
 #include "storage/database_reporter.h"
 #include "storage/field_integer.h"
-#include "storage/record_handle.h"
 #include "storage/schema.h"
+#include "storage/unsaved_changes.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,7 +1,5 @@
 #include "storage/db_recordset.h"
 
-#include "storage/field_integer.h"
-
 #include <cwchar>
 
 namespace {
@@ -61,22 +59,6 @@ void _com_issue_error(HRESULT error) {
     WCHAR text[1024];
     std::swprintf(text, 1024, L"_com_issue_error(%ld)\n", static_cast<long>(error));
     OutputDebugStringW(text);
-}
-
-LONG FieldInteger(const FieldValue& value, LONG otherwise) {
-    switch (value.vt) {
-    case VT_I4:
-        return value.lVal;
-    case VT_I2:
-        return value.iVal;
-    case VT_BOOL:
-        return value.boolVal;
-    case VT_ERROR:
-        return value.scode;
-    default:
-        _com_issue_error(E_INVALIDARG);
-        return otherwise;
-    }
 }
 
 // ---- DbConnection ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/win/windows.h"
 #include "storage/database_reporter.h"
+#include "storage/unsaved_changes.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -71,39 +72,6 @@ LPCWSTR RowNoun(LPCWSTR table) {
     return L"the row";
 }
 
-int g_reportDepth = 0;
-std::vector<UnsavedChange> g_gathered;
-
-void Gather(UnsavedChange unsaved) {
-    for (UnsavedChange& gathered : g_gathered) {
-        if (gathered.what != unsaved.what || gathered.error.text != unsaved.error.text ||
-            (gathered.goneNoun != nullptr) != (unsaved.goneNoun != nullptr))
-            continue;
-        for (std::wstring& field : unsaved.fields)
-            if (std::find(gathered.fields.begin(), gathered.fields.end(), field) ==
-                gathered.fields.end())
-                gathered.fields.push_back(std::move(field));
-        return;
-    }
-    g_gathered.push_back(std::move(unsaved));
-}
-
-void TellGathered() {
-    if (g_gathered.empty())
-        return;
-    std::vector<UnsavedChange> gathered;
-    gathered.swap(g_gathered);
-    if (DatabaseReporter* reporter = CurrentDatabaseReporter())
-        reporter->Unsaved(gathered);
-}
-
-// Tells what was not saved at once, or at the end of the UnsavedChangesReport under way.
-void Tell(UnsavedChange unsaved) {
-    Gather(std::move(unsaved));
-    if (g_reportDepth == 0)
-        TellGathered();
-}
-
 } // namespace
 
 RecordHandle::RecordHandle(Database* database) : database_(database) {
@@ -164,7 +132,7 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
     if (!gone &&
         (row_->IsEOF() || adoce::LastFailureWasDamage() || RowHolds(*row_, ordinal, value)))
         return;
-    if (g_reportDepth == 0 && failureReported_)
+    if (!GatheringUnsavedChanges() && failureReported_)
         return;
     UnsavedChange unsaved;
     WCHAR what[100];
@@ -177,23 +145,8 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
         unsaved.fields.emplace_back(field ? field : L"?");
         unsaved.error = adoce::LastFailure();
     }
-    failureReported_ = failureReported_ || g_reportDepth == 0;
-    Tell(std::move(unsaved));
-}
-
-void ReportUnsavedChange(LPCWSTR what) {
-    if (adoce::LastFailureWasDamage())
-        return; // the damage has been told, with what to do about it
-    Tell(UnsavedChange{what, {}, adoce::LastFailure()});
-}
-
-UnsavedChangesReport::UnsavedChangesReport() {
-    ++g_reportDepth;
-}
-
-UnsavedChangesReport::~UnsavedChangesReport() {
-    if (--g_reportDepth == 0)
-        TellGathered();
+    failureReported_ = failureReported_ || !GatheringUnsavedChanges();
+    TellUnsaved(std::move(unsaved));
 }
 
 LPCWSTR RecordHandle::ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn,

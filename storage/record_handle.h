@@ -3,6 +3,7 @@
 #pragma once
 
 #include "storage/database.h"
+#include "storage/unsaved_changes.h"
 
 #include <memory>
 
@@ -43,18 +44,3 @@ private:
 // A value converted to text as ReadFieldAsText converts it, into converted (cleared first),
 // which owns the text.
 LPCWSTR FieldAsText(const FieldValue& read, FieldValue& converted);
-
-// Tells the user, through the DatabaseReporter, that a change they asked for did not reach the
-// database file, and why (the database component's failure). The program goes on.
-void ReportUnsavedChange(LPCWSTR what);
-
-// While one lives, what the writes could not save is gathered, and told in one message when
-// the outermost one ends: a dialog's OK writes each of its fields, and the user reads once
-// which of the fields they changed were not saved.
-class UnsavedChangesReport {
-public:
-    UnsavedChangesReport();
-    ~UnsavedChangesReport();
-    UnsavedChangesReport(const UnsavedChangesReport&) = delete;
-    UnsavedChangesReport& operator=(const UnsavedChangesReport&) = delete;
-};
