@@ -189,20 +189,22 @@ void SetNumberText(HWND dialog, int id, int value, LPCWSTR format) {
 
 namespace {
 
+// What a field shows in place of a stored value it cannot show as it is, kept with the field
+// for as long as it lives: the value is written back only once the user changed what it shows.
+template <class StandIn> std::shared_ptr<StandIn> StandInOf(HWND dialog, int id) {
+    return std::static_pointer_cast<StandIn>(GetWindowData(GetDlgItem(dialog, id), StandIn::kName));
+}
+
+template <class StandIn> void KeepStandIn(HWND dialog, int id, std::shared_ptr<StandIn> standIn) {
+    SetWindowData(GetDlgItem(dialog, id), StandIn::kName, std::move(standIn));
+}
+
 // The text a money field was given for a stored amount it cannot show as it is (more decimals
 // than it shows, too long for it, or no number at all).
 struct StandInText {
-    HWND dialog;
-    int id;
+    static constexpr WCHAR kName[] = L"stand-in text";
     std::wstring text;
 };
-std::vector<StandInText> g_standInTexts;
-
-std::vector<StandInText>::iterator FindStandInText(HWND dialog, int id) {
-    return std::find_if(
-        g_standInTexts.begin(), g_standInTexts.end(),
-        [&](const StandInText& standIn) { return standIn.dialog == dialog && standIn.id == id; });
-}
 
 std::wstring ShownText(HWND dialog, int id) {
     WCHAR text[kNumberBufferSize];
@@ -214,18 +216,17 @@ std::wstring ShownText(HWND dialog, int id) {
 
 void SetMoneyText(HWND dialog, int id, double value, LPCWSTR format) {
     SetFormattedText(dialog, id, format, value);
-    if (auto found = FindStandInText(dialog, id); found != g_standInTexts.end())
-        g_standInTexts.erase(found);
     const std::wstring shown = ShownText(dialog, id);
     double read = 0;
-    if (!ParseDecimalReal(shown.c_str(), read) || read != value || !FitsMoneyText(value))
-        g_standInTexts.push_back(StandInText{dialog, id, shown});
+    const bool standsIn =
+        !ParseDecimalReal(shown.c_str(), read) || read != value || !FitsMoneyText(value);
+    KeepStandIn(dialog, id, standsIn ? std::make_shared<StandInText>(StandInText{shown}) : nullptr);
 }
 
 bool MoneyTextCanBeSaved(HWND dialog, int id) {
-    const auto found = FindStandInText(dialog, id);
-    return found == g_standInTexts.end() || SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0) ||
-           ShownText(dialog, id) != found->text;
+    const std::shared_ptr<StandInText> standIn = StandInOf<StandInText>(dialog, id);
+    return !standIn || SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0) ||
+           ShownText(dialog, id) != standIn->text;
 }
 
 void SetCheckBox(HWND dialog, int id, bool checked) {
@@ -254,18 +255,10 @@ namespace {
 
 // What a picker showed in place of a stored text that is no date.
 struct StandInDate {
-    HWND dialog;
-    int id;
+    static constexpr WCHAR kName[] = L"stand-in date";
     LRESULT state;
     SYSTEMTIME shown;
 };
-std::vector<StandInDate> g_standIns;
-
-std::vector<StandInDate>::iterator FindStandIn(HWND dialog, int id) {
-    return std::find_if(g_standIns.begin(), g_standIns.end(), [&](const StandInDate& standIn) {
-        return standIn.dialog == dialog && standIn.id == id;
-    });
-}
 
 LRESULT PickerState(HWND dialog, int id, SYSTEMTIME& time) {
     time = SYSTEMTIME{};
@@ -289,23 +282,22 @@ void SetDatePicker(HWND dialog, int id, LPCWSTR date, bool isSet) {
         SendDlgItemMessageW(dialog, id, DTM_SETSYSTEMTIME, GDT_NONE, 0);
     VariantClear(&value);
 
-    if (auto found = FindStandIn(dialog, id); found != g_standIns.end())
-        g_standIns.erase(found);
+    std::shared_ptr<StandInDate> standIn;
     if (!shown) {
-        StandInDate standIn{dialog, id, 0, {}};
-        standIn.state = PickerState(dialog, id, standIn.shown);
-        g_standIns.push_back(standIn);
+        standIn = std::make_shared<StandInDate>(StandInDate{0, {}});
+        standIn->state = PickerState(dialog, id, standIn->shown);
     }
+    KeepStandIn(dialog, id, std::move(standIn));
 }
 
 bool DatePickerShowsItsValue(HWND dialog, int id) {
-    const auto found = FindStandIn(dialog, id);
-    if (found == g_standIns.end())
+    const std::shared_ptr<StandInDate> standIn = StandInOf<StandInDate>(dialog, id);
+    if (!standIn)
         return true;
     SYSTEMTIME now;
     const LRESULT state = PickerState(dialog, id, now);
-    const SYSTEMTIME& was = found->shown;
-    return state != found->state || now.wYear != was.wYear || now.wMonth != was.wMonth ||
+    const SYSTEMTIME& was = standIn->shown;
+    return state != standIn->state || now.wYear != was.wYear || now.wMonth != was.wMonth ||
            now.wDay != was.wDay;
 }
 

@@ -83,17 +83,30 @@ ClientRecord* g_client = nullptr;
 LawyerInfoRecord* g_lawyer = nullptr;
 // The payment row last selected, in any Pays dialog of this run; never reset.
 int g_payRow = -1;
-// The choices the two combo boxes showed when the dialog opened.
-int g_payTypeShown = -1;
-int g_currencyShown = -1;
-// Set while the rate field is being read: the message box of an unreadable rate takes the
-// focus from the field, and that loss of focus must not ask a second time.
-bool g_readingRate = false;
+// What one Pays dialog keeps while it runs, with its window.
+struct PaysShown {
+    static constexpr WCHAR kName[] = L"pays shown";
+    // The choices the two combo boxes showed when the dialog opened.
+    int payType = -1;
+    int currency = -1;
+    // Set while the rate field is being read: the message box of an unreadable rate takes the
+    // focus from the field, and that loss of focus must not ask a second time.
+    bool readingRate = false;
+};
+
+PaysShown& ShownIn(HWND dialog) {
+    std::shared_ptr<void> kept = GetWindowData(dialog, PaysShown::kName);
+    if (!kept) {
+        kept = std::make_shared<PaysShown>();
+        SetWindowData(dialog, PaysShown::kName, kept);
+    }
+    return *static_cast<PaysShown*>(kept.get());
+}
 
 bool ReadRate(HWND dialog, double* rate) {
-    g_readingRate = true;
+    ShownIn(dialog).readingRate = true;
     const bool read = ReadReal(dialog, IDC_PAYS_RATE, rate, L"%f");
-    g_readingRate = false;
+    ShownIn(dialog).readingRate = false;
     return read;
 }
 
@@ -180,8 +193,8 @@ BOOL OnInitDialog(HWND dialog) {
         SendDlgItemMessageW(dialog, IDC_PAYS_CURRENCY, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(CurrencyName(currency)));
     SetComboSelection(dialog, IDC_PAYS_CURRENCY, g_client->get_currency());
-    g_payTypeShown = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE);
-    g_currencyShown = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
+    ShownIn(dialog).payType = GetComboSelection(dialog, IDC_PAYS_PAY_TYPE);
+    ShownIn(dialog).currency = GetComboSelection(dialog, IDC_PAYS_CURRENCY);
 
     SetDatePicker(dialog, IDC_PAYS_NOTICE_DATE, g_client->get_date_pay_notice(),
                   g_client->get_pay_notice_pass());
@@ -214,9 +227,9 @@ void OnOk(HWND dialog) {
     const LONG storedCurrency = g_client->get_currency();
     const bool unknownType = storedType < MinimumWagePercent || storedType > Gratuitous ||
                              !g_client->has_pay_type_code();
-    const bool keepType = unknownType && t - 1 == g_payTypeShown;
+    const bool keepType = unknownType && t - 1 == ShownIn(dialog).payType;
     const bool keepCurrency =
-        (storedCurrency < USD || storedCurrency > EURO) && currency == g_currencyShown;
+        (storedCurrency < USD || storedCurrency > EURO) && currency == ShownIn(dialog).currency;
     const bool rateShown = t == MinimumWagePercent || MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE);
     const UnsavedChangesReport report; // one message for every change the file refuses
     if (!keepType && t < Gratuitous && rateShown) {
@@ -305,7 +318,7 @@ void OnCaseActions(HWND dialog) {
 
 // The rate typed by the user is stored as soon as the field loses the focus.
 void OnRateFocusLost(HWND dialog) {
-    if (g_readingRate || !MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE))
+    if (ShownIn(dialog).readingRate || !MoneyTextCanBeSaved(dialog, IDC_PAYS_RATE))
         return;
     double rate = 0;
     if (ReadRate(dialog, &rate)) {

@@ -301,6 +301,22 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
     return previous;
 }
 
+void SetWindowData(HWND window, LPCWSTR name, std::shared_ptr<void> data) {
+    if (!win::IsLive(window) || !name)
+        return;
+    if (data)
+        window->data[name] = std::move(data);
+    else
+        window->data.erase(name);
+}
+
+std::shared_ptr<void> GetWindowData(HWND window, LPCWSTR name) {
+    if (!win::IsLive(window) || !name)
+        return nullptr;
+    const auto found = window->data.find(name);
+    return found == window->data.end() ? nullptr : found->second;
+}
+
 BOOL IsWindow(HWND window) {
     return win::IsLive(window);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,7 @@ struct HWND__ {
     LONG_PTR userData = 0;
     std::vector<HWND> children; // in template order
     bool alive = true;
+    std::map<std::wstring, std::shared_ptr<void>> data; // SetWindowData
     std::wstring accessibleLabel; // the text of the label before it in the template
 };
 

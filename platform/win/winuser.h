@@ -10,6 +10,8 @@
 
 #include "platform/ole/ole.h"
 
+#include <memory>
+
 // ---- Handles ---------------------------------------------------------------------------------
 struct HWND__;
 using HWND = HWND__*;
@@ -470,6 +472,11 @@ LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value);
 
 BOOL IsWindow(HWND window);
 BOOL DestroyWindow(HWND window);
+
+// Data kept with a window for as long as the window lives, under a name: a window property
+// that owns its value. Null data takes the name's data away; a window that is gone keeps none.
+void SetWindowData(HWND window, LPCWSTR name, std::shared_ptr<void> data);
+std::shared_ptr<void> GetWindowData(HWND window, LPCWSTR name);
 
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
 // A window's timer sends it WM_TIMER (wParam: the id) every elapse ms, from whichever message
