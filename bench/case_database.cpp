@@ -183,20 +183,61 @@ std::wstring ReferenceCase::PaymentText() const {
     return paidCents == dueCents ? L"paid" : L"overpaid";
 }
 
+namespace {
+
+// A case's listed columns and its paid and due sums, by correlated subqueries.
+constexpr char kReferenceColumns[] =
+    "select c.id_client, c.date_case, c.juvenile, c.fname, c.lname, c.mname, c.act, "
+    "c.status, c.pay_type, "
+    " (select total(amount) from Pay p where p.id_client = c.id_client), "
+    " case c.pay_type "
+    "  when 1 then c.pay_agreement "
+    "  when 2 then (select total(w.hours * c.pay_agreement) from WorkDay w "
+    "               where w.id_client = c.id_client) "
+    "  when 3 then c.pay_agreement * (select count(*) from WorkDay w "
+    "                                where w.id_client = c.id_client) "
+    "  else 0 end "
+    "from Client c ";
+
+void ReadReferenceCase(sqlite3_stmt* statement, ReferenceCase& row) {
+    row.id = sqlite3_column_int(statement, 0);
+    // Dates as the program shows them: the short-date text of the stored date.
+    int year = 0, month = 0, day = 0;
+    ole::ParseShortDate(Wide(statement, 1), year, month, day);
+    row.date = ole::FormatShortDate(year, month, day);
+    row.company = sqlite3_column_int(statement, 2) != 0;
+    row.fname = Wide(statement, 3);
+    row.lname = Wide(statement, 4);
+    row.mname = Wide(statement, 5);
+    row.act = Wide(statement, 6);
+    row.inWork = sqlite3_column_int(statement, 7) != 0;
+    row.payType = sqlite3_column_int(statement, 8);
+    row.paidCents = std::round(sqlite3_column_double(statement, 9) * 100.0);
+    row.dueCents = std::round(sqlite3_column_double(statement, 10) * 100.0);
+}
+
+} // namespace
+
+ReferenceCaseReader::ReferenceCaseReader(sqlite3* db)
+    : statement_(Prepare(db, (std::string(kReferenceColumns) + "where c.id_client = ?1").c_str())) {
+}
+
+ReferenceCaseReader::~ReferenceCaseReader() {
+    sqlite3_finalize(statement_);
+}
+
+ReferenceCase ReferenceCaseReader::Read(int id) {
+    ReferenceCase row;
+    sqlite3_bind_int(statement_, 1, id);
+    if (sqlite3_step(statement_) == SQLITE_ROW)
+        ReadReferenceCase(statement_, row);
+    sqlite3_reset(statement_);
+    return row;
+}
+
 void ForEachReferenceCase(sqlite3* db, const std::function<void(const ReferenceCase&)>& visit,
                           int rowCase) {
-    std::string sql =
-        "select c.id_client, c.date_case, c.juvenile, c.fname, c.lname, c.mname, c.act, "
-        "c.status, c.pay_type, "
-        " (select total(amount) from Pay p where p.id_client = c.id_client), "
-        " case c.pay_type "
-        "  when 1 then c.pay_agreement "
-        "  when 2 then (select total(w.hours * c.pay_agreement) from WorkDay w "
-        "               where w.id_client = c.id_client) "
-        "  when 3 then c.pay_agreement * (select count(*) from WorkDay w "
-        "                                where w.id_client = c.id_client) "
-        "  else 0 end "
-        "from Client c ";
+    std::string sql = kReferenceColumns;
     // One case: found by its place in the order first, so that only its sums are computed.
     if (rowCase >= 0)
         sql += "where c.id_client = (select id_client from Client order by date_case limit 1 "
@@ -208,20 +249,7 @@ void ForEachReferenceCase(sqlite3* db, const std::function<void(const ReferenceC
     ReferenceCase row;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        row.id = sqlite3_column_int(statement, 0);
-        // Dates as the program shows them: the short-date text of the stored date.
-        int year = 0, month = 0, day = 0;
-        ole::ParseShortDate(Wide(statement, 1), year, month, day);
-        row.date = ole::FormatShortDate(year, month, day);
-        row.company = sqlite3_column_int(statement, 2) != 0;
-        row.fname = Wide(statement, 3);
-        row.lname = Wide(statement, 4);
-        row.mname = Wide(statement, 5);
-        row.act = Wide(statement, 6);
-        row.inWork = sqlite3_column_int(statement, 7) != 0;
-        row.payType = sqlite3_column_int(statement, 8);
-        row.paidCents = std::round(sqlite3_column_double(statement, 9) * 100.0);
-        row.dueCents = std::round(sqlite3_column_double(statement, 10) * 100.0);
+        ReadReferenceCase(statement, row);
         visit(row);
     }
     if (rc != SQLITE_DONE)

@@ -52,6 +52,20 @@ struct ReferenceCase {
     std::wstring PaymentText() const;
 };
 
+// One case by its id, read by one prepared statement with the same columns and sums as the
+// query below: what a program reading the rows on screen on demand does.
+class ReferenceCaseReader {
+public:
+    explicit ReferenceCaseReader(sqlite3* db);
+    ~ReferenceCaseReader();
+    ReferenceCaseReader(const ReferenceCaseReader&) = delete;
+    ReferenceCaseReader& operator=(const ReferenceCaseReader&) = delete;
+    ReferenceCase Read(int id);
+
+private:
+    sqlite3_stmt* statement_;
+};
+
 // Every case in the case list's order (case date), from one query that sums each case's
 // payments and amount due by correlated subqueries. rowCase, when given, limits the query to
 // the case at that row of the order.

@@ -28,6 +28,7 @@ void PlainList::Fill(sqlite3* db) {
     });
     tree_->addTopLevelItems(items);
     QApplication::processEvents();
+    tree_->viewport()->repaint(); // drawn now, whether or not the loop drew it already
 }
 
 } // namespace bench

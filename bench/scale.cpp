@@ -29,6 +29,11 @@
 // "scale-<op>-<cases>-memory: P MiB (+X, SQLite +Y)" and the same for "...-reference-memory";
 // at 100,000 cases also "startup-plain-100000: ratio ..." (the start-up against the plain
 // program) and "startup-100000-memory: ours P MiB (+X, K KB per case), plain ...".
+//
+// The start-up and the refill are also measured against the strong program
+// (bench/strong_program.h: a lazy table model over the ids in date order, the rows on screen
+// read on demand by one prepared statement, in a QTableView of the same size), in the same
+// rounds, each until drawn: "strong-startup-<cases>" and "strong-refill-<cases>".
 // Usage: bench_scale [--quick | --cases N]   (--quick stops at 10,000 cases)
 //
 // The references are written with Qt and SQLite directly: they are what a plain program
@@ -39,6 +44,7 @@
 #include "bench/case_database.h"
 #include "bench/plain_program.h"
 #include "bench/report.h"
+#include "bench/strong_program.h"
 #include "model/case_statistics.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
@@ -354,10 +360,12 @@ struct Shown {
 };
 constexpr int kStatisticsFields[5] = {1064, 1043, 1044, 1045, 1048};
 
-// The plain program's side of the comparisons, in the program's process.
+// The plain and the strong program's side of the comparisons, in the program's process.
 struct Plain {
     sqlite3* db = nullptr;
     std::unique_ptr<bench::PlainList> list;
+    std::unique_ptr<bench::StrongList> strong;
+    std::vector<double> strongRefills;
 };
 
 // One round of the plain program's start-up: opening the file, its list filled and shown.
@@ -371,6 +379,23 @@ double PlainStartup() {
     plain.list.reset();
     sqlite3_close(plain.db);
     return ms;
+}
+
+// One round of the strong program's start-up: opening the file, its model filled and its
+// view shown and drawn.
+double StrongStartup() {
+    const auto start = Clock::now();
+    sqlite3* db = bench::OpenReference(g_databaseFile);
+    auto list = std::make_unique<bench::StrongList>(db);
+    const double ms = MsSince(start);
+    list.reset();
+    sqlite3_close(db);
+    return ms;
+}
+
+// The same rounds of ours against the strong program's.
+bench::Rounds AgainstStrong(const bench::Rounds& rounds, std::vector<double> strong) {
+    return bench::Rounds{rounds.ours, std::move(strong)};
 }
 
 // Drops each side's first round, which warms up.
@@ -391,11 +416,15 @@ bench::Rounds MeasureRefill(HWND window, Plain& plain) {
         const auto start = Clock::now();
         FillCaseList(list);
         win::test::ProcessEvents();
+        UpdateWindow(list); // drawn now, whether or not the loop drew it already
         rounds.ours.push_back(MsSince(start));
         meter.Stop();
         const auto plainStart = Clock::now();
         plain.list->Fill(plain.db);
         rounds.reference.push_back(MsSince(plainStart));
+        const auto strongStart = Clock::now();
+        plain.strong->Refill();
+        plain.strongRefills.push_back(MsSince(strongStart));
     }
     meter.Report(Name("refill") + "-memory");
     return Timed(rounds);
@@ -458,6 +487,32 @@ bench::Rounds MeasureStatistics(HWND window, Plain& plain, Shown& shown) {
     return Timed(rounds);
 }
 
+// The strong program shows SQLite's rows too: as many, and the texts of those on screen.
+void VerifyStrong(sqlite3* db, bench::StrongList& strong) {
+    const bench::StrongModel& model = strong.Model();
+    if (model.RowsRead() == 0)
+        Fail("the strong program read no row to show");
+    constexpr int kRowsChecked = 40; // more than a screen holds
+    int row = 0;
+    bench::ForEachReferenceCase(db, [&](const bench::ReferenceCase& expected) {
+        if (row < kRowsChecked && row < model.rowCount()) {
+            const QStringList texts = bench::PlainRowTexts(expected);
+            for (int column = 0; column < 5; ++column) {
+                const QString got =
+                    model.data(model.index(row, column), Qt::DisplayRole).toString();
+                if (got != texts[column])
+                    Fail("strong program row " + std::to_string(row) + " column " +
+                         std::to_string(column) + ": \"" + got.toStdString() + "\", SQLite \"" +
+                         texts[column].toStdString() + "\"");
+            }
+        }
+        ++row;
+    });
+    if (row != model.rowCount())
+        Fail("the strong program shows " + std::to_string(model.rowCount()) + " rows, SQLite " +
+             std::to_string(row));
+}
+
 // The case list's rows, the edited case and the statistics against SQLite's own figures.
 void Verify(HWND window, const Shown& shown) {
     sqlite3* db = bench::OpenReference(g_databaseFile);
@@ -515,9 +570,11 @@ int RunBuild(HINSTANCE, HINSTANCE, LPWSTR, int) {
 int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     WarmUp();
     bench::Rounds startup, refill, editor, statistics;
+    std::vector<double> strongStartups, strongRefills;
     PeakMeter startupMeter;
     for (int i = 0; i < g_rounds; ++i) {
         startup.reference.push_back(PlainStartup());
+        strongStartups.push_back(StrongStartup());
         // Each start opens the file anew, as a new process would.
         adoce::Connection::CloseAll();
         startupMeter.Start();
@@ -534,10 +591,14 @@ int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
                 plain.db = bench::OpenReference(g_databaseFile);
                 plain.list = std::make_unique<bench::PlainList>();
                 plain.list->Fill(plain.db);
+                plain.strong = std::make_unique<bench::StrongList>(plain.db);
                 refill = MeasureRefill(window, plain);
+                strongRefills = plain.strongRefills;
+                VerifyStrong(plain.db, *plain.strong);
                 editor = MeasureEditor(window, plain, shown);
                 statistics = MeasureStatistics(window, plain, shown);
                 plain.list.reset();
+                plain.strong.reset();
                 sqlite3_close(plain.db);
                 Verify(window, shown);
             }
@@ -549,9 +610,15 @@ int RunOurs(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
         Fail("the case list did not start");
         return 1;
     }
+    const bench::Rounds strongStartup = Timed(AgainstStrong(startup, strongStartups));
     startup = Timed(startup);
     bench::Report(Name("startup"), startup);
     bench::Report(Name("refill"), refill);
+    const std::string size = std::to_string(g_cases);
+    bench::Report("strong-startup-" + size, strongStartup);
+    // The refill's rounds are ours already without the warm-up: so are the strong program's.
+    strongRefills.erase(strongRefills.begin());
+    bench::Report("strong-refill-" + size, AgainstStrong(refill, strongRefills));
     bench::Report(Name("editor"), editor);
     bench::Report(Name("statistics"), statistics);
     if (g_cases == 100000) {
