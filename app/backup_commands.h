@@ -22,9 +22,9 @@ bool RestoreCommand(HWND window, Database& database);
 // a restore, made owner-only when missing. Native path as the system writes it.
 std::wstring BackupsFolder(const Database& database);
 
-// At start: when no automatic backup in the backups folder was written within the last day (one
-// dated ahead of the clock does not count), writes one, and keeps the newest ones, as many as
-// Tools > "Backups..." says (ten unless the user set another number). A failure, or a backups
-// folder that is a symbolic link (nothing is written or deleted through it), is told, never
-// fatal.
+// At start, once the case list is drawn: when no automatic backup in the backups folder was written
+// within the last day (one dated ahead of the clock does not count), writes one, and keeps the
+// newest ones, as many as Tools > "Backups..." says (ten unless the user set another number). A
+// failure, or a backups folder that is a symbolic link (nothing is written or deleted through it),
+// is told, never fatal.
 void AutomaticBackup(Database& database);

@@ -6,6 +6,7 @@
 #include "app/database_path.h"
 #include "platform/files/protected_files.h"
 #include "platform/files/settings.h"
+#include "platform/win/idle_task.h"
 #include "ui/dialog_helpers.h"
 
 #include <cstdint>
@@ -52,8 +53,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
     if (!BringRunningCopyForward()) {
         ProtectProgramFiles(*database);
-        AutomaticBackup(*database);
+        // The day's backup waits until the case list is drawn and the loop idle, so that it
+        // never stands in front of the window; a list closed before that still leaves it.
+        win::IdleTask backup([&database] { AutomaticBackup(*database); });
         RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+        backup.Finish();
     }
 
     g_database = nullptr;

@@ -323,4 +323,37 @@ TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
     }
 }
 
+// The day's automatic backup does not stand in front of the window: it is written once the case
+// list has been drawn, while it is shown, and once.
+TEST(StartupInProcess, TheDaysBackupIsWrittenWhileTheCaseListIsShown) {
+    TempFolder folder;
+    const std::string home = folder.File("home");
+    const std::string runtime = folder.File("run");
+    std::filesystem::create_directories(home);
+    ::mkdir(runtime.c_str(), 0700);
+    ScopedEnvironment homeVariable("HOME", home);
+    ScopedEnvironment configVariable("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
+    const std::string backups = home + "/Documents/backups";
+    const auto automaticBackups = [&backups] {
+        int count = 0;
+        if (std::filesystem::is_directory(backups))
+            for (const auto& entry : std::filesystem::directory_iterator(backups))
+                count += entry.path().filename().string().rfind("vadex-auto-", 0) == 0;
+        return count;
+    };
+    bool writtenWhileShown = false;
+    win::test::OnNextDialog([&](HWND caseList) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (automaticBackups() == 0 && std::chrono::steady_clock::now() < end)
+            win::test::ProcessEvents();
+        writtenWhileShown = automaticBackups() == 1 && win::test::TopDialog() == caseList;
+        win::test::ClickMenuItem(caseList, IDM_EXIT);
+    });
+    EXPECT_EQ(WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW), 0);
+    EXPECT_TRUE(writtenWhileShown);
+    EXPECT_EQ(automaticBackups(), 1);
+    win::test::Reset();
+}
+
 } // namespace
