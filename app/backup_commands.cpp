@@ -271,7 +271,12 @@ void AutomaticBackup(Database& database) {
         return;
     const std::wstring target =
         folder + L"\\" + ole::FromUtf8(kAutomaticPrefix) + NowForName() + L".cdb";
-    if (!BackUpData(database, target.c_str())) {
+    bool written;
+    {
+        WaitCursor wait; // the case list is on the screen by now
+        written = BackUpData(database, target.c_str());
+    }
+    if (!written) {
         Tell(nullptr,
              L"The automatic backup could not be written to\n" + Shown(target) + L"\n\n" +
                  adoce::LastErrorDescription() + L"\n\nLexora goes on; your data is unchanged.",
