@@ -3,6 +3,7 @@
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
 #include "storage/database.h"
+#include "storage/schema.h"
 
 #include <sqlite3.h>
 
@@ -152,6 +153,13 @@ void CopyCases(int cases, const std::string& path) {
         FillCases(making.string(), cases);
         fs::rename(making, kept);
     }
+    // As the program keeps a file once it has written to it: with the date order's index (also
+    // in a file kept by an earlier run).
+    sqlite3* db = nullptr;
+    if (sqlite3_open(kept.c_str(), &db) != SQLITE_OK)
+        std::exit(1);
+    Exec(db, ole::ToUtf8(DateOrderIndex()).c_str());
+    sqlite3_close(db);
     fs::create_directories(fs::path(path).parent_path());
     fs::copy_file(kept, path, fs::copy_options::overwrite_existing);
 }

@@ -27,10 +27,11 @@ sqlite3* OpenReference(const std::string& path);
 // the case dates are random, so the case list's date order jumps about the file.
 void FillCases(const std::string& path, int cases);
 
-// Puts a database of that many cases (as FillCases makes it, in a file Database created) at
-// path. The file is made once and kept beside the benchmark programs (bench-data/), so that
-// later runs copy it instead of writing 100,000 cases again. Called before any Database is
-// opened: making the file closes the engine's connections.
+// Puts a database of that many cases (as FillCases makes it, in a file Database created, with the
+// date order's index the program's first write makes) at path. The file is made once and kept
+// beside the benchmark programs (bench-data/), so that later runs copy it instead of writing
+// 100,000 cases again. Called before any Database is opened: making the file closes the engine's
+// connections.
 void CopyCases(int cases, const std::string& path);
 
 // One case as the reference reads it: the listed columns, and the paid and due sums of its

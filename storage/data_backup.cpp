@@ -64,5 +64,7 @@ CheckedBackup::CheckedBackup(LPCWSTR path) {
 CheckedBackup::~CheckedBackup() = default;
 
 bool CheckedBackup::RestoreInto(Database& database) {
-    return verdict_ == Good && file_ && file_->RestoreInto(database.Path(), SchemaStatements());
+    std::vector<std::wstring> schema = SchemaStatements();
+    schema.push_back(DateOrderIndex());
+    return verdict_ == Good && file_ && file_->RestoreInto(database.Path(), schema);
 }

@@ -116,6 +116,7 @@ Database::Database(LPCWSTR path) : connection_(path) {
         SetCursor(previous);
         return;
     }
+    adoce::SetUpkeep(path, {DateOrderIndex()});
     TellNotices();
     adoce::SetDamageHandler(ReportDamage); // the start's own checks have their own messages
     const std::size_t length = std::wcslen(path);

@@ -43,6 +43,12 @@ const std::wstring& LawyerInfoInitialRow() {
     return row;
 }
 
+const std::wstring& DateOrderIndex() {
+    static const std::wstring statement =
+        L"create index if not exists Client_date_order on Client (date_case, id_client);";
+    return statement;
+}
+
 const std::vector<std::wstring>& SchemaStatements() {
     static const std::vector<std::wstring> statements = {
         CreateTable(L"Client",

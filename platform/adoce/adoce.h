@@ -93,6 +93,11 @@ std::pair<int, int> SetBusyWaitForTesting(int timeoutMs, int tries);
 using FileOpening = void (*)(const std::string& nativePath);
 void SetFileOpening(FileOpening handler);
 
+// Statements of the SQL component the engine runs on the file once, before the program's first
+// write to it (indexes of the program's own, "create index if not exists ..."): a file the
+// program only reads stays as it was. False when one cannot be read or the file not opened.
+bool SetUpkeep(const std::wstring& path, const std::vector<std::wstring>& statements);
+
 // Called once per file, the first time a statement fails because the file is damaged (with
 // the file's path and the failure: kind Damaged, the engine's code and words); from then on the
 // file takes no more writes.

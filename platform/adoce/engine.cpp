@@ -900,9 +900,12 @@ bool Connection::BeforeWrite() {
                      ErrorKind::Lost);
         return false;
     }
-    // Reading a file never changes it: leaving the write-ahead log waits for a write.
-    if (loggingChecked_ || creating_)
+    // Reading a file never changes it: leaving the write-ahead log, the file's identity and the
+    // program's own indexes wait for a write.
+    if (loggingChecked_ || creating_) {
+        RunUpkeep();
         return true;
+    }
     loggingChecked_ = true;
     if (InWriteAheadLog(db_)) {
         // The journal mode cannot change while a read is under way: pending cursors are read
@@ -913,7 +916,19 @@ bool Connection::BeforeWrite() {
     }
     if (!inTransaction_)
         GiveMissingIdentity(db_);
+    RunUpkeep();
     return true;
+}
+
+void Connection::RunUpkeep() {
+    if (upkeep_.empty() || inTransaction_ || creating_)
+        return;
+    // A change of the schema waits for no read of this connection: those under way are read
+    // to their end first, once.
+    for (Cursor* cursor : std::vector<Cursor*>(pending_))
+        cursor->Drain();
+    for (const std::string& statement : std::exchange(upkeep_, {}))
+        sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, nullptr);
 }
 
 bool Connection::BeginWriteTransaction() {
@@ -1036,6 +1051,7 @@ HRESULT Connection::Query(const Translation& statement, bool withRowId,
 
 bool Connection::ReplaceWith(sqlite3* source) {
     EndCreation();
+    upkeep_.clear(); // the replacement brings the program's own schema, indexes and all
     if (inTransaction_ || !BeforeWrite())
         return false;
     // The backup takes the file's write lock, which waits for no read of this connection.

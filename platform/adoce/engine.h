@@ -129,6 +129,10 @@ public:
     // of another connection or process.
     std::int64_t OutsideChangeCount();
 
+    // Statements run on the file once, before the program's first write to it outside a
+    // transaction (the program's own indexes); a failed one is left for the next start.
+    void SetUpkeep(std::vector<std::string> statements) { upkeep_ = std::move(statements); }
+
     // The engine's connection, for copying the file through the online backup interface.
     sqlite3* Handle() { return db_; }
     // Replaces the whole file with the database of source, in one transaction. Reads under
@@ -152,6 +156,7 @@ private:
     // Prepares a write; false (with the reason as the last error) when the file may not be
     // written.
     bool BeforeWrite();
+    void RunUpkeep();
     bool SecureMovedFile();
     // A new file's schema is written in one transaction, so that a creation cut short leaves
     // an empty file; it is committed before the first statement of any other kind.
@@ -178,6 +183,7 @@ private:
     // statements that follow are refused, until the first statement of another kind.
     bool createdElsewhere_ = false;
     bool loggingChecked_ = false;
+    std::vector<std::string> upkeep_; // run at the first write, then forgotten
     std::int64_t replacements_ = 0;
     std::int64_t dataVersion_ = 0;      // the engine's, as last seen
     std::int64_t changedElsewhere_ = 0; // the times it was seen to differ

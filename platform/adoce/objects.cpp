@@ -350,6 +350,20 @@ std::pair<int, int> adoce::SetBusyWaitForTesting(int timeoutMs, int tries) {
     return Connection::SetBusyWait(timeoutMs, tries);
 }
 
+bool adoce::SetUpkeep(const std::wstring& path, const std::vector<std::wstring>& statements) {
+    Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
+    std::vector<std::string> translated;
+    for (const std::wstring& statement : statements) {
+        Translation translation;
+        if (!connection || !Translate(statement, translation) ||
+            translation.kind != Translation::CreateIndex)
+            return false;
+        translated.push_back(translation.sql);
+    }
+    connection->SetUpkeep(std::move(translated));
+    return true;
+}
+
 void adoce::SetDamageHandler(DamageHandler handler) {
     Connection::SetDamageHandler(handler);
 }

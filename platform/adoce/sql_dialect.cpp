@@ -199,12 +199,16 @@ bool TranslateCreateTable(Cursor& in, Translation& out) {
     return true;
 }
 
-// create index I on T ( column, ... )
+// create index [if not exists] I on T ( column, ... )
 bool TranslateCreateIndex(Cursor& in, Translation& out) {
     std::wstring index, table, column;
+    const bool ifMissing = in.Word(L"if");
+    if (ifMissing && !(in.Word(L"not") && in.Word(L"exists")))
+        return false;
     if (!in.Name(index) || !in.Word(L"on") || !in.Name(table) || !in.Punct(L"("))
         return false;
-    out.sql = "create index " + Quoted(index) + " on " + Quoted(table) + " (";
+    out.sql = std::string("create index ") + (ifMissing ? "if not exists " : "") + Quoted(index) +
+              " on " + Quoted(table) + " (";
     for (bool first = true;; first = false) {
         if (!in.Name(column))
             return false;

@@ -298,7 +298,11 @@ void CutTheFirstStart(Cut cut, int rounds, int writers) {
             ++beforeAnyWrite;
         NextStartOpensTheFileSilently(widePath, folder);
         ASSERT_EQ(QueryFileAsItIs(path, "pragma integrity_check"), "ok");
-        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from sqlite_master"), "11");
+        // The schema's tables and indexes; the date order's index beside them once a write
+        // made it.
+        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from sqlite_master where name <> "
+                                        "'Client_date_order'"),
+                  "11");
         EXPECT_EQ(QueryFileAsItIs(path, "select count(*) || ' ' || min(db_version) from Uid"),
                   "1 1");
         EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from LawyerInfo"), "1");

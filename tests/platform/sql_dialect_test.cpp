@@ -109,6 +109,17 @@ TEST(SqlDialect, CreateTableAllowsTheCommaBeforeTheParenthesis) {
     EXPECT_FALSE(Translate(L"create table T ()", t));
 }
 
+TEST(SqlDialect, CreateIndexMayBeMadeOnlyWhereMissing) {
+    Translation t;
+    ASSERT_TRUE(Translate(L"create index if not exists I on T (a, b);", t));
+    EXPECT_EQ(t.sql, "create index if not exists \"I\" on \"T\" (\"a\", \"b\")");
+    EXPECT_EQ(t.kind, Translation::CreateIndex);
+    ASSERT_TRUE(Translate(L"create index I on T (a)", t));
+    EXPECT_EQ(t.sql, "create index \"I\" on \"T\" (\"a\")");
+    EXPECT_FALSE(Translate(L"create index if I on T (a)", t));
+    EXPECT_FALSE(Translate(L"create index if not I on T (a)", t));
+}
+
 TEST(SqlDialect, CreateDatabaseTakesThePathBetweenTheOuterQuotes) {
     const std::pair<const wchar_t*, const wchar_t*> accepted[] = {
         {L"create database \"/tmp/x\\vadex.cdb\"", L"/tmp/x\\vadex.cdb"},

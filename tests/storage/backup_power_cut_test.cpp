@@ -151,7 +151,9 @@ TEST(RestorePowerCut, TheDataIsAsItWasOrAsRestored) {
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         WriteAll(data, dataBytes);
-        const std::uint64_t cutAfter = 1 + random() % (operations + 2);
+        // Anywhere in the restore, or around its commit at its end.
+        const std::uint64_t cutAfter =
+            round % 2 ? 1 + random() % (operations + 2) : operations - 3 + random() % 6;
         RestoreUntilTheCut(data, backup, cutAfter, random());
         {
             ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", folder.File("boxes.log"));
@@ -163,7 +165,8 @@ TEST(RestorePowerCut, TheDataIsAsItWasOrAsRestored) {
         // A journal the next start found cold (its header zeroed, no magic) may stay until the
         // next write; nothing else is left.
         if (std::filesystem::exists(data + "-journal")) {
-            EXPECT_EQ(ReadAll(data + "-journal").substr(0, 8), std::string(8, '\0'));
+            const std::string header = ReadAll(data + "-journal").substr(0, 8);
+            EXPECT_TRUE(header.empty() || header == std::string(8, '\0'));
             std::filesystem::remove(data + "-journal");
         }
         EXPECT_EQ(FilesIn(folder.Path()), (std::vector<std::string>{"backup.cdb", "vadex.cdb"}));
