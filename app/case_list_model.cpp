@@ -186,7 +186,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     ClientList cases(database_);
     cases.Open();
     for (; !cases.IsEOF(); cases.MoveNext())
-        listed_.push_back(cases.Current()->Id());
+        listed_.push_back(cases.CurrentCaseId());
     cases.Close();
     order_.Reset(listed_.size());
     if (kept)

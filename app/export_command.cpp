@@ -304,7 +304,7 @@ std::vector<LONG> ListedCases(Database& database) {
     ClientList cases(&database);
     cases.Open();
     for (; !cases.IsEOF(); cases.MoveNext())
-        ids.push_back(cases.Current()->Id());
+        ids.push_back(cases.CurrentCaseId());
     cases.Close();
     return ids;
 }

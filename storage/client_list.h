@@ -15,6 +15,8 @@ public:
     bool Open() { return this->OpenCursor(L"select id_client from Client order by date_case"); }
     // The record of the case under the cursor; owned by the list.
     Record* Current() { return this->Keep(this->CurrentId()); }
+    // The id of the case under the cursor, without making its record (a walk over every case).
+    LONG CurrentCaseId() { return this->CurrentId(); }
     // Deletes the case's Client row only: its payments and actions stay in the file, reached
     // by nothing, since every list and sum goes through the case.
     void DeleteClient(LONG idClient) {
