@@ -138,10 +138,6 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string option = argc > 1 ? argv[1] : "";
-    if (option == "--quick")
-        g_sizes = {10000};
-    else if (option == "--cases" && argc > 2)
-        g_sizes = {std::atoi(argv[2])};
+    g_sizes = bench::SizesFromArguments(argc, argv, g_sizes);
     return win::RunProgram(1, argv, RunBenchmark);
 }

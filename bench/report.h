@@ -13,6 +13,17 @@
 
 namespace bench {
 
+// The sizes a benchmark of growing sizes runs at: all of them, 10,000 only with --quick, or the
+// one given with --cases N.
+inline std::vector<int> SizesFromArguments(int argc, char** argv, std::vector<int> all) {
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--quick")
+        return {10000};
+    if (option == "--cases" && argc > 2)
+        return {std::atoi(argv[2])};
+    return all;
+}
+
 inline double Median(std::vector<double> times) {
     if (times.empty())
         return 0;

@@ -110,11 +110,7 @@ int RunBenchmark(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string option = argc > 1 ? argv[1] : "";
-    if (option == "--quick")
-        g_sizes = {10000};
-    else if (option == "--cases" && argc > 2)
-        g_sizes = {std::atoi(argv[2])};
+    g_sizes = bench::SizesFromArguments(argc, argv, g_sizes);
     // A home of its own: the documents folder, the preferences and the runtime folder.
     g_home =
         fs::temp_directory_path() / ("lexora-bench-startup-backup-" + std::to_string(getpid()));

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -21,21 +22,16 @@ namespace {
 
 const char kContent[] = "select count(*) || ' ' || sum(length(note)) from Client";
 
-// Backs the data file up in a child process whose power is cut at file operation cutAfter
-// (never when 0); answers the number of operations a whole backup made (when it was not cut).
-std::uint64_t BackUpUntilTheCut(const std::string& folder, const std::string& data,
-                                const std::string& copy, std::uint64_t cutAfter,
-                                std::uint32_t seed) {
+// Runs work in a child process, which loses its power inside it or answers how many file
+// operations it made; answers those, or 0 when the power was cut. A work that fails ends the
+// child with 3.
+std::uint64_t InAChildUntilTheCut(const std::function<std::uint64_t()>& work) {
     int pipeFds[2];
     EXPECT_EQ(pipe(pipeFds), 0);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        InstallPowerCutForFiles(folder, cutAfter, seed);
-        Database database(ole::FromUtf8(data).c_str());
-        if (!BackUpData(database, ole::FromUtf8(copy).c_str()))
-            _exit(3);
-        const std::uint64_t done = PowerCutFileOperations();
+        const std::uint64_t done = work();
         if (::write(pipeFds[1], &done, sizeof done) != sizeof done)
             _exit(4);
         _exit(0);
@@ -48,6 +44,19 @@ std::uint64_t BackUpUntilTheCut(const std::string& folder, const std::string& da
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (whole ? 0 : 9)) << "status " << status;
     return whole ? done : 0;
+}
+
+// Backs the data file up with the power cut at file operation cutAfter (never when 0).
+std::uint64_t BackUpUntilTheCut(const std::string& folder, const std::string& data,
+                                const std::string& copy, std::uint64_t cutAfter,
+                                std::uint32_t seed) {
+    return InAChildUntilTheCut([&] {
+        InstallPowerCutForFiles(folder, cutAfter, seed);
+        Database database(ole::FromUtf8(data).c_str());
+        if (!BackUpData(database, ole::FromUtf8(copy).c_str()))
+            _exit(3);
+        return PowerCutFileOperations();
+    });
 }
 
 TEST(BackupPowerCut, TheCopyIsWholeOrNotThereAtAll) {
@@ -93,33 +102,18 @@ TEST(BackupPowerCut, TheCopyIsWholeOrNotThereAtAll) {
     EXPECT_EQ(QueryFile(data, kContent), content);
 }
 
-// Restores the backup over the data file in a child process whose SQLite file system loses its
-// power at operation cutAfter; answers the operations a whole restore made (when not cut).
+// Restores the backup over the data file with the SQLite file system's power cut at operation
+// cutAfter.
 std::uint64_t RestoreUntilTheCut(const std::string& data, const std::string& backup,
                                  std::uint64_t cutAfter, std::uint32_t seed) {
-    int pipeFds[2];
-    EXPECT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
+    return InAChildUntilTheCut([&] {
         InstallPowerCutVfs(cutAfter, seed);
         Database database(ole::FromUtf8(data).c_str());
         CheckedBackup checked(ole::FromUtf8(backup).c_str());
         if (checked.verdict() != CheckedBackup::Good || !checked.RestoreInto(database))
             _exit(3);
-        const std::uint64_t done = PowerCutVfsOperations();
-        if (::write(pipeFds[1], &done, sizeof done) != sizeof done)
-            _exit(4);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::uint64_t done = 0;
-    const bool whole = read(pipeFds[0], &done, sizeof done) == sizeof done;
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (whole ? 0 : 9)) << "status " << status;
-    return whole ? done : 0;
+        return PowerCutVfsOperations();
+    });
 }
 
 TEST(RestorePowerCut, TheDataIsAsItWasOrAsRestored) {
