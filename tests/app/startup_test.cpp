@@ -286,6 +286,19 @@ TEST_F(StartupTest, AFileSizeLimitIsAFailedWriteNotASignal) {
     EXPECT_EQ(ReadFile(Log("limited.boxes")), "Error|create database error\n");
 }
 
+// Folders of the test's own for WinMain in this process: a copy of the program running elsewhere
+// for this user must not be found, nor its documents folder used.
+struct HomeOfItsOwn {
+    TempFolder folder;
+    const std::string home = folder.File("home");
+    const std::string runtime = folder.File("run");
+    const bool made =
+        std::filesystem::create_directories(home) && ::mkdir(runtime.c_str(), 0700) == 0;
+    ScopedEnvironment homeVariable{"HOME", home};
+    ScopedEnvironment configVariable{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedEnvironment runtimeVariable{"XDG_RUNTIME_DIR", runtime};
+};
+
 // WinMain in this process: leaving the case list, by File > Exit or by the window's close
 // button, closes the database and answers 0.
 TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
@@ -295,16 +308,8 @@ TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
-        TempFolder folder;
-        const std::string home = folder.File("home");
-        const std::string runtime = folder.File("run");
-        std::filesystem::create_directories(home);
-        ::mkdir(runtime.c_str(), 0700);
-        // Folders of the test's own: a copy of the program running elsewhere for this user
-        // must not be found, nor its documents folder used.
-        ScopedEnvironment homeVariable("HOME", home);
-        ScopedEnvironment configVariable("XDG_CONFIG_HOME", std::nullopt);
-        ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
+        const HomeOfItsOwn own;
+        const std::string& home = own.home;
         bool shown = false;
         win::test::OnNextDialog([&shown, leave = leave](HWND caseList) {
             shown = true;
@@ -326,15 +331,8 @@ TEST(StartupInProcess, LeavingTheCaseListEndsWinMainWithZero) {
 // The day's automatic backup does not stand in front of the window: it is written once the case
 // list has been drawn, while it is shown, and once.
 TEST(StartupInProcess, TheDaysBackupIsWrittenWhileTheCaseListIsShown) {
-    TempFolder folder;
-    const std::string home = folder.File("home");
-    const std::string runtime = folder.File("run");
-    std::filesystem::create_directories(home);
-    ::mkdir(runtime.c_str(), 0700);
-    ScopedEnvironment homeVariable("HOME", home);
-    ScopedEnvironment configVariable("XDG_CONFIG_HOME", std::nullopt);
-    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", runtime);
-    const std::string backups = home + "/Documents/backups";
+    const HomeOfItsOwn own;
+    const std::string backups = own.home + "/Documents/backups";
     const auto automaticBackups = [&backups] {
         int count = 0;
         if (std::filesystem::is_directory(backups))
