@@ -537,6 +537,12 @@ std::wstring ListFindName(HWND list) {
                                      : std::wstring();
 }
 
+std::wstring ListFindPlaceholder(HWND list) {
+    ListViewWindow* view = ListOf(list);
+    return view && view->FindField() ? FromQString(view->FindField()->placeholderText())
+                                     : std::wstring();
+}
+
 void TurnWheel(HWND control, int notches, bool withControl) {
     if (!IsLive(control))
         return;

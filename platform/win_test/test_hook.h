@@ -81,6 +81,8 @@ std::wstring ListFindText(HWND list);
 std::wstring ListEmptyText(HWND list);
 bool ListFindFocused(HWND list);
 std::wstring ListFindName(HWND list);
+// The text the empty find field shows in grey.
+std::wstring ListFindPlaceholder(HWND list);
 // Types the text key by key into the widget that has the focus ('\n' is Return).
 void TypeKeys(std::wstring_view text);
 // Turns the mouse wheel by so many notches (positive: away from the user) with the pointer at

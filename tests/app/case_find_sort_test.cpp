@@ -231,6 +231,7 @@ TEST_F(CaseFindSortTest, FindNarrowsTheRowsCyrillicIncludedAndEscapeBringsThemBa
         ASSERT_TRUE(win::test::ListFindShown(list));
         EXPECT_TRUE(win::test::ListFindFocused(list));
         EXPECT_EQ(L"Find", win::test::ListFindName(list));
+        EXPECT_EQ(L"Find", win::test::ListFindPlaceholder(list)) << "shown while it is empty";
 
         struct Finding {
             std::wstring typed;
