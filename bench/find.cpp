@@ -19,11 +19,16 @@
 //   payments.
 // Ours and the reference take turns round by round, each after a warm-up round. The window must
 // show as many rows as the query finds, or the program fails.
+// The first key and the first taps at once after a refill are also measured against the strong
+// program (bench/strong_program.h), which shows the same query's ids in its lazy table model
+// until drawn: "strong-find-first-busy-N", "strong-sort-first-busy-N" and
+// "strong-pay-sort-first-busy-N" (its Pay order is the same sum of payments as the reference's).
 // Usage: bench_find [--quick | --cases N]   (--quick: 10,000 cases)
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "bench/case_database.h"
 #include "bench/report.h"
+#include "bench/strong_program.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
 #include "platform/win_test/test_hook.h"
@@ -37,6 +42,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -57,13 +63,13 @@ int ReferenceIds(sqlite3* db, const char* sql, const char* text) {
     return sum >= 0 ? found : -1;
 }
 
+constexpr char kFind[] = "select id_client from Client where lname like ?1 or fname like ?1 or "
+                         "mname like ?1 or act like ?1 order by date_case";
+
 // The ids of the cases whose names or case text hold the text, in date order.
 int ReferenceFind(sqlite3* db, const char* text) {
     const std::string pattern = std::string("%") + text + "%";
-    return ReferenceIds(db,
-                        "select id_client from Client where lname like ?1 or fname like ?1 or "
-                        "mname like ?1 or act like ?1 order by date_case",
-                        pattern.c_str());
+    return ReferenceIds(db, kFind, pattern.c_str());
 }
 
 // A user's pause after a refill: the loop runs idle long enough for the list to read ahead
@@ -96,6 +102,13 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         win::test::ProcessEvents();
         HWND list = GetDlgItem(window, 1001);
         sqlite3* db = bench::OpenReference(path);
+        bench::StrongList strong(db);
+        // The strong program showing a statement's ids until drawn, timed.
+        const auto strongShows = [&](const char* sql, const char* text = nullptr) {
+            auto show = [&] { strong.Show(sql, text); };
+            return bench::TimeMs(show);
+        };
+        std::vector<double> strongFind, strongSort, strongPaySort;
 
         // Types over the find field's text: untimed, what is there before; timed, the last key.
         const auto type = [&](const std::wstring& before, wchar_t last) {
@@ -135,6 +148,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             refill(false);
             const double busyMs = type(L"", L'7');
             const double busyReference = reference("7").first;
+            const double busyStrong = strongShows(kFind, "%7%");
             refill(true);
             const int waits = win::test::WaitCursorsSet();
             const double firstMs = type(L"", L'7');
@@ -147,6 +161,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                 continue; // warm-up
             firstBusy.ours.push_back(busyMs);
             firstBusy.reference.push_back(busyReference);
+            strongFind.push_back(busyStrong);
             first.ours.push_back(firstMs);
             first.reference.push_back(firstReference);
             typing.ours.push_back(ours);
@@ -155,6 +170,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         bench::Report("find-first-" + size, first);
         bench::Report("find-first-busy-" + size, firstBusy);
         bench::Report("find-" + size, typing);
+        bench::Report("strong-find-first-busy-" + size, bench::Rounds{firstBusy.ours, strongFind});
         const int shown = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         if (shown != expected) {
             std::fprintf(stderr, "find: the window shows %d rows, the query finds %d\n", shown,
@@ -196,6 +212,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             dateOrder(false);
             const double busyMs = tap(1);
             const double busyReference = ordered(byName);
+            const double busyStrong = strongShows(byName);
             dateOrder(true);
             const int waits = win::test::WaitCursorsSet();
             const double firstMs = tap(1);
@@ -209,6 +226,7 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             dateOrder(false);
             const double payBusyMs = tap(4);
             const double payBusyReference = ordered(byPayment);
+            const double payBusyStrong = strongShows(byPayment);
             dateOrder(true);
             const double payMs = tap(4);
             const double payReference = ordered(byPayment);
@@ -216,6 +234,8 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
                 continue;
             firstSortBusy.ours.push_back(busyMs);
             firstSortBusy.reference.push_back(busyReference);
+            strongSort.push_back(busyStrong);
+            strongPaySort.push_back(payBusyStrong);
             firstSort.ours.push_back(firstMs);
             firstSort.reference.push_back(firstReference);
             turning.ours.push_back(turnMs);
@@ -230,6 +250,10 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         bench::Report("sort-" + size, turning);
         bench::Report("pay-sort-first-" + size, paySort);
         bench::Report("pay-sort-first-busy-" + size, paySortBusy);
+        bench::Report("strong-sort-first-busy-" + size,
+                      bench::Rounds{firstSortBusy.ours, strongSort});
+        bench::Report("strong-pay-sort-first-busy-" + size,
+                      bench::Rounds{paySortBusy.ours, strongPaySort});
         const int sorted = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
         if (sorted != g_cases) {
             std::fprintf(stderr, "sort: the window shows %d rows of %d cases\n", sorted, g_cases);

@@ -14,10 +14,16 @@ StrongModel::StrongModel(sqlite3* db) : db_(db), reader_(db) {
 }
 
 void StrongModel::Refill() {
+    Query("select id_client from Client order by date_case");
+}
+
+void StrongModel::Query(const char* sql, const char* text) {
     beginResetModel();
     ids_.clear();
     texts_.clear();
-    sqlite3_stmt* statement = Prepare(db_, "select id_client from Client order by date_case");
+    sqlite3_stmt* statement = Prepare(db_, sql);
+    if (text)
+        sqlite3_bind_text(statement, 1, text, -1, SQLITE_TRANSIENT);
     while (sqlite3_step(statement) == SQLITE_ROW)
         ids_.push_back(sqlite3_column_int(statement, 0));
     sqlite3_finalize(statement);
@@ -64,6 +70,13 @@ void StrongList::Refill() {
     model_.Refill();
     QApplication::processEvents();
     view_.viewport()->repaint(); // drawn now, whether or not the loop drew it already
+}
+
+int StrongList::Show(const char* sql, const char* text) {
+    model_.Query(sql, text);
+    QApplication::processEvents();
+    view_.viewport()->repaint();
+    return model_.rowCount();
 }
 
 } // namespace bench

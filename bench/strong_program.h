@@ -22,6 +22,9 @@ public:
     explicit StrongModel(sqlite3* db);
     // The ids anew from the one statement; the rows' texts are read again as they are shown.
     void Refill();
+    // The ids of another statement (a find by LIKE, an order by SQL), its ?1 bound to text when
+    // given, in the order it gives them.
+    void Query(const char* sql, const char* text = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -42,6 +45,8 @@ public:
     StrongList(sqlite3* db, int width = 480, int height = 640);
     // Refills the model until the view is drawn.
     void Refill();
+    // Shows the ids of the statement until the view is drawn; answers how many rows it shows.
+    int Show(const char* sql, const char* text = nullptr);
     QTableView& View() { return view_; }
     StrongModel& Model() { return model_; }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cwchar>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -103,6 +104,11 @@ PaysShown& ShownIn(HWND dialog) {
     return *static_cast<PaysShown*>(kept.get());
 }
 
+// The pay type's item in its combo box: its code less one; the lowest code has none.
+int PayTypeItem(LONG payType) {
+    return payType == std::numeric_limits<LONG>::min() ? -1 : payType - 1;
+}
+
 bool ReadRate(HWND dialog, double* rate) {
     ShownIn(dialog).readingRate = true;
     const bool read = ReadReal(dialog, IDC_PAYS_RATE, rate, L"%f");
@@ -188,7 +194,7 @@ BOOL OnInitDialog(HWND dialog) {
     for (LONG payType : kListedPayTypes)
         SendDlgItemMessageW(dialog, IDC_PAYS_PAY_TYPE, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(PayTypeName(payType)));
-    SetComboSelection(dialog, IDC_PAYS_PAY_TYPE, g_client->get_pay_type() - 1);
+    SetComboSelection(dialog, IDC_PAYS_PAY_TYPE, PayTypeItem(g_client->get_pay_type()));
     for (LONG currency : kListedCurrencies)
         SendDlgItemMessageW(dialog, IDC_PAYS_CURRENCY, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(CurrencyName(currency)));

@@ -262,10 +262,12 @@ TEST_F(PaysDialogTest, GratuitousOkKeepsTheRateAndStoresTheTypeCurrencyAndDates)
 }
 
 // Codes the combo boxes have no item for (a file written by another tool) stay as stored,
-// with the agreed fee, unless the user chooses another arrangement or currency.
+// with the agreed fee, unless the user chooses another arrangement or currency. The lowest
+// 32-bit code has no item either (its item number is not one less, beyond the range).
 TEST_F(PaysDialogTest, UnknownCodesAndTheirFeeStayUnlessTheUserChoosesOthers) {
     struct Case {
         const char* name;
+        LONG storedType;
         int chooseType;     // combo item, or -1 for none
         int chooseCurrency; // combo item, or -1 for none
         const wchar_t* type;
@@ -273,19 +275,22 @@ TEST_F(PaysDialogTest, UnknownCodesAndTheirFeeStayUnlessTheUserChoosesOthers) {
         double agreement;
     };
     const Case cases[] = {
-        {"untouched", -1, -1, L"7", L"5", 500},
-        {"arrangement chosen", 2, -1, L"3", L"5", 500},
-        {"currency chosen", -1, 1, L"7", L"1", 500},
+        {"untouched", 7, -1, -1, L"7", L"5", 500},
+        {"arrangement chosen", 7, 2, -1, L"3", L"5", 500},
+        {"currency chosen", 7, -1, 1, L"7", L"1", 500},
+        {"lowest code untouched", -2147483647 - 1, -1, -1, L"-2147483648", L"5", 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LONG id = AddCase(Daily, 500);
         {
             ClientRecord client(db(), id);
-            client.set_pay_type(7);
+            client.set_pay_type(c.storedType);
             client.set_currency(5);
         }
         RunOn(id, [&](HWND dialog) {
+            EXPECT_EQ(CB_ERR, SendDlgItemMessageW(dialog, IDC_PAYS_PAY_TYPE, CB_GETCURSEL, 0, 0))
+                << "an unknown code shows no arrangement";
             if (c.chooseType >= 0)
                 win::test::ChooseComboItem(Item(dialog, IDC_PAYS_PAY_TYPE), c.chooseType);
             if (c.chooseCurrency >= 0)
