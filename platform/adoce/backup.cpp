@@ -3,9 +3,9 @@
 #include "platform/adoce/descriptor_vfs.h"
 #include "platform/adoce/engine.h"
 #include "platform/adoce/sql_dialect.h"
-#include "platform/ole/utf8.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/protected_files.h"
+#include "platform/ole/utf8.h"
 
 #include <sqlite3.h>
 
