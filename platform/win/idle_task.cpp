@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -51,7 +52,7 @@ bool ProgramWindowDrawn() {
 class FirstDrawWatch : public QObject {
 public:
     static void Arm() {
-        static FirstDrawWatch* watch = nullptr;
+        static QPointer<FirstDrawWatch> watch; // goes with its application
         if (!watch)
             watch = new FirstDrawWatch(QCoreApplication::instance());
         if (ProgramWindowDrawn())
