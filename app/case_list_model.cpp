@@ -237,7 +237,7 @@ const CasePlaces& CaseListModel::ListedPlaces() {
 void CaseListModel::StartKeyRead() {
     keyRead_ = std::make_unique<KeyRead>(database_);
     keyRead_->changeCount = database_->ChangeCount();
-    keyRead_->keys = CaseKeys(listed_.size());
+    keyRead_->keys = order_.SpareKeys(listed_.size());
     keyRead_->rows.Open();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <utility>
 
 std::wstring FoldCase(std::wstring text) {
     CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
@@ -30,6 +31,13 @@ CaseKeys CaseKeys::Rearranged(const std::vector<std::int64_t>& oldPlaces) && {
             moved.keys_[place] = keys_[static_cast<std::size_t>(oldPlaces[place])];
     moved.texts_ = std::move(texts_);
     return moved;
+}
+
+CaseKeys CaseKeys::Emptied(std::size_t count) && {
+    CaseKeys emptied(std::move(*this));
+    emptied.keys_.assign(count, Key{});
+    emptied.texts_.clear();
+    return emptied;
 }
 
 std::wstring_view CaseKeys::Client(std::size_t place) const {
@@ -214,7 +222,10 @@ std::vector<int> SortedByText(const std::vector<std::wstring_view>& texts) {
 
 void CaseOrder::Reset(std::size_t count) {
     count_ = count;
-    keys_ = CaseKeys();
+    if (keys_.Count() > 0)
+        spare_ = std::exchange(keys_, CaseKeys());
+    else
+        keys_ = CaseKeys();
     haveTexts_ = haveRanks_ = false;
     ForgetSorts();
     rows_.clear();
@@ -251,6 +262,10 @@ void CaseOrder::ForgetSorts() {
         sorted_[column] = {};
         haveSorted_[column] = false;
     }
+}
+
+CaseKeys CaseOrder::SpareKeys(std::size_t count) {
+    return std::exchange(spare_, CaseKeys()).Emptied(count);
 }
 
 CaseKeys CaseOrder::TakeKeys(bool& withRanks) {

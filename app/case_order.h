@@ -36,6 +36,9 @@ public:
     // The keys moved to other places: at each new place the key of the old place given, none
     // (to be added again) for -1. The texts stay where they are.
     CaseKeys Rearranged(const std::vector<std::int64_t>& oldPlaces) &&;
+    // Empty keys for count cases in this one's memory, which a read of every case's keys fills
+    // again without growing its buffer from nothing.
+    CaseKeys Emptied(std::size_t count) &&;
 
 private:
     struct Key {
@@ -101,6 +104,8 @@ public:
     // The keys given since the refill, taken away for the next refill to keep what still holds;
     // withRanks says whether their pay ranks were filled.
     CaseKeys TakeKeys(bool& withRanks);
+    // Empty keys for count cases, in the memory of the keys a refill dropped.
+    CaseKeys SpareKeys(std::size_t count);
     // The payment ranks of every listed case in walk order, for keys whose texts were given.
     void SetPayRanks(const std::vector<int>& ranks);
 
@@ -124,6 +129,7 @@ private:
     bool down_ = false;
     std::wstring find_; // folded
     CaseKeys keys_;
+    CaseKeys spare_; // the keys the last refill dropped, for their memory
     bool haveTexts_ = false;
     bool haveRanks_ = false;
     // Walk places in the order of each column, earliest/least first, kept until the keys change.

@@ -246,6 +246,39 @@ TEST(CaseOrderTest, SortingAheadSortsEachColumnOnceAndChangesNoRow) {
     EXPECT_EQ((std::vector<int>{1, 2, 0}), rows());
 }
 
+// The keys a refill drops lend their memory to the next read: empty keys for the new count,
+// whose texts grow in the buffer the dropped keys had, and which sort as keys made afresh.
+TEST(CaseOrderTest, TheKeysARefillDropsLendTheirMemoryToTheNextRead) {
+    const std::vector<Keys> cases = {
+        {L"b", L"y", std::wstring(400, L'n'), true, 3},
+        {L"a", L"z", L"", false, 1},
+        {L"c", L"x", L"", true, 2},
+    };
+    CaseOrder order;
+    order.Reset(cases.size());
+    order.SetKeys(MakeKeys(cases, cases.size()), false);
+    order.Reset(2);
+    CaseKeys spare = order.SpareKeys(2);
+    EXPECT_EQ(spare.Count(), 2u);
+    EXPECT_TRUE(spare.Texts().empty());
+    EXPECT_GE(spare.Texts().capacity(), 400u) << "the dropped keys' buffer";
+    EXPECT_EQ(order.SpareKeys(2).Texts().capacity(), CaseKeys(2).Texts().capacity()) << "lent once";
+
+    std::wstring& texts = spare.Texts();
+    for (std::size_t place = 0; place < 2; ++place) {
+        const std::size_t start = texts.size();
+        texts += cases[2 - place].client + L'\n' + cases[2 - place].act + L'\n';
+        spare.Add(place, start, 1, 1, cases[2 - place].inWork);
+    }
+    order.SortBy(kClientColumn, false);
+    order.Find(L"");
+    order.SetKeys(std::move(spare), false);
+    order.Arrange();
+    ASSERT_EQ(order.Rows(), 2u);
+    EXPECT_EQ(order.CaseAt(0), 1) << "a";
+    EXPECT_EQ(order.CaseAt(1), 0) << "c";
+}
+
 // A case's place by its id, whether the ids lie close together or far apart, repeated (a
 // file of another program: the first place counts) or not listed.
 TEST(CasePlacesTest, EachIdFindsItsFirstPlace) {
