@@ -784,8 +784,12 @@ void DialogWindow::SetMenuBar(QWidget* bar) {
     if (menuBar_)
         delete menuBar_.data();
     menuBar_ = bar;
-    if (bar)
-        pageLayout_->addWidget(bar);
+    if (!bar)
+        return;
+    pageLayout_->addWidget(bar);
+    // Shown at once, not a moment later as the layout would: the window is sized with it.
+    if (page_->isVisible())
+        bar->show();
 }
 
 LONG_PTR DialogWindow::DialogLong(int index) const {

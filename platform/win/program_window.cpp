@@ -54,7 +54,7 @@ void ProgramWindow::Push(ProgramPage* dialog) {
         // The size and place the user left last time, or else the dialog's size in the middle
         // of the screen, to be widened once the dialog has made its lists.
         if (!RestoreWindowGeometry(this)) {
-            Centre();
+            Centre(size());
             openedBy_ = dialog;
         }
         show();
@@ -62,8 +62,10 @@ void ProgramWindow::Push(ProgramPage* dialog) {
         FitScreen(); // the frame is known once shown, on some platforms at once
     } else {
         stack_->activate(); // the window's least size with the new page
-        if (width() < wanted.width() || height() < wanted.height())
+        if (width() < wanted.width() || height() < wanted.height()) {
+            held_ = {}; // a window grown past the screen's edge is kept on it instead
             resize(size().expandedTo(wanted));
+        }
         // Kept also where the window did not grow yet: the page may come to need more once
         // initialised (its menu bar, a property sheet's pages), and the window grows then.
         growths_.push_back({dialog, before, place, size()});
@@ -115,7 +117,9 @@ void ProgramWindow::ShrinkBackFrom(ProgramPage* dialog, QSize grownTo) {
         const QScreen* screen = this->screen();
         const QRect grownFrame(growth->place, ours + (frameGeometry().size() - size()));
         if (screen && !screen->availableGeometry().contains(grownFrame))
-            move(growth->place);
+            PlaceFrame(growth->place);
+        else
+            NotePlacing();
     }
     growths_.erase(growth);
 }
@@ -138,8 +142,11 @@ void ProgramWindow::FitFirstPage(ProgramPage* dialog) {
         wanted = wanted.boundedTo(room);
     if (width() >= wanted.width() && height() >= wanted.height())
         return;
-    resize(size().expandedTo(wanted));
-    Centre();
+    firstSize_ = size().expandedTo(wanted);
+    firstSizeAsked_ = 1;
+    held_.centred = firstSize_; // the window's answers to the resize are held there already
+    resize(firstSize_);
+    Centre(size().expandedTo(firstSize_)); // the size asked for, before any answer to it
 }
 
 // The size is kept as at 100% while the user leaves it alone, so that zooming in and back
@@ -158,19 +165,57 @@ void ProgramWindow::FollowZoom(QSize before, QRect frameBefore, int was, int now
     zoomedTo_ = size();
     // Larger or smaller about its middle, as the user placed it, and on the screen.
     const QSize frame = frameGeometry().size();
-    move(frameBefore.left() + (frameBefore.width() - frame.width()) / 2,
-         frameBefore.top() + (frameBefore.height() - frame.height()) / 2);
+    PlaceFrame(QPoint(frameBefore.left() + (frameBefore.width() - frame.width()) / 2,
+                      frameBefore.top() + (frameBefore.height() - frame.height()) / 2));
     KeepOnScreen();
 }
 
-void ProgramWindow::Centre() {
+void ProgramWindow::Centre(QSize clientSize) {
+    PlaceFrame(CentreOf(clientSize), clientSize);
+}
+
+QPoint ProgramWindow::CentreOf(QSize clientSize) const {
     const QScreen* screen = this->screen();
     if (!screen)
-        return;
+        return pos();
     const QRect area = screen->availableGeometry();
-    const QSize frame = frameGeometry().size();
-    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    const QSize frame = clientSize + (frameGeometry().size() - size());
+    return QPoint(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
+                  std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+}
+
+void ProgramWindow::PlaceFrame(QPoint place, QSize centred) {
+    held_ = {place, centred, 0}; // before the move, whose answer may come at once
+    NotePlacing();
+    move(place);
+}
+
+// While the window manager answers, the frame stays where the program put it: in the middle of
+// the screen as the frame now is, once the frame it adds is known, or at the place asked. A few
+// times at most, so that no answer keeps the window moving.
+bool ProgramWindow::HoldPlace() {
+    constexpr int kAsks = 8;
+    if (!Placing() || !held_.at || held_.askedAgain >= kAsks)
+        return false;
+    const QPoint place = held_.centred.isValid() ? CentreOf(held_.centred) : *held_.at;
+    if (pos() == place)
+        return false;
+    ++held_.askedAgain;
+    move(place);
+    NotePlacing();
+    return true;
+}
+
+void ProgramWindow::NotePlacing() {
+    placing_.start();
+}
+
+bool ProgramWindow::Placing() const {
+    // Long enough for a window manager's late answers, short enough that no drag by the user
+    // falls within it.
+    constexpr qint64 kAnswerMs = 1000;
+    return placing_.isValid() && placing_.elapsed() < kAnswerMs && isVisible() && !isMaximized() &&
+           !isFullScreen();
 }
 
 void ProgramWindow::KeepOnScreen() {
@@ -183,7 +228,7 @@ void ProgramWindow::KeepOnScreen() {
         std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     if (left != frame.left() || top != frame.top())
-        move(left, top);
+        PlaceFrame(QPoint(left, top));
 }
 
 void ProgramWindow::Discard() {
@@ -255,7 +300,10 @@ bool ProgramWindow::FitScreen() {
     if (!isVisible() || isMaximized() || isFullScreen() || !room.isValid() ||
         (width() <= room.width() && height() <= room.height()))
         return false;
+    firstSize_ = firstSize_.boundedTo(room);
+    held_.centred = held_.centred.boundedTo(room);
     resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    NotePlacing();
     KeepOnScreen();
     return true;
 }
@@ -265,15 +313,36 @@ bool ProgramWindow::FitScreen() {
 // framed only after it was sized: made to fit, it may still stand where its unframed size put it.
 void ProgramWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QSize before = event->oldSize();
-    if (!FitScreen() && isVisible() && !isMaximized() && !isFullScreen() && before.isValid())
+    if (AskFirstSizeAgain() || FitScreen() || HoldPlace())
+        return;
+    if (isVisible() && !isMaximized() && !isFullScreen() && event->oldSize().isValid())
         KeepOnScreen();
 }
 
-// The frame may have become known: the window may be too large for the screen now.
+// The frame may have become known: the window may be too large for the screen now. A window
+// manager answers the program's own placing late, and may answer an earlier request after a
+// later one, or place the frame where the program's former idea of it put it.
 void ProgramWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    FitScreen();
+    if (FitScreen() || HoldPlace())
+        return;
+    if (Placing() && !held_.at)
+        KeepOnScreen();
+}
+
+// A window manager that framed the newly shown window meanwhile may answer with the size it was
+// shown at, after the program asked for the first page's size: the program asks again, a few
+// times at most.
+bool ProgramWindow::AskFirstSizeAgain() {
+    constexpr int kAsks = 3;
+    if (!Placing() || !firstSize_.isValid() || firstSizeAsked_ >= kAsks ||
+        (width() >= firstSize_.width() && height() >= firstSize_.height()))
+        return false;
+    ++firstSizeAsked_;
+    held_.centred = size().expandedTo(firstSize_);
+    resize(size().expandedTo(firstSize_));
+    Centre(size().expandedTo(firstSize_));
+    return true;
 }
 
 void ProgramWindow::changeEvent(QEvent* event) {

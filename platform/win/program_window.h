@@ -6,10 +6,12 @@
 
 #include "platform/win/winuser.h"
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QStackedLayout>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,19 @@ protected:
 private:
     ProgramWindow();
     void ShrinkBackFrom(ProgramPage* dialog, QSize grownTo);
-    // Puts the window in the middle of its screen's free area.
-    void Centre();
+    // Puts the window of this size in the middle of its screen's free area (the frame's place
+    // is known before a window manager's answer to a resize).
+    void Centre(QSize clientSize);
+    // The window manager answers the program's sizing and placing a moment later, sometimes
+    // with an answer to an earlier request: while it may, the window is held to the program's.
+    void NotePlacing();
+    // Moves the frame there, and holds the window manager's answers to it while placing: at
+    // the place, or in the middle of the screen for a window of the size centred.
+    void PlaceFrame(QPoint place, QSize centred = QSize());
+    QPoint CentreOf(QSize clientSize) const;
+    bool HoldPlace();
+    bool Placing() const;
+    bool AskFirstSizeAgain();
     // Moves the window's frame into its screen's free area, as little as it takes.
     void KeepOnScreen();
     // A window larger than its screen's free area is made to fit it (and kept on it).
@@ -87,6 +100,18 @@ private:
     };
     std::vector<Growth> growths_;
     ProgramPage* openedBy_ = nullptr;
+    QElapsedTimer placing_;
+    // Where the program last put the frame: at a place, or in the middle of the screen for a
+    // window of the size centred; and how often it asked for it again since.
+    struct HeldPlace {
+        std::optional<QPoint> at;
+        QSize centred;
+        int askedAgain = 0;
+    };
+    HeldPlace held_;
+    // The size the first page asked for, and how often it was asked.
+    QSize firstSize_;
+    int firstSizeAsked_ = 0;
     // The window's size at 100% zoom, and the size the last zoom gave it.
     QSizeF zoomBase_;
     QSize zoomedTo_;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -70,6 +71,21 @@ protected:
             << " at " << win::Zoom() << "%";
     }
 
+    // A first start puts the window, widened for its list, in the middle of the screen's free
+    // area (at its edge where it fills the area).
+    static void ExpectCentred() {
+        const RECT frame = win::test::ProgramWindowFrame();
+        const RECT screen = win::test::ScreenWorkArea();
+        const auto centred = [](long low, long high, long areaLow, long areaHigh) {
+            const long margin = (areaHigh - areaLow) - (high - low);
+            return margin <= 0 ? low == areaLow : std::abs(2 * (low - areaLow) - margin) <= 1;
+        };
+        EXPECT_TRUE(centred(frame.left, frame.right, screen.left, screen.right) &&
+                    centred(frame.top, frame.bottom, screen.top, screen.bottom))
+            << "the window " << Text(frame) << " on the screen's free area " << Text(screen)
+            << " at " << win::Zoom() << "%";
+    }
+
     void SetUp() override {
         ProgramFileTest::SetUp();
         win::test::StartAfresh(); // a first start's size and place
@@ -85,6 +101,8 @@ protected:
 
     // Opens the dialogs of the path one inside the other, from the case list with its only
     // case selected, and ends each with OK; checks that each dialog below is where it was.
+    bool expectCentred_ = false;
+
     void WalkPath(const std::vector<Opening>& path) {
         win::test::OnNextDialog([this, path](HWND window) {
             win::test::ClickListRow(GetDlgItem(window, 1001), 0);
@@ -95,15 +113,16 @@ protected:
     }
 
     // On a real display the window manager frames and places the window a moment after it is
-    // shown or resized: the places are compared once its frame has stopped changing.
+    // shown or resized, and the program may place it again on its answers: the places are
+    // compared once its frame has stayed as it is for a quarter of a second.
     static void SettleFrame() {
         std::string last = Text(win::test::ProgramWindowFrame());
-        for (int wait = 0; wait < 40; ++wait) {
+        int still = 0;
+        for (int wait = 0; wait < 100 && still < 5; ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             win::test::ProcessEvents();
             const std::string now = Text(win::test::ProgramWindowFrame());
-            if (now == last)
-                return;
+            still = now == last ? still + 1 : 0;
             last = now;
         }
     }
@@ -114,6 +133,10 @@ protected:
         const Opening opening = path[step];
         const int controlId = opening.kind == Opening::kButton ? opening.id : IDC_ADD;
         SettleFrame();
+        if (expectCentred_) {
+            ExpectCentred();
+            expectCentred_ = false;
+        }
         const Place before = PlaceOf(below, controlId, barCommand);
         win::test::OnNextDialog([this, path, step](HWND dialog) {
             SettleFrame();
@@ -158,6 +181,7 @@ TEST_F(WindowAfterDialogsTest, EveryDialogFitsTheScreenAndGivesTheWindowBackItsS
     for (int zoom : {100, 125, 200}) {
         win::SetZoom(zoom);
         win::test::StartAfresh(); // a first start at this zoom
+        expectCentred_ = true;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(zoom) + "%");
             WalkPath(c.path);
