@@ -19,6 +19,13 @@ ProgramWindow* instance = nullptr;
 }
 
 ProgramWindow::ProgramWindow() : stack_(new QStackedLayout(this)) {
+    holdTimer_.setInterval(50);
+    QObject::connect(&holdTimer_, &QTimer::timeout, this, [this] {
+        if (!Placing())
+            holdTimer_.stop();
+        else
+            HoldPlace();
+    });
     stack_->setContentsMargins(0, 0, 0, 0);
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -208,6 +215,10 @@ bool ProgramWindow::HoldPlace() {
 
 void ProgramWindow::NotePlacing() {
     placing_.start();
+    // The frame's edges may become known without a move or a resize to tell of them: the place
+    // is looked at now and then as well.
+    if (!holdTimer_.isActive())
+        holdTimer_.start();
 }
 
 bool ProgramWindow::Placing() const {

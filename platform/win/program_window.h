@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QSize>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -101,6 +102,7 @@ private:
     std::vector<Growth> growths_;
     ProgramPage* openedBy_ = nullptr;
     QElapsedTimer placing_;
+    QTimer holdTimer_;
     // Where the program last put the frame: at a place, or in the middle of the screen for a
     // window of the size centred; and how often it asked for it again since.
     struct HeldPlace {

@@ -72,16 +72,20 @@ protected:
     }
 
     // A first start puts the window, widened for its list, in the middle of the screen's free
-    // area (at its edge where it fills the area).
+    // area across (at its edge where it fills the area), and about the middle down: a window
+    // manager may place it anew by the height of a menu bar as its frame becomes known.
     static void ExpectCentred() {
         const RECT frame = win::test::ProgramWindowFrame();
         const RECT screen = win::test::ScreenWorkArea();
-        const auto centred = [](long low, long high, long areaLow, long areaHigh) {
+        const auto offCentre = [](long low, long high, long areaLow, long areaHigh) {
             const long margin = (areaHigh - areaLow) - (high - low);
-            return margin <= 0 ? low == areaLow : std::abs(2 * (low - areaLow) - margin) <= 1;
+            return margin <= 0 ? 2 * std::abs(low - areaLow)
+                               : std::abs(2 * (low - areaLow) - margin);
         };
-        EXPECT_TRUE(centred(frame.left, frame.right, screen.left, screen.right) &&
-                    centred(frame.top, frame.bottom, screen.top, screen.bottom))
+        constexpr long kMenuBarHeight = 30;
+        EXPECT_TRUE(offCentre(frame.left, frame.right, screen.left, screen.right) <= 1 &&
+                    offCentre(frame.top, frame.bottom, screen.top, screen.bottom) <=
+                        2 * kMenuBarHeight)
             << "the window " << Text(frame) << " on the screen's free area " << Text(screen)
             << " at " << win::Zoom() << "%";
     }
