@@ -165,10 +165,15 @@ void SortFrom(PackedText* first, PackedText* last, std::size_t depth) {
     for (;;) {
         for (PackedText* p = first; p != last; ++p)
             Pack(*p, depth);
-        std::sort(first, last, PackedLess);
-        const bool oneRun = first->high == (last - 1)->high && first->low == (last - 1)->low;
-        if (!oneRun)
+        // Texts that all pack alike (a common beginning) are in place order already, as the
+        // sort would leave them.
+        const bool oneRun = std::all_of(first + 1, last, [first](const PackedText& p) {
+            return p.high == first->high && p.low == first->low;
+        });
+        if (!oneRun) {
+            std::sort(first, last, PackedLess);
             break;
+        }
         if (Stopped(*first))
             return std::sort(first, last, TextLess);
         if ((first->low & 0xFFFF) == 0) // all end among the eight: equal texts
