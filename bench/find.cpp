@@ -260,10 +260,37 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
             result = 1;
         }
 
+        // A refill of a list sorted by client that the list's own commands did not cause (the
+        // file changed from outside, a restore): every case's keys are read and sorted again,
+        // until the rows are drawn in order; against the strong program showing the ids
+        // ordered by last name.
+        bench::Rounds refillSorted;
+        dateOrder(false);
+        win::test::ClickListHeader(list, 1);
+        Pause();
+        for (int round = -1; round < rounds; ++round) {
+            auto refillSortedOnce = [&] {
+                FillCaseList(list);
+                win::test::ProcessEvents();
+                UpdateWindow(list); // drawn now, whether or not the loop drew it already
+            };
+            const double ms = bench::TimeMs(refillSortedOnce);
+            const double strongMs = strongShows(byName);
+            Pause();
+            if (round < 0)
+                continue;
+            refillSorted.ours.push_back(ms);
+            refillSorted.reference.push_back(strongMs);
+        }
+        bench::Report("strong-refill-sorted-" + size, refillSorted);
+        if (win::test::ListSortArrow(list, 1) != 1) {
+            std::fprintf(stderr, "refill-sorted: the list is no longer sorted by client\n");
+            result = 1;
+        }
+
         // An edit in a list sorted by client: Edit on a row, a new last name, Done, until the
         // refill has put the rows in order again; against SQLite ordering the ids by last name.
         bench::Rounds editSorted;
-        win::test::ClickListHeader(list, 1);
         Pause();
         for (int round = -1; round < rounds; ++round) {
             const std::wstring name = L"Edited" + std::to_wstring(round + 1);

@@ -7,15 +7,22 @@
 // (due vs not due) spread L-H" and "startup-backup-day-<cases>-backup: <ms>" (the backup
 // after the drawing).
 //
+// Then the start with an order kept from the run before (the Client column, which the list
+// can show only once it has read every case's keys and sorted them) against the same start in
+// the date order, both with the day's backup written: "startup-kept-order-<cases>: ratio X
+// (kept order vs date order) spread L-H".
+//
 // Every start must leave one automatic backup, or the program fails. Usage:
 // bench_startup_backup [--quick | --cases N]
 #include "app/backup_commands.h"
 #include "app/case_list.h"
+#include "app/case_list_resources.h"
 #include "app/database_path.h"
 #include "app/startup.h"
 #include "bench/case_database.h"
 #include "bench/report.h"
 #include "platform/adoce/engine.h"
+#include "platform/files/settings.h"
 #include "platform/win/entry.h"
 #include "platform/win/idle_task.h"
 #include "platform/win_test/test_hook.h"
@@ -53,10 +60,19 @@ struct Start {
     double drawnMs = 0;  // until the case list was drawn and the loop idle
     double backupMs = 0; // the backup after that, where one was due
     bool backedUp = false;
+    bool inKeptOrder = false; // the list showed the kept order
 };
 
+// The case list's order as the run before left it (the list's own preferences).
+void KeepOrder(int column) {
+    win::WriteSettingInts({{L"caseList/sortColumn", column}, {L"caseList/sortDown", 0}});
+}
+
+constexpr int kClientColumn = 1;
+
 // One start of the program, until the case list is drawn and idle; it then leaves by Exit.
-Start StartOnce(bool backupDue) {
+Start StartOnce(bool backupDue, int keptColumn = 0) {
+    KeepOrder(keptColumn);
     if (backupDue)
         fs::remove_all(BackupsFolder());
     adoce::Connection::CloseAll(); // a new process opens the file anew
@@ -66,8 +82,11 @@ Start StartOnce(bool backupDue) {
     win::IdleTask drawn([&] {
         start.drawnMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     });
-    win::test::OnNextDialog(
-        [](HWND caseList) { SendMessageW(caseList, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0); });
+    win::test::OnNextDialog([&](HWND caseList) {
+        start.inKeptOrder =
+            win::test::ListSortArrow(GetDlgItem(caseList, IDC_CASE_LIST), keptColumn) == 1;
+        SendMessageW(caseList, WM_COMMAND, MAKEWPARAM(IDM_EXIT, 0), 0);
+    });
     WinMain(GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(L""), SW_SHOW);
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
     start.backupMs = backupDue ? total - start.drawnMs : 0;
@@ -102,6 +121,22 @@ int RunBenchmark(HINSTANCE, HINSTANCE, LPWSTR, int) {
         std::printf("%s-backup: %.1f ms after the list was drawn\n", name.c_str(),
                     bench::Median(backups));
         std::fflush(stdout);
+
+        bench::Rounds keptOrder;
+        for (int i = 0; i <= rounds; ++i) {
+            const Start kept = StartOnce(false, kClientColumn);
+            const Start dated = StartOnce(false);
+            if (!kept.inKeptOrder || !dated.inKeptOrder) {
+                std::fprintf(stderr, "startup-kept-order-%d: a start showed another order\n",
+                             cases);
+                status = 1;
+            }
+            if (i == 0)
+                continue;
+            keptOrder.ours.push_back(kept.drawnMs);
+            keptOrder.reference.push_back(dated.drawnMs);
+        }
+        bench::Report("startup-kept-order-" + std::to_string(cases), keptOrder);
     }
     return status;
 }
