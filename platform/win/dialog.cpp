@@ -784,12 +784,8 @@ void DialogWindow::SetMenuBar(QWidget* bar) {
     if (menuBar_)
         delete menuBar_.data();
     menuBar_ = bar;
-    if (!bar)
-        return;
-    pageLayout_->addWidget(bar);
-    // Shown at once, not a moment later as the layout would: the window is sized with it.
-    if (page_->isVisible())
-        bar->show();
+    if (bar)
+        pageLayout_->addWidget(bar);
 }
 
 LONG_PTR DialogWindow::DialogLong(int index) const {

@@ -72,8 +72,9 @@ protected:
     }
 
     // A first start puts the window, widened for its list, in the middle of the screen's free
-    // area across (at its edge where it fills the area), and about the middle down: a window
-    // manager may place it anew by the height of a menu bar as its frame becomes known.
+    // area across (at its edge where it fills the area), and about the middle down: the menu
+    // bar the list makes as it initialises, and the title bar a window manager adds, may each
+    // come after the window was centred.
     static void ExpectCentred() {
         const RECT frame = win::test::ProgramWindowFrame();
         const RECT screen = win::test::ScreenWorkArea();
