@@ -72,8 +72,8 @@ protected:
 private:
     ProgramWindow();
     void ShrinkBackFrom(ProgramPage* dialog, QSize grownTo);
-    // Puts the window of this size in the middle of its screen's free area (the frame's place
-    // is known before a window manager's answer to a resize).
+    // Puts the window in the middle of its screen's free area for the size it was asked to
+    // take, which a window manager's answer may not have given it yet.
     void Centre(QSize clientSize);
     // The window manager answers the program's sizing and placing a moment later, sometimes
     // with an answer to an earlier request: while it may, the window is held to the program's.
