@@ -60,6 +60,8 @@ void ProgramWindow::Push(ProgramPage* dialog) {
         resize(wanted);
         // The size and place the user left last time, or else the dialog's size in the middle
         // of the screen, to be widened once the dialog has made its lists.
+        firstSize_ = QSize(); // asked again by this showing only
+        firstSizeAsked_ = 0;
         if (!RestoreWindowGeometry(this)) {
             Centre(size());
             openedBy_ = dialog;
@@ -192,7 +194,11 @@ QPoint ProgramWindow::CentreOf(QSize clientSize) const {
 }
 
 void ProgramWindow::PlaceFrame(QPoint place, QSize centred) {
-    held_ = {place, centred, 0}; // before the move, whose answer may come at once
+    // Before the move, whose answer may come at once.
+    held_.at = place;
+    held_.centred = centred;
+    held_.askedAgain = 0;
+    held_.since.start();
     NotePlacing();
     move(place);
 }
@@ -202,7 +208,7 @@ void ProgramWindow::PlaceFrame(QPoint place, QSize centred) {
 // times at most, so that no answer keeps the window moving.
 bool ProgramWindow::HoldPlace() {
     constexpr int kAsks = 8;
-    if (!Placing() || !held_.at || held_.askedAgain >= kAsks)
+    if (!Holding() || held_.askedAgain >= kAsks)
         return false;
     const QPoint place = held_.centred.isValid() ? CentreOf(held_.centred) : *held_.at;
     if (pos() == place)
@@ -221,12 +227,20 @@ void ProgramWindow::NotePlacing() {
         holdTimer_.start();
 }
 
-bool ProgramWindow::Placing() const {
+bool ProgramWindow::Answering(const QElapsedTimer& since) const {
     // Long enough for a window manager's late answers, short enough that no drag by the user
     // falls within it.
     constexpr qint64 kAnswerMs = 1000;
-    return placing_.isValid() && placing_.elapsed() < kAnswerMs && isVisible() && !isMaximized() &&
+    return since.isValid() && since.elapsed() < kAnswerMs && isVisible() && !isMaximized() &&
            !isFullScreen();
+}
+
+bool ProgramWindow::Placing() const {
+    return Answering(placing_);
+}
+
+bool ProgramWindow::Holding() const {
+    return held_.at && Answering(held_.since);
 }
 
 void ProgramWindow::KeepOnScreen() {
@@ -337,7 +351,7 @@ void ProgramWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (FitScreen() || HoldPlace())
         return;
-    if (Placing() && !held_.at)
+    if (Placing() && !Holding())
         KeepOnScreen();
 }
 
@@ -346,7 +360,8 @@ void ProgramWindow::moveEvent(QMoveEvent* event) {
 // times at most.
 bool ProgramWindow::AskFirstSizeAgain() {
     constexpr int kAsks = 3;
-    if (!Placing() || !firstSize_.isValid() || firstSizeAsked_ >= kAsks ||
+    if (!Holding() || !held_.centred.isValid() || !firstSize_.isValid() ||
+        firstSizeAsked_ >= kAsks ||
         (width() >= firstSize_.width() && height() >= firstSize_.height()))
         return false;
     ++firstSizeAsked_;

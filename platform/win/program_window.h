@@ -83,7 +83,10 @@ private:
     void PlaceFrame(QPoint place, QSize centred = QSize());
     QPoint CentreOf(QSize clientSize) const;
     bool HoldPlace();
+    // Within a moment of the program's own sizing or placing, and of its own placing alone.
+    bool Answering(const QElapsedTimer& since) const;
     bool Placing() const;
+    bool Holding() const;
     bool AskFirstSizeAgain();
     // Moves the window's frame into its screen's free area, as little as it takes.
     void KeepOnScreen();
@@ -104,11 +107,13 @@ private:
     QElapsedTimer placing_;
     QTimer holdTimer_;
     // Where the program last put the frame: at a place, or in the middle of the screen for a
-    // window of the size centred; and how often it asked for it again since.
+    // window of the size centred; when, and how often it asked for it again since. Held only
+    // for a moment after: the place is the user's again then.
     struct HeldPlace {
         std::optional<QPoint> at;
         QSize centred;
         int askedAgain = 0;
+        QElapsedTimer since;
     };
     HeldPlace held_;
     // The size the first page asked for, and how often it was asked.

@@ -650,6 +650,20 @@ void ResizeProgramWindow(int widthChange, int heightChange) {
     AwaitStillWindow();
 }
 
+void MoveProgramWindow(int right, int down) {
+    ProgramWindow* window = ProgramWindow::Existing();
+    if (!window)
+        return;
+    const QPoint wanted = window->pos() + QPoint(right, down);
+    AwaitStillWindow();
+    window->move(wanted);
+    QDeadlineTimer deadline(2000);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (window->pos() != wanted && !deadline.hasExpired());
+    AwaitStillWindow();
+}
+
 void StartAfresh() {
     AwaitStillWindow();
     ProgramWindow::Discard();

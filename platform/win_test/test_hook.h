@@ -102,6 +102,8 @@ void SelectSheetPage(HWND sheet, int index);
 void CloseProgramWindow();
 // Makes the program's window wider and taller (or smaller) by so many pixels, as the user does.
 void ResizeProgramWindow(int widthChange, int heightChange);
+// Moves the program's window by so many pixels, as the user drags it.
+void MoveProgramWindow(int right, int down);
 // Ends the program's window while no dialog is open: the next dialog opens a new one, sized
 // and placed as at a start of the program.
 void StartAfresh();

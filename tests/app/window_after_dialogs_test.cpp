@@ -196,4 +196,36 @@ TEST_F(WindowAfterDialogsTest, EveryDialogFitsTheScreenAndGivesTheWindowBackItsS
     }
 }
 
+// Once the first start's placing is over, the window's size and place are the user's: a
+// dialog that grows the window gives them back as the user left them, and nothing brings back
+// the size or the middle place of the first start.
+TEST_F(WindowAfterDialogsTest, TheUsersSizeAndPlaceAfterTheFirstStartStay) {
+    win::SetZoom(125);
+    win::test::StartAfresh();
+    win::test::OnNextDialog([](HWND window) {
+        SettleFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // past the placing
+        win::test::ProcessEvents();
+        win::test::ResizeProgramWindow(-60, 0);
+        win::test::MoveProgramWindow(-150, -100);
+        SettleFrame();
+        const std::string users = Text(win::test::ProgramWindowFrame());
+        win::test::ClickListRow(GetDlgItem(window, 1001), 0);
+        win::test::OnNextDialog([](HWND editor) {
+            SettleFrame();
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+        for (int wait = 0; wait < 30; ++wait) { // a second and a half, the placing included
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            win::test::ProcessEvents();
+        }
+        SettleFrame();
+        EXPECT_EQ(users, Text(win::test::ProgramWindowFrame()));
+        win::test::ClickMenuItem(window, IDM_EXIT);
+    });
+    RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    EXPECT_EQ(0u, win::test::PendingDialogActions());
+}
+
 } // namespace
