@@ -14,7 +14,9 @@ constexpr std::int64_t kSchemaVersion = 1;
 } // namespace
 
 bool BackUpData(Database& database, LPCWSTR target) {
-    return adoce::BackUpDatabase(database.Path(), target);
+    std::vector<std::wstring> schema = SchemaStatements();
+    schema.push_back(DateOrderIndex());
+    return adoce::BackUpDatabase(database.Path(), target, schema);
 }
 
 CheckedBackup::CheckedBackup(LPCWSTR path) {

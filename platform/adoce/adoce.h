@@ -120,6 +120,19 @@ std::int64_t ChangeCount(const std::wstring& path);
 // process's commit.
 std::int64_t OutsideChangeCount(const std::wstring& path);
 
+// Whether a location names a database on a server (a libpq connection string or URI) rather
+// than a file.
+bool IsServerLocation(const std::wstring& location);
+// Whether the server's database at location holds the program's tables; false with the reason
+// (adoce::LastFailure) when the server cannot be asked.
+bool ServerHoldsTables(const std::wstring& location, bool& holds);
+// Asks the user for the password of the server described; false when the user declines.
+// again: the password given before was refused. The password is kept in memory only.
+using PasswordPrompt = bool (*)(const std::wstring& server, bool again, std::wstring& password);
+void SetPasswordPrompt(PasswordPrompt prompt);
+// The statements sent to servers so far, each a round trip: for the benchmarks.
+std::int64_t ServerRoundTrips();
+
 // What the user should be told about the database files opened so far (a log beside a file
 // that was not written for it, set aside instead of applied); each notice is handed out once.
 std::vector<std::wstring> TakeNotices();

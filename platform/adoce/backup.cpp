@@ -1,7 +1,8 @@
 #include "platform/adoce/backup.h"
 
 #include "platform/adoce/descriptor_vfs.h"
-#include "platform/adoce/engine.h"
+#include "platform/adoce/file_engine.h"
+#include "platform/adoce/server_engine.h"
 #include "platform/adoce/sql_dialect.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/protected_files.h"
@@ -94,7 +95,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
-bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target) {
+namespace {
+bool MakeSchema(sqlite3* db, const std::vector<std::wstring>& schema, std::string& failure);
+} // namespace
+
+bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target,
+                    const std::vector<std::wstring>& schema) {
     const std::string native = ole::NativePathFromWide(target);
     if (SameFile(native, ole::NativePathFromWide(databasePath))) {
         SetLastError("the backup would replace the data file itself");
@@ -104,9 +110,10 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
         SetLastError(refusal);
         return false;
     }
-    Connection* source = Connection::ForPath(databasePath);
-    if (!source)
+    Connection* opened = Connection::ForPath(databasePath);
+    if (!opened)
         return false;
+    FileConnection* source = opened->AsFile();
     std::string failure;
     win::PendingFile file(native, failure);
     if (file.Descriptor() < 0) {
@@ -117,6 +124,21 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
     if (!copy) {
         SetLastError(DescriptorError() ? file.WriteFailure(DescriptorError()) : "out of memory");
         return false;
+    }
+    if (!source) {
+        // A server's data is copied row by row into a file of the program's own schema.
+        const bool copied = MakeSchema(copy, schema, failure) &&
+                            static_cast<ServerConnection*>(opened)->CopyInto(copy, failure);
+        sqlite3_close_v2(copy);
+        if (!copied || DescriptorError()) {
+            SetLastError(DescriptorError() ? file.WriteFailure(DescriptorError()) : failure);
+            return false;
+        }
+        if (!file.Place(failure)) {
+            SetLastError(failure);
+            return false;
+        }
+        return true;
     }
     // Pages go from the data's own (bounded) cache to the copy's small one and on to the file,
     // a step at a time: the memory used does not grow with the data. Nothing of this program
@@ -555,9 +577,12 @@ BackupFile::Fit BackupFile::FitTo(const std::vector<std::wstring>& schema) {
 
 bool BackupFile::RestoreInto(const std::wstring& databasePath,
                              const std::vector<std::wstring>& schema) {
-    Connection* target = Connection::ForPath(databasePath);
-    if (!target)
+    Connection* opened = Connection::ForPath(databasePath);
+    if (!opened)
         return false;
+    if (!opened->AsFile())
+        return static_cast<ServerConnection*>(opened)->ReplaceFrom(db_, schema);
+    FileConnection* target = opened->AsFile();
     std::string failure;
     win::PendingFile file(ole::NativePathFromWide(databasePath) + "-restoring", failure);
     if (file.Descriptor() < 0) {

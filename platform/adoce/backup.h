@@ -18,7 +18,10 @@ namespace adoce {
 // given the target's name, so that a failure (full disk, read-only folder, a kill) leaves no
 // half file. Paths as the system writes them. False with the reason as the component's last
 // error.
-bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target);
+// A database on a server is copied row by row, in one snapshot of its data, into a new file of
+// schema (the program's create statements in the system's dialect).
+bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target,
+                    const std::vector<std::wstring>& schema = {});
 
 // A database file chosen to be read back in place of the data. It is read through its
 // descriptor only, so that nothing beside it (a journal, a log, a lock) has a say in what is

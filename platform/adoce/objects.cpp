@@ -1,7 +1,8 @@
 // The component's COM objects: Connection, Recordset, Fields and Field.
 #include "platform/adoce/objects.h"
 
-#include "platform/adoce/engine.h"
+#include "platform/adoce/file_engine.h"
+#include "platform/adoce/server_engine.h"
 
 #include <atomic>
 #include <memory>
@@ -316,6 +317,22 @@ HRESULT CreateRecordset(REFIID iid, void** object) {
     return hr;
 }
 
+// A location is a file's path unless it names a server.
+Connection* Connection::ForPath(const std::wstring& location) {
+    return IsServerLocation(location) ? ServerConnection::ForLocation(location)
+                                      : FileConnection::ForPath(location);
+}
+
+Connection* Connection::Create(const std::wstring& location) {
+    return IsServerLocation(location) ? ServerConnection::Create(location)
+                                      : FileConnection::Create(location);
+}
+
+void Connection::CloseAll() {
+    FileConnection::CloseAll();
+    ServerConnection::CloseAll();
+}
+
 } // namespace adoce
 
 void adoce::CloseAllConnections() {
@@ -352,13 +369,13 @@ std::pair<int, int> adoce::SetBusyWaitForTesting(int timeoutMs, int tries) {
 
 bool adoce::SetUpkeep(const std::wstring& path, const std::vector<std::wstring>& statements) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
-    std::vector<std::string> translated;
+    std::vector<Translation> translated;
     for (const std::wstring& statement : statements) {
         Translation translation;
         if (!connection || !Translate(statement, translation) ||
             translation.kind != Translation::CreateIndex)
             return false;
-        translated.push_back(translation.sql);
+        translated.push_back(std::move(translation));
     }
     connection->SetUpkeep(std::move(translated));
     return true;
@@ -378,4 +395,12 @@ bool adoce::LastFailureWasMissingRow() {
 
 bool adoce::LastFailureCameFromTheSystem() {
     return Connection::LastFailureCameFromTheSystem();
+}
+
+bool adoce::ServerHoldsTables(const std::wstring& location, bool& holds) {
+    return ServerConnection::HoldsTables(location, holds);
+}
+
+std::int64_t adoce::ServerRoundTrips() {
+    return ServerConnection::RoundTrips();
 }

@@ -1,6 +1,6 @@
 // A backup of a large data file: the copy is whole, opens as a plain file, and taking it
 // needs little memory, however large the file.
-#include "platform/adoce/engine.h"
+#include "platform/adoce/file_engine.h"
 #include "storage/data_backup.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -39,7 +39,7 @@ TEST_F(BackupCopy, NeedsLittleMemoryHoweverLargeTheFile) {
     AddCases(path_, 20000, 1600);
     const auto size = static_cast<sqlite3_int64>(fs::file_size(path_));
     ASSERT_GT(size, 32 << 20);
-    sqlite3* data = adoce::Connection::ForPath(widePath_)->Handle();
+    sqlite3* data = adoce::Connection::ForPath(widePath_)->AsFile()->Handle();
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(data, "select count(*) from Client where length(fname) > 0",
                                       nullptr, nullptr, nullptr));
 
@@ -154,7 +154,7 @@ TEST_F(BackupCopy, RestoreNeedsLittleMemoryHoweverLargeTheFile) {
     ASSERT_GT(size, 32 << 20);
     ExecFile(path_, "update Client set fname = 'changed' where id_client = 5");
     ASSERT_NE(QueryFile(copy, kContent), QueryFile(path_, kContent));
-    sqlite3* data = adoce::Connection::ForPath(widePath_)->Handle();
+    sqlite3* data = adoce::Connection::ForPath(widePath_)->AsFile()->Handle();
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(data, "select count(*) from Client where length(fname) > 0",
                                       nullptr, nullptr, nullptr));
 

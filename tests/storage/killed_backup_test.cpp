@@ -2,7 +2,7 @@
 // again) writes backups one after another until it is killed with SIGKILL at a random moment;
 // its folder then holds only whole backups, each sound, and no half-written or temporary file.
 // A restore killed part-way leaves the data as it was or as restored, never a mix.
-#include "platform/adoce/engine.h"
+#include "platform/adoce/file_engine.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
 #include "tests/storage/storage_fixture.h"
@@ -68,7 +68,7 @@ void Report(int fd, const std::string& line) {
     }
     const int reports = std::atoi(words[0].c_str());
     Database database(ole::FromUtf8(words[1]).c_str());
-    sqlite3_exec(adoce::Connection::ForPath(ole::FromUtf8(words[1]))->Handle(),
+    sqlite3_exec(adoce::Connection::ForPath(ole::FromUtf8(words[1]))->AsFile()->Handle(),
                  "pragma cache_size = 8", nullptr, nullptr, nullptr);
     Report(reports, "ready");
     for (int i = 0;; ++i) {

@@ -1,0 +1,1011 @@
+#include "platform/adoce/server_engine.h"
+
+#include "platform/adoce/adoce.h"
+#include "platform/adoce/file_engine.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <limits>
+
+namespace adoce {
+
+namespace {
+
+// The server's type ids of the columns the program reads (pg_type.oid).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
+              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kNumeric = 1700;
+
+// Every program that creates the schema at once takes this lock first ("Lexora" in ASCII).
+constexpr long long kSchemaLock = 0x4c65786f7261;
+
+std::int64_t g_roundTrips = 0;
+PasswordPrompt g_passwordPrompt = nullptr;
+
+std::map<std::string, std::unique_ptr<ServerConnection>>& Connections() {
+    static std::map<std::string, std::unique_ptr<ServerConnection>> connections;
+    return connections;
+}
+
+ColumnKind KindOfType(Oid type) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        return ColumnKind::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return ColumnKind::Real;
+    case kBool:
+        return ColumnKind::Bit;
+    case kDate:
+        return ColumnKind::Date;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+        return ColumnKind::Text;
+    default:
+        return ColumnKind::Untyped;
+    }
+}
+
+// The server's type for a column the schema declares (SQLite's names).
+std::string ServerType(const std::string& declared) {
+    switch (KindOfDeclaredType(declared.c_str())) {
+    case ColumnKind::Integer:
+        return "integer";
+    case ColumnKind::Real:
+        return "double precision";
+    case ColumnKind::Bit:
+        return "boolean";
+    case ColumnKind::Date:
+        return "date";
+    case ColumnKind::Text:
+    case ColumnKind::Untyped:
+        break;
+    }
+    return "text";
+}
+
+// A value as the server reads it, of the kind of its column: a cell as libpq gives it.
+void ReadServerCell(const PGresult* result, int row, int column, ColumnKind kind, Cell& cell) {
+    cell.type = Cell::Null;
+    cell.integer = 0;
+    cell.real = 0;
+    cell.text.clear();
+    if (PQgetisnull(result, row, column))
+        return;
+    const char* text = PQgetvalue(result, row, column);
+    switch (kind) {
+    case ColumnKind::Integer:
+        cell.type = Cell::Integer;
+        cell.integer = std::strtoll(text, nullptr, 10);
+        return;
+    case ColumnKind::Real:
+        cell.type = Cell::Real;
+        cell.real = std::strtod(text, nullptr);
+        return;
+    case ColumnKind::Bit:
+        cell.type = Cell::Integer;
+        cell.integer = text[0] == 't' ? 1 : 0;
+        return;
+    case ColumnKind::Date:
+    case ColumnKind::Text:
+    case ColumnKind::Untyped:
+        break;
+    }
+    cell.type = Cell::Text;
+    cell.text.assign(text, static_cast<std::size_t>(PQgetlength(result, row, column)));
+}
+
+// A cell as the text of a parameter; false for NULL.
+bool ParameterText(const Cell& cell, std::string& text) {
+    switch (cell.type) {
+    case Cell::Null:
+        return false;
+    case Cell::Integer:
+        text = std::to_string(cell.integer);
+        return true;
+    case Cell::Real: {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", cell.real);
+        text = buffer;
+        return true;
+    }
+    case Cell::Text:
+        text = cell.text;
+        return true;
+    }
+    return false;
+}
+
+// The values of a statement's parameters as texts, and the pointers libpq takes (null for
+// NULL) into them.
+struct Parameters {
+    std::vector<std::string> texts;
+    std::vector<bool> null;
+    std::vector<const char*> Pointers() const {
+        std::vector<const char*> pointers;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            pointers.push_back(null[i] ? nullptr : texts[i].c_str());
+        return pointers;
+    }
+    void Add(const Cell& cell) {
+        std::string text;
+        null.push_back(!ParameterText(cell, text));
+        texts.push_back(std::move(text));
+    }
+};
+
+// The component's SQL (SQLite's, with ? parameters and quoted names) as the server's: names in
+// lower case, parameters numbered from first on.
+std::string ServerSql(const std::string& sql, int first = 1) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    bool inName = false;
+    int next = first;
+    for (char c : sql) {
+        if (c == '"') {
+            inName = !inName;
+            out += c;
+        } else if (inName) {
+            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        } else if (c == '?') {
+            out += '$' + std::to_string(next++);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// A create table statement of the component, with the server's types for its columns.
+std::string CreateTableSql(const Translation& statement) {
+    const std::string& sql = statement.sql;
+    const std::size_t open = sql.find('(');
+    std::string out = "create table \"" + Lower(statement.table) + "\" (";
+    std::size_t i = open + 1;
+    bool first = true;
+    while (i < sql.size()) {
+        const std::size_t nameBegin = sql.find('"', i);
+        if (nameBegin == std::string::npos)
+            break;
+        const std::size_t nameEnd = sql.find('"', nameBegin + 1);
+        std::size_t typeEnd = nameEnd + 1;
+        int depth = 0;
+        while (typeEnd < sql.size() &&
+               !(depth == 0 && (sql[typeEnd] == ',' || sql[typeEnd] == ')'))) {
+            depth += sql[typeEnd] == '(' ? 1 : sql[typeEnd] == ')' ? -1 : 0;
+            ++typeEnd;
+        }
+        std::string type = sql.substr(nameEnd + 1, typeEnd - nameEnd - 1);
+        type.erase(0, type.find_first_not_of(' '));
+        out += (first ? "\"" : ", \"") + Lower(sql.substr(nameBegin + 1, nameEnd - nameBegin - 1)) +
+               "\" " + ServerType(type);
+        first = false;
+        i = typeEnd + 1;
+    }
+    return out + ")";
+}
+
+bool IsAggregate(const Translation& statement) {
+    const std::string head = Lower(statement.sql.substr(0, statement.fromOffset));
+    for (const char* function : {"count(", "sum(", "min(", "max(", "distinct"})
+        if (head.find(function) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string FirstLine(const char* text) {
+    std::string line = text ? text : "";
+    if (const std::size_t end = line.find('\n'); end != std::string::npos)
+        line.erase(end);
+    return line;
+}
+
+// The server a location names, in words: "database lexora on host db.firm (port 5432)".
+std::string DescribeLocation(const std::string& location) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(location.c_str(), &error);
+    PQfreemem(error);
+    std::string database, host, port, user;
+    for (PQconninfoOption* option = options; option && option->keyword; ++option) {
+        if (!option->val)
+            continue;
+        const std::string keyword = option->keyword;
+        if (keyword == "dbname")
+            database = option->val;
+        else if (keyword == "host" || (keyword == "hostaddr" && host.empty()))
+            host = option->val;
+        else if (keyword == "port")
+            port = option->val;
+        else if (keyword == "user")
+            user = option->val;
+    }
+    PQconninfoFree(options);
+    std::string text = "database " + (database.empty() ? std::string("(the user's)") : database);
+    if (host.empty())
+        text += " on this computer's server";
+    else if (host[0] == '/')
+        text += " on the server of socket folder " + host;
+    else
+        text += " on server " + host;
+    if (!port.empty())
+        text += " (port " + port + ")";
+    return text;
+}
+
+// Why a connection could not be made, in the user's words, with its kind.
+void SetConnectFailure(const std::string& location, PGconn* connection) {
+    const std::string reason = FirstLine(connection ? PQerrorMessage(connection) : "out of memory");
+    std::string why;
+    ErrorKind kind = ErrorKind::Refused;
+    auto says = [&](const char* words) { return reason.find(words) != std::string::npos; };
+    if (connection && PQconnectionNeedsPassword(connection)) {
+        why = "the server asks for a password";
+        kind = ErrorKind::NotPermitted;
+    } else if (says("authentication failed") || says("password") || says("does not exist") ||
+               says("permission denied") || says("not permitted")) {
+        why = "authentication failed";
+        kind = ErrorKind::NotPermitted;
+    } else if (says("timeout") || says("timed out")) {
+        why = "timed out";
+        kind = ErrorKind::Lost;
+    } else if (says("SSL") || says("certificate") || says("TLS")) {
+        why = "the TLS connection failed";
+    } else {
+        why = "refused";
+    }
+    SetLastError("cannot connect to the " + DescribeLocation(location) + ": " + why + " (" +
+                     reason + ")",
+                 kind);
+}
+
+// Connects as the location says, with what the program needs of every connection: UTF-8,
+// dates as ISO text, numbers that read back exactly, and a bounded wait for the server.
+PGconn* Connect(const std::string& location, const std::string& password) {
+    char* error = nullptr;
+    PQconninfoOption* given = PQconninfoParse(location.c_str(), &error);
+    PQfreemem(error);
+    bool timeoutGiven = false;
+    for (PQconninfoOption* option = given; option && option->keyword; ++option)
+        timeoutGiven =
+            timeoutGiven || (option->val && std::strcmp(option->keyword, "connect_timeout") == 0);
+    PQconninfoFree(given);
+    std::vector<const char*> keywords = {"dbname", "client_encoding", "fallback_application_name",
+                                         "options"};
+    std::vector<const char*> values = {location.c_str(), "UTF8", "lexora",
+                                       "-c datestyle=ISO,MDY -c extra_float_digits=1"};
+    if (!timeoutGiven) {
+        keywords.push_back("connect_timeout");
+        values.push_back("10");
+    }
+    if (!password.empty()) {
+        keywords.push_back("password");
+        values.push_back(password.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    ++g_roundTrips;
+    return PQconnectdbParams(keywords.data(), values.data(), 1);
+}
+
+// Connects, asking for a password when the server wants one and none of libpq's own sources
+// (a password file, a service file) gave it; the password is kept in memory only.
+PGconn* ConnectAsking(const std::string& location, std::string& password) {
+    PGconn* connection = Connect(location, password);
+    for (int asked = 0; connection && PQstatus(connection) != CONNECTION_OK &&
+                        PQconnectionNeedsPassword(connection) && g_passwordPrompt && asked < 3;
+         ++asked) {
+        std::wstring typed;
+        if (!g_passwordPrompt(ole::FromUtf8(DescribeLocation(location)), asked > 0, typed))
+            break;
+        password = ole::ToUtf8(typed);
+        std::fill(typed.begin(), typed.end(), L'\0');
+        PQfinish(connection);
+        connection = Connect(location, password);
+    }
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        SetConnectFailure(location, connection);
+        PQfinish(connection);
+        return nullptr;
+    }
+    return connection;
+}
+
+// The password typed for each location, for connecting again after a lost connection.
+std::map<std::string, std::string>& Passwords() {
+    static std::map<std::string, std::string> passwords;
+    return passwords;
+}
+
+} // namespace
+
+void SetPasswordPrompt(PasswordPrompt prompt) {
+    g_passwordPrompt = prompt;
+}
+
+bool IsServerLocation(const std::wstring& location) {
+    auto startsWith = [&](std::wstring_view prefix) {
+        if (location.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (static_cast<wchar_t>(std::towlower(location[i])) != prefix[i])
+                return false;
+        return true;
+    };
+    if (startsWith(L"postgresql://") || startsWith(L"postgres://"))
+        return true;
+    // "keyword=value ...": a keyword of letters and '_' first, then '='.
+    std::size_t i = location.find_first_not_of(L' ');
+    const std::size_t begin = i;
+    while (i < location.size() &&
+           ((location[i] >= L'a' && location[i] <= L'z') || location[i] == L'_'))
+        ++i;
+    const std::size_t end = i;
+    i = location.find_first_not_of(L' ', i);
+    return begin != std::wstring::npos && end > begin && i != std::wstring::npos &&
+           location[i] == L'=';
+}
+
+// ---- ServerCursor ------------------------------------------------------------------------------
+
+ServerCursor::ServerCursor(ServerConnection& connection, PGresult* result,
+                           std::shared_ptr<const Columns> columns, bool withRowId)
+    : Cursor(std::move(columns)), connection_(connection), result_(result),
+      rows_(PQntuples(result)), withRowId_(withRowId) {}
+
+ServerCursor::~ServerCursor() {
+    PQclear(result_);
+}
+
+bool ServerCursor::Next() {
+    if (atEnd_)
+        return true;
+    if (next_ >= rows_) {
+        atEnd_ = true;
+        current_.clear();
+        return true;
+    }
+    const int columns = ColumnCount();
+    current_.resize(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        ReadServerCell(result_, next_, i, Kinds()[i], current_[i]);
+    if (withRowId_)
+        rowId_ = PQgetvalue(result_, next_, columns);
+    ++next_;
+    return true;
+}
+
+HRESULT ServerCursor::UpdateCurrent(int column, const VARIANT& value) {
+    if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
+        return E_FAIL;
+    Cell cell;
+    if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
+        SetLastError("the value does not fit the column's type");
+        return hr;
+    }
+    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
+                                           rowId_, cell);
+        FAILED(hr))
+        return hr;
+    current_[column] = std::move(cell);
+    return S_OK;
+}
+
+// ---- ServerConnection --------------------------------------------------------------------------
+
+ServerConnection::ServerConnection(PGconn* connection, std::string location)
+    : connection_(connection), location_(std::move(location)),
+      description_(DescribeLocation(location_)) {}
+
+ServerConnection::~ServerConnection() {
+    EndCreation();
+    PQfinish(connection_);
+}
+
+Connection* ServerConnection::ForLocation(const std::wstring& location) {
+    const std::string text = ole::ToUtf8(location);
+    auto& connections = Connections();
+    if (auto found = connections.find(text); found != connections.end())
+        return found->second.get();
+    PGconn* connection = ConnectAsking(text, Passwords()[text]);
+    if (!connection)
+        return nullptr;
+    auto& slot = connections[text];
+    slot.reset(new ServerConnection(connection, text));
+    return slot.get();
+}
+
+Connection* ServerConnection::Create(const std::wstring& location) {
+    auto* connection = static_cast<ServerConnection*>(ForLocation(location));
+    if (!connection)
+        return nullptr;
+    connection->EndCreation();
+    PGresult* begun = connection->Send("begin", {}, false);
+    const bool inTransaction = begun != nullptr;
+    PQclear(begun);
+    PGresult* locked =
+        inTransaction
+            ? connection->Send("select pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")",
+                               {}, false)
+            : nullptr;
+    PGresult* found =
+        locked ? connection->Send("select to_regclass('uid') is not null", {}, false) : nullptr;
+    const bool made = !found || std::strcmp(PQgetvalue(found, 0, 0), "t") == 0;
+    PQclear(locked);
+    PQclear(found);
+    if (!inTransaction)
+        return nullptr;
+    if (made) {
+        PQclear(connection->Send("rollback", {}, false));
+        connection->createdElsewhere_ = true;
+    } else {
+        connection->creating_ = true;
+    }
+    return connection;
+}
+
+void ServerConnection::CloseAll() {
+    Connections().clear();
+    Passwords().clear();
+}
+
+bool ServerConnection::HoldsTables(const std::wstring& location, bool& holds) {
+    auto* connection = static_cast<ServerConnection*>(ForLocation(location));
+    if (!connection)
+        return false;
+    PGresult* result = connection->Send("select to_regclass('uid') is not null", {}, true);
+    if (!result)
+        return false;
+    holds = std::strcmp(PQgetvalue(result, 0, 0), "t") == 0;
+    PQclear(result);
+    return true;
+}
+
+std::int64_t ServerConnection::RoundTrips() {
+    return g_roundTrips;
+}
+
+bool ServerConnection::Lost() const {
+    return PQstatus(connection_) != CONNECTION_OK;
+}
+
+bool ServerConnection::Reconnect() {
+    // A transaction under way is gone with its connection: what it wrote was never committed.
+    inTransaction_ = false;
+    creating_ = false;
+    ++g_roundTrips;
+    PQreset(connection_);
+    if (PQstatus(connection_) == CONNECTION_OK)
+        return true;
+    SetConnectFailure(location_, connection_);
+    return false;
+}
+
+void ServerConnection::NoteFailure(PGresult* result) {
+    if (Lost()) {
+        SetLastError("the connection to the " + description_ +
+                         " was lost: " + FirstLine(PQerrorMessage(connection_)),
+                     ErrorKind::Lost);
+        return;
+    }
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    ErrorKind kind = ErrorKind::Other;
+    if (code == "42501")
+        kind = ErrorKind::NotPermitted; // insufficient privilege
+    else if (code == "53100" || code == "53200")
+        kind = ErrorKind::Full; // disk full, out of memory
+    else if (code == "55P03" || code == "40001" || code == "40P01")
+        kind = ErrorKind::Locked;
+    else if (code.rfind("08", 0) == 0 || code.rfind("57P", 0) == 0)
+        kind = ErrorKind::Lost;
+    else if (code == "XX001" || code == "XX002")
+        kind = ErrorKind::Damaged;
+    const std::string words =
+        FirstLine(result ? PQresultErrorMessage(result) : PQerrorMessage(connection_));
+    SetLastError((kind == ErrorKind::NotPermitted ? "not permitted: " : "") + words, kind,
+                 std::atoi(code.c_str()));
+}
+
+PGresult* ServerConnection::Send(const std::string& sql, const std::vector<const char*>& parameters,
+                                 bool read) {
+    // A connection found lost before anything was sent is opened again first: nothing of the
+    // statement reached the server, so even a write may go once it is back.
+    const bool lostBefore = Lost();
+    if (lostBefore && (inTransaction_ || !Reconnect())) {
+        if (inTransaction_) {
+            inTransaction_ = false;
+            NoteFailure(nullptr);
+        }
+        return nullptr;
+    }
+    for (int attempt = 0;; ++attempt) {
+        ++g_roundTrips;
+        PGresult* result =
+            PQexecParams(connection_, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
+                         parameters.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return result;
+        const bool lost = Lost();
+        NoteFailure(result);
+        PQclear(result);
+        // A read outside a transaction is sent again on a new connection; a write is left to
+        // its caller, which knows how to tell whether it was committed.
+        if (!lost || !read || inTransaction_ || attempt > 0)
+            return nullptr;
+        if (!Reconnect())
+            return nullptr;
+    }
+}
+
+const ServerConnection::Table* ServerConnection::TableOf(const std::string& table) {
+    const std::string name = Lower(table);
+    if (auto found = tables_.find(name); found != tables_.end())
+        return &found->second;
+    const char* parameters[] = {name.c_str()};
+    PGresult* result = Send("select attname, atttypid from pg_attribute where attrelid = "
+                            "to_regclass(quote_ident($1)) and attnum > 0 and not attisdropped "
+                            "order by attnum",
+                            {parameters[0]}, true);
+    if (!result)
+        return nullptr;
+    Table columns;
+    for (int row = 0; row < PQntuples(result); ++row) {
+        columns.names.emplace_back(PQgetvalue(result, row, 0));
+        columns.kinds.push_back(
+            KindOfType(static_cast<Oid>(std::strtoul(PQgetvalue(result, row, 1), nullptr, 10))));
+    }
+    PQclear(result);
+    if (columns.names.empty()) {
+        SetLastError("no such table: " + table);
+        return nullptr;
+    }
+    return &tables_.emplace(name, std::move(columns)).first->second;
+}
+
+std::string ServerConnection::ServerText(const Translation& statement, bool withRowId) {
+    std::string sql = withRowId ? WithRowId(statement) : statement.sql;
+    if (withRowId) {
+        const std::size_t rowid = sql.find(", rowid ", statement.fromOffset);
+        sql.replace(rowid, 8, ", ctid ");
+    }
+    std::string text = ServerSql(sql);
+    // The file gives a table's rows, and those of equal order, in the order they were added,
+    // which is the order of their keys: the server, in any order it finds them.
+    if (statement.kind == Translation::Query && statement.singleTable && !IsAggregate(statement)) {
+        if (const Table* table = TableOf(statement.table); table && !table->names.empty()) {
+            const bool ordered =
+                Lower(sql).find(" order by ", statement.fromOffset) != std::string::npos;
+            text += (ordered ? ", \"" : " order by \"") + table->names.front() + "\"";
+        }
+    }
+    if (withRowId && inTransaction_)
+        text += " for update"; // the rows are this transaction's until it ends
+    return text;
+}
+
+void ServerConnection::EndCreation() {
+    createdElsewhere_ = false;
+    if (!creating_)
+        return;
+    creating_ = false;
+    PGresult* committed = Send("commit", {}, false);
+    if (!committed)
+        PQclear(Send("rollback", {}, false));
+    PQclear(committed);
+}
+
+void ServerConnection::RunUpkeep() {
+    if (upkeep_.empty() || inTransaction_ || creating_)
+        return;
+    for (const Translation& statement : std::exchange(upkeep_, {}))
+        PQclear(Send(ServerSql(statement.sql), {}, false));
+}
+
+bool ServerConnection::BeginWriteTransaction() {
+    EndCreation();
+    if (inTransaction_)
+        return false;
+    RunUpkeep();
+    PGresult* begun = Send("begin", {}, false);
+    inTransaction_ = begun != nullptr;
+    PQclear(begun);
+    return inTransaction_;
+}
+
+bool ServerConnection::EndWriteTransaction() {
+    if (!inTransaction_)
+        return false;
+    PGresult* committed = Send("commit", {}, false);
+    inTransaction_ = false;
+    // A commit the server answered with an error has rolled the transaction back; one whose
+    // answer was lost may or may not be in: told as not saved, and never sent again.
+    const bool done = committed && std::strcmp(PQcmdStatus(committed), "COMMIT") == 0;
+    if (committed && !done)
+        SetLastError("the server did not commit the change");
+    PQclear(committed);
+    if (done) {
+        ++ownWrites_;
+        wroteSinceAsked_ = true;
+    }
+    return done;
+}
+
+HRESULT ServerConnection::ParametersOf(const Translation& statement,
+                                       std::vector<std::string>& texts, std::vector<bool>& null) {
+    Parameters parameters;
+    if (statement.kind == Translation::Insert) {
+        const Table* table = TableOf(statement.table);
+        if (!table)
+            return E_FAIL;
+        if (table->kinds.size() != statement.literals.size()) {
+            SetLastError("the values do not match the columns of table " + statement.table);
+            return E_FAIL;
+        }
+        for (std::size_t i = 0; i < statement.literals.size(); ++i) {
+            Cell cell;
+            if (HRESULT hr = LiteralToCell(statement.literals[i], table->kinds[i], cell);
+                FAILED(hr))
+                return hr;
+            parameters.Add(cell);
+        }
+    } else {
+        for (const Literal& literal : statement.literals)
+            parameters.Add(LiteralToCellNatural(literal));
+    }
+    texts = std::move(parameters.texts);
+    null = std::move(parameters.null);
+    return S_OK;
+}
+
+HRESULT ServerConnection::Execute(const Translation& statement) {
+    const bool schema = statement.kind == Translation::CreateTable ||
+                        statement.kind == Translation::CreateIndex ||
+                        statement.kind == Translation::Insert;
+    if (!schema)
+        EndCreation();
+    else if (createdElsewhere_) {
+        SetLastError("the database was created meanwhile by another copy of the program");
+        return E_FAIL;
+    }
+    RunUpkeep();
+    Parameters parameters;
+    if (statement.kind != Translation::CreateTable)
+        if (HRESULT hr = ParametersOf(statement, parameters.texts, parameters.null); FAILED(hr))
+            return hr;
+    const std::string sql = statement.kind == Translation::CreateTable ? CreateTableSql(statement)
+                                                                       : ServerSql(statement.sql);
+    if (statement.kind == Translation::CreateTable || statement.kind == Translation::CreateIndex)
+        tables_.clear();
+    const bool onItsOwn = !inTransaction_ && !creating_;
+    PGresult* result = Send(sql, parameters.Pointers(), false);
+    if (!result && onItsOwn && Lost()) {
+        if (!Reconnect() ||
+            !Committed(statement, parameters.texts.empty() ? nullptr : &parameters.texts[0]))
+            result = Lost() ? nullptr : Send(sql, parameters.Pointers(), false);
+        else
+            result = PQmakeEmptyPGresult(nullptr, PGRES_COMMAND_OK);
+    }
+    PQclear(result);
+    if (!result)
+        return E_FAIL;
+    if (onItsOwn) {
+        ++ownWrites_;
+        wroteSinceAsked_ = true;
+    }
+    return S_OK;
+}
+
+// Whether a write whose answer was lost with the connection is in: an insert is, when a row
+// holds its key (the first column, drawn for this row alone). A delete is never taken as in:
+// it is the same however often it runs.
+bool ServerConnection::Committed(const Translation& statement, const std::string* key) {
+    if (statement.kind != Translation::Insert || !key)
+        return false;
+    const Table* table = TableOf(statement.table);
+    if (!table)
+        return false;
+    const std::string check = "select 1 from \"" + Lower(statement.table) + "\" where \"" +
+                              table->names.front() + "\" = $1";
+    PGresult* found = Send(check, {key->c_str()}, true);
+    const bool there = found && PQntuples(found) > 0;
+    PQclear(found);
+    return there;
+}
+
+HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
+                                std::unique_ptr<Cursor>& cursor) {
+    EndCreation();
+    Parameters parameters;
+    for (const Literal& literal : statement.literals)
+        parameters.Add(LiteralToCellNatural(literal));
+    PGresult* result = Send(ServerText(statement, withRowId), parameters.Pointers(), true);
+    if (!result)
+        return E_FAIL;
+    auto columns = std::make_shared<Columns>();
+    const int count = PQnfields(result) - (withRowId ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        columns->names.emplace_back(PQfname(result, i));
+        columns->kinds.push_back(KindOfType(PQftype(result, i)));
+    }
+    std::unique_ptr<ServerCursor> opened(
+        new ServerCursor(*this, result, std::move(columns), withRowId));
+    opened->table_ = statement.table;
+    if (withRowId) {
+        opened->condition_ = ConditionOf(statement);
+        opened->conditionLiterals_ = ConditionLiteralsOf(statement);
+    }
+    opened->Next();
+    cursor = std::move(opened);
+    return S_OK;
+}
+
+// A tuple id is no key: another program's update moves the row to a new one. So the row is
+// written by its tuple id and the condition it was read by (its key) together; a row that has
+// moved is followed by its key, when that key is on one row only.
+HRESULT ServerConnection::UpdateRow(const std::string& table, const std::string& column,
+                                    const std::string& condition,
+                                    const std::vector<Literal>& literals, std::string& rowId,
+                                    const Cell& cell) {
+    EndCreation();
+    RunUpkeep();
+    const std::string name = Lower(table);
+    std::string sql =
+        "update \"" + name + "\" set \"" + Lower(column) + "\" = $1 where ctid = $2::tid";
+    if (!condition.empty())
+        sql += " and (" + ServerSql(condition, 3) + ")";
+    sql += " returning ctid";
+    Parameters parameters;
+    parameters.Add(cell);
+    Cell id;
+    id.type = Cell::Text;
+    id.text = rowId;
+    parameters.Add(id);
+    for (const Literal& literal : literals)
+        parameters.Add(LiteralToCellNatural(literal));
+    auto run = [&]() -> int {
+        PGresult* result = Send(sql, parameters.Pointers(), false);
+        if (!result && Lost() && !inTransaction_ && Reconnect())
+            result = Send(sql, parameters.Pointers(), false); // the same value, written again
+        if (!result)
+            return -1;
+        const int changed = PQntuples(result);
+        if (changed == 1)
+            rowId = PQgetvalue(result, 0, 0);
+        PQclear(result);
+        return changed;
+    };
+    int changed = run();
+    if (changed == 0 && !condition.empty()) {
+        Parameters where;
+        for (const Literal& literal : literals)
+            where.Add(LiteralToCellNatural(literal));
+        PGresult* found =
+            Send("select ctid from \"" + name + "\" where " + ServerSql(condition) + " limit 2",
+                 where.Pointers(), true);
+        if (found && PQntuples(found) == 1) {
+            parameters.texts[1] = PQgetvalue(found, 0, 0);
+            changed = run();
+        }
+        PQclear(found);
+    }
+    if (changed < 0)
+        return E_FAIL;
+    if (changed != 1) {
+        SetLastError("the row no longer exists");
+        NoteMissingRow();
+        return E_FAIL;
+    }
+    if (!inTransaction_) {
+        ++ownWrites_;
+        wroteSinceAsked_ = true;
+    }
+    return S_OK;
+}
+
+std::int64_t ServerConnection::ChangeCount() {
+    return OutsideChangeCount() + ownWrites_;
+}
+
+// The server's write position moves with every commit in the cluster: one not seen to come from
+// this connection's own writes counts as another's.
+std::int64_t ServerConnection::OutsideChangeCount() {
+    PGresult* result = Send("select pg_current_wal_lsn()::text", {}, true);
+    if (!result) {
+        ++changedElsewhere_; // cannot tell: as if changed
+        return changedElsewhere_;
+    }
+    const std::string position = PQgetvalue(result, 0, 0);
+    PQclear(result);
+    if (position != walPosition_) {
+        if (!wroteSinceAsked_ && !walPosition_.empty())
+            ++changedElsewhere_;
+        walPosition_ = position;
+    }
+    wroteSinceAsked_ = false;
+    return changedElsewhere_;
+}
+
+} // namespace adoce
+
+namespace adoce {
+
+namespace {
+
+struct FileTable {
+    std::string name;
+    std::vector<std::string> columns;
+    std::vector<ColumnKind> kinds;
+};
+
+// The tables of a file (of the program's schema), with their columns as declared.
+std::vector<FileTable> FileTables(sqlite3* db) {
+    std::vector<FileTable> tables;
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by rowid", -1,
+                       &list, nullptr);
+    while (list && sqlite3_step(list) == SQLITE_ROW)
+        tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(list, 0)), {}, {}});
+    sqlite3_finalize(list);
+    for (FileTable& table : tables) {
+        sqlite3_stmt* columns = nullptr;
+        sqlite3_prepare_v2(db, "select name, type from pragma_table_info(?)", -1, &columns,
+                           nullptr);
+        sqlite3_bind_text(columns, 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
+        while (columns && sqlite3_step(columns) == SQLITE_ROW) {
+            table.columns.emplace_back(
+                reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
+            table.kinds.push_back(
+                KindOfDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(columns, 1))));
+        }
+        sqlite3_finalize(columns);
+    }
+    return tables;
+}
+
+std::string ColumnList(const FileTable& table, bool lower) {
+    std::string list;
+    for (const std::string& column : table.columns)
+        list += (list.empty() ? "\"" : ", \"") + (lower ? Lower(column) : column) + "\"";
+    return list;
+}
+
+bool SqliteRun(sqlite3* db, const char* sql, std::string& failure) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    failure = sqlite3_errmsg(db);
+    return false;
+}
+
+} // namespace
+
+bool ServerConnection::CopyInto(sqlite3* copy, std::string& failure) {
+    EndCreation();
+    if (inTransaction_) {
+        failure = "a write is under way";
+        return false;
+    }
+    const std::vector<FileTable> tables = FileTables(copy);
+    // One snapshot of every table: a write of another program meanwhile is in all or none.
+    PGresult* begun = Send("begin transaction isolation level repeatable read read only", {}, true);
+    if (!begun) {
+        failure = ole::ToUtf8(LastErrorDescription());
+        return false;
+    }
+    PQclear(begun);
+    bool copied = SqliteRun(copy, "begin", failure);
+    for (const FileTable& table : tables) {
+        if (!copied)
+            break;
+        const std::string select =
+            "select " + ColumnList(table, true) + " from \"" + Lower(table.name) + "\" order by 1";
+        PGresult* rows = Send(select, {}, false);
+        if (!rows) {
+            failure = ole::ToUtf8(LastErrorDescription());
+            copied = false;
+            break;
+        }
+        std::string insert = "insert into \"" + table.name + "\" values (";
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            insert += i ? ", ?" : "?";
+        insert += ")";
+        sqlite3_stmt* statement = nullptr;
+        copied = sqlite3_prepare_v2(copy, insert.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+        std::vector<ColumnKind> serverKinds;
+        for (int i = 0; i < PQnfields(rows); ++i)
+            serverKinds.push_back(KindOfType(PQftype(rows, i)));
+        Cell cell;
+        for (int row = 0; copied && row < PQntuples(rows); ++row) {
+            for (int column = 0; column < PQnfields(rows); ++column) {
+                ReadServerCell(rows, row, column, serverKinds[column], cell);
+                const int index = column + 1;
+                if (cell.type == Cell::Integer)
+                    sqlite3_bind_int64(statement, index, cell.integer);
+                else if (cell.type == Cell::Real)
+                    sqlite3_bind_double(statement, index, cell.real);
+                else if (cell.type == Cell::Text)
+                    sqlite3_bind_text(statement, index, cell.text.data(),
+                                      static_cast<int>(cell.text.size()), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_null(statement, index);
+            }
+            copied = sqlite3_step(statement) == SQLITE_DONE;
+            sqlite3_reset(statement);
+        }
+        if (!copied && failure.empty())
+            failure = sqlite3_errmsg(copy);
+        sqlite3_finalize(statement);
+        PQclear(rows);
+    }
+    PQclear(Send("commit", {}, false));
+    return copied && SqliteRun(copy, "commit", failure);
+}
+
+bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstring>& schema) {
+    (void)schema;
+    if (!BeginWriteTransaction())
+        return false;
+    bool replaced = true;
+    for (const FileTable& table : FileTables(source)) {
+        const Table* ours = TableOf(table.name);
+        if (!ours || ours->names.size() != table.columns.size()) {
+            SetLastError("the server's table " + table.name + " differs from the backup's");
+            replaced = false;
+            break;
+        }
+        PGresult* emptied = Send("delete from \"" + Lower(table.name) + "\"", {}, false);
+        replaced = emptied != nullptr;
+        PQclear(emptied);
+        std::string insert =
+            "insert into \"" + Lower(table.name) + "\" (" + ColumnList(table, true) + ") values (";
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            insert += (i ? ", $" : "$") + std::to_string(i + 1);
+        insert += ")";
+        sqlite3_stmt* rows = nullptr;
+        const std::string select =
+            "select " + ColumnList(table, false) + " from \"" + table.name + "\" order by rowid";
+        replaced =
+            replaced && sqlite3_prepare_v2(source, select.c_str(), -1, &rows, nullptr) == SQLITE_OK;
+        while (replaced && sqlite3_step(rows) == SQLITE_ROW) {
+            Parameters parameters;
+            for (int column = 0; column < static_cast<int>(table.columns.size()); ++column) {
+                Cell cell;
+                ReadCell(rows, column, cell);
+                parameters.Add(cell);
+            }
+            PGresult* inserted = Send(insert, parameters.Pointers(), false);
+            replaced = inserted != nullptr;
+            PQclear(inserted);
+        }
+        sqlite3_finalize(rows);
+        if (!replaced)
+            break;
+    }
+    if (!replaced) {
+        const Error failure = LastFailure();
+        PQclear(Send("rollback", {}, false));
+        inTransaction_ = false;
+        SetLastError(ole::ToUtf8(failure.text), failure.kind, failure.code);
+        return false;
+    }
+    tables_.clear();
+    ++changedElsewhere_; // everything read before is another's now
+    return EndWriteTransaction();
+}
+
+} // namespace adoce
