@@ -1,5 +1,7 @@
 #include "app/backup_commands.h"
 
+#include "app/database_location.h"
+
 #include "platform/adoce/adoce.h"
 #include "storage/data_backup.h"
 #include "ui/backups_dialog.h"
@@ -37,9 +39,11 @@ void Tell(HWND window, const std::wstring& text, LPCWSTR caption, UINT icon) {
     MessageBoxW(window, text.c_str(), caption, icon);
 }
 
-// The data file's folder, as the system writes paths.
+// The data file's folder, as the system writes paths; for a server's data, the folder the local
+// file is kept in.
 std::wstring DataFolder(const Database& database) {
-    const std::wstring data = database.Path();
+    const std::wstring data =
+        adoce::IsServerLocation(database.Path()) ? LocalDatabaseLocation() : database.Path();
     const std::size_t slash = data.find_last_of(L"\\/");
     return slash == std::wstring::npos ? L"." : data.substr(0, slash);
 }

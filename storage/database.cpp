@@ -44,13 +44,13 @@ void TellNotices() {
 // Answers false, for the caller to stop: the reporter may return.
 bool Fail(FatalDatabaseError::What what, LPCWSTR path, adoce::Error error = {}) {
     TellNotices();
+    // A server's connection string may hold a password: people are told the server's name.
+    const std::wstring named = adoce::LocationForPeople(path);
     if (g_reporter)
-        g_reporter->Fatal(FatalDatabaseError{what, path, L"", std::move(error)});
+        g_reporter->Fatal(FatalDatabaseError{what, named.c_str(), L"", std::move(error)});
     return false;
 }
 
-// Whether a database file is there. An empty file counts as none: it is what a first start
-// cut short leaves behind (the schema is written in one transaction), and it holds no data.
 bool FileExists(LPCWSTR path) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(path, &found);
@@ -61,6 +61,20 @@ bool FileExists(LPCWSTR path) {
     return directory || found.nFileSizeHigh != 0 || found.nFileSizeLow != 0;
 }
 
+// Whether the database is there: a file that is not empty (see FileExists), or a server's
+// database that holds the program's tables. False when a server cannot be asked, with the
+// failure told.
+bool DatabaseThere(LPCWSTR location, bool& there) {
+    if (!adoce::IsServerLocation(location)) {
+        there = FileExists(location);
+        return true;
+    }
+    return adoce::ServerHoldsTables(location, there) ||
+           Fail(FatalDatabaseError::What::CannotOpen, location, adoce::LastFailure());
+}
+
+// Whether a database file is there. An empty file counts as none: it is what a first start
+// cut short leaves behind (the schema is written in one transaction), and it holds no data.
 bool CreateSchema(LPCWSTR path, DbRecordset& recordset) {
     {
         DbConnection creator;
@@ -85,6 +99,8 @@ bool CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
     if (!recordset.Open(L"select db_version from Uid", adOpenForwardOnly, adLockReadOnly)) {
         if (created)
             return Fail(What::CreateFailed, path, adoce::LastFailure());
+        if (adoce::IsServerLocation(path))
+            return Fail(What::CannotOpen, path, adoce::LastFailure());
         if (!FileExists(path)) {
             // Its own journal emptied it: a first start cut short while it made the file, now
             // rolled back. It is made as on a first start.
@@ -104,7 +120,11 @@ bool CheckVersion(DbRecordset& recordset, bool created, LPCWSTR path) {
 
 Database::Database(LPCWSTR path) : connection_(path) {
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    const bool exists = FileExists(path);
+    bool exists = false;
+    if (!DatabaseThere(path, exists)) {
+        SetCursor(previous);
+        return;
+    }
     {
         DbRecordset recordset(&connection_);
         // A new file is checked like any other: the check also commits the schema, which the

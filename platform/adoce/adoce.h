@@ -123,6 +123,11 @@ std::int64_t OutsideChangeCount(const std::wstring& path);
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.
 bool IsServerLocation(const std::wstring& location);
+// A location as people are told it: a file's path, or a server's database and host (never the
+// password a connection string may hold).
+std::wstring LocationForPeople(const std::wstring& location);
+// Whether a server's connection string holds a password (which no file of the program may keep).
+bool LocationHoldsPassword(const std::wstring& location);
 // Whether the server's database at location holds the program's tables; false with the reason
 // (adoce::LastFailure) when the server cannot be asked.
 bool ServerHoldsTables(const std::wstring& location, bool& holds);

@@ -404,3 +404,12 @@ bool adoce::ServerHoldsTables(const std::wstring& location, bool& holds) {
 std::int64_t adoce::ServerRoundTrips() {
     return ServerConnection::RoundTrips();
 }
+
+std::wstring adoce::LocationForPeople(const std::wstring& location) {
+    return IsServerLocation(location) ? ole::FromUtf8(ServerConnection::Describe(location))
+                                      : location;
+}
+
+bool adoce::LocationHoldsPassword(const std::wstring& location) {
+    return ServerConnection::HoldsPassword(location);
+}

@@ -24,6 +24,19 @@ constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat
 constexpr long long kSchemaLock = 0x4c65786f7261;
 
 std::int64_t g_roundTrips = 0;
+
+// Every change of the program's tables, by whichever program or tool, is told to every
+// connection listening on channel "lexora" once it is committed: the server's own triggers.
+constexpr const char* kTellChanges =
+    "create or replace function lexora_tell_change() returns trigger language plpgsql as "
+    "$$ begin perform pg_notify('lexora', tg_table_name); return null; end $$";
+constexpr const char* kTables[] = {"client", "lawyerinfo", "pay", "workday", "uid"};
+
+std::string TellChangesOf(const char* table) {
+    return std::string("create or replace trigger lexora_changed after insert or update or delete "
+                       "or truncate on \"") +
+           table + "\" for each statement execute function lexora_tell_change()";
+}
 PasswordPrompt g_passwordPrompt = nullptr;
 
 std::map<std::string, std::unique_ptr<ServerConnection>>& Connections() {
@@ -201,7 +214,8 @@ std::string CreateTableSql(const Translation& statement) {
 }
 
 bool IsAggregate(const Translation& statement) {
-    const std::string head = Lower(statement.sql.substr(0, statement.fromOffset));
+    std::string head = Lower(statement.sql.substr(0, statement.fromOffset));
+    head.erase(std::remove(head.begin(), head.end(), ' '), head.end());
     for (const char* function : {"count(", "sum(", "min(", "max(", "distinct"})
         if (head.find(function) != std::string::npos)
             return true;
@@ -426,6 +440,7 @@ Connection* ServerConnection::ForLocation(const std::wstring& location) {
         return nullptr;
     auto& slot = connections[text];
     slot.reset(new ServerConnection(connection, text));
+    slot->Listen();
     return slot.get();
 }
 
@@ -475,6 +490,22 @@ bool ServerConnection::HoldsTables(const std::wstring& location, bool& holds) {
     return true;
 }
 
+bool ServerConnection::HoldsPassword(const std::wstring& location) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(ole::ToUtf8(location).c_str(), &error);
+    PQfreemem(error);
+    bool holds = !options;
+    for (PQconninfoOption* option = options; option && option->keyword; ++option)
+        holds =
+            holds || (option->val && *option->val && std::strcmp(option->keyword, "password") == 0);
+    PQconninfoFree(options);
+    return holds;
+}
+
+std::string ServerConnection::Describe(const std::wstring& location) {
+    return DescribeLocation(ole::ToUtf8(location));
+}
+
 std::int64_t ServerConnection::RoundTrips() {
     return g_roundTrips;
 }
@@ -489,8 +520,11 @@ bool ServerConnection::Reconnect() {
     creating_ = false;
     ++g_roundTrips;
     PQreset(connection_);
-    if (PQstatus(connection_) == CONNECTION_OK)
+    if (PQstatus(connection_) == CONNECTION_OK) {
+        ++changedElsewhere_; // what others wrote meanwhile was told to nobody here
+        Listen();
         return true;
+    }
     SetConnectFailure(location_, connection_);
     return false;
 }
@@ -604,6 +638,7 @@ void ServerConnection::EndCreation() {
     if (!creating_)
         return;
     creating_ = false;
+    MakeChangesTold();
     PGresult* committed = Send("commit", {}, false);
     if (!committed)
         PQclear(Send("rollback", {}, false));
@@ -615,6 +650,34 @@ void ServerConnection::RunUpkeep() {
         return;
     for (const Translation& statement : std::exchange(upkeep_, {}))
         PQclear(Send(ServerSql(statement.sql), {}, false));
+    if (!changesTold_)
+        MakeChangesTold();
+}
+
+// The triggers that tell every change; where a database made by another tool has none, they
+// are made at the program's first write, if its role may.
+void ServerConnection::MakeChangesTold() {
+    bool made = true;
+    PGresult* function = Send(kTellChanges, {}, false);
+    made = function != nullptr;
+    PQclear(function);
+    for (const char* table : kTables) {
+        if (!made)
+            break;
+        PGresult* trigger = Send(TellChangesOf(table), {}, false);
+        made = trigger != nullptr;
+        PQclear(trigger);
+    }
+    changesTold_ = made;
+}
+
+void ServerConnection::Listen() {
+    PGresult* listening = Send("listen lexora", {}, false);
+    PQclear(listening);
+    PGresult* told =
+        Send("select count(*) from pg_trigger where tgname = 'lexora_changed'", {}, false);
+    changesTold_ = told && std::strcmp(PQgetvalue(told, 0, 0), "0") != 0;
+    PQclear(told);
 }
 
 bool ServerConnection::BeginWriteTransaction() {
@@ -641,7 +704,6 @@ bool ServerConnection::EndWriteTransaction() {
     PQclear(committed);
     if (done) {
         ++ownWrites_;
-        wroteSinceAsked_ = true;
     }
     return done;
 }
@@ -706,7 +768,6 @@ HRESULT ServerConnection::Execute(const Translation& statement) {
         return E_FAIL;
     if (onItsOwn) {
         ++ownWrites_;
-        wroteSinceAsked_ = true;
     }
     return S_OK;
 }
@@ -813,7 +874,6 @@ HRESULT ServerConnection::UpdateRow(const std::string& table, const std::string&
     }
     if (!inTransaction_) {
         ++ownWrites_;
-        wroteSinceAsked_ = true;
     }
     return S_OK;
 }
@@ -822,22 +882,19 @@ std::int64_t ServerConnection::ChangeCount() {
     return OutsideChangeCount() + ownWrites_;
 }
 
-// The server's write position moves with every commit in the cluster: one not seen to come from
-// this connection's own writes counts as another's.
+// Other connections' commits are told by the server's triggers, read from what the connection
+// has received without a round trip. A database without the triggers cannot tell: every ask
+// counts as a change.
 std::int64_t ServerConnection::OutsideChangeCount() {
-    PGresult* result = Send("select pg_current_wal_lsn()::text", {}, true);
-    if (!result) {
-        ++changedElsewhere_; // cannot tell: as if changed
-        return changedElsewhere_;
-    }
-    const std::string position = PQgetvalue(result, 0, 0);
-    PQclear(result);
-    if (position != walPosition_) {
-        if (!wroteSinceAsked_ && !walPosition_.empty())
+    if (!changesTold_)
+        return ++changedElsewhere_;
+    PQconsumeInput(connection_);
+    const int own = PQbackendPID(connection_);
+    while (PGnotify* notice = PQnotifies(connection_)) {
+        if (notice->be_pid != own)
             ++changedElsewhere_;
-        walPosition_ = position;
+        PQfreemem(notice);
     }
-    wroteSinceAsked_ = false;
     return changedElsewhere_;
 }
 

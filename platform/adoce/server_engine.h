@@ -59,6 +59,10 @@ public:
     // Whether the database at location holds the program's tables; false with the reason as
     // the last error when it cannot be asked.
     static bool HoldsTables(const std::wstring& location, bool& holds);
+    // Whether a connection string gives a password (or cannot be read, and so may).
+    static bool HoldsPassword(const std::wstring& location);
+    // The server a location names, in words, without its password.
+    static std::string Describe(const std::wstring& location);
     // The statements exchanged with servers so far, each a round trip: for the benchmarks.
     static std::int64_t RoundTrips();
 
@@ -115,6 +119,9 @@ private:
                       const std::string& condition, const std::vector<Literal>& literals,
                       std::string& rowId, const Cell& cell);
     void EndCreation();
+    void MakeChangesTold();
+    // Listens for the changes the server tells; notes whether this database tells them.
+    void Listen();
     void RunUpkeep();
     bool Lost() const;
 
@@ -127,8 +134,7 @@ private:
     std::map<std::string, Table> tables_;
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
-    std::string walPosition_; // the server's write position, as last seen
-    bool wroteSinceAsked_ = false;
+    bool changesTold_ = false; // the database has the triggers that tell its changes
 };
 
 } // namespace adoce

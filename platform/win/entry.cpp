@@ -27,11 +27,21 @@ int RunProgram(int argc, char** argv, WinMainFunction winMain) {
     KeepOneCopyPerDataFile();
     StartZoom();
     KeepWindowPreferences(true);
+    // The arguments as one line, as the system gives it: one with blanks or quotes in double
+    // quotes, its quotes as \", so that the program reads each back whole.
     std::wstring commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             commandLine += L' ';
-        commandLine += ole::FromUtf8(argv[i]);
+        const std::wstring argument = ole::FromUtf8(argv[i]);
+        if (argument.find_first_of(L" \t\"") == std::wstring::npos && !argument.empty()) {
+            commandLine += argument;
+            continue;
+        }
+        commandLine += L'"';
+        for (WCHAR c : argument)
+            commandLine += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+        commandLine += L'"';
     }
     const int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
     StopPublishingWindows();

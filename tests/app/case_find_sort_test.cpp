@@ -14,6 +14,7 @@
 #include "storage/client_list.h"
 #include "storage/database.h"
 #include "tests/app/program_file_fixture.h"
+#include "tests/support/another_program.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 
@@ -395,7 +396,7 @@ TEST_F(CaseFindSortTest, TheKeysAreReadWhileTheListIsIdle) {
 // wrote since is in the order all the same.
 TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
     const Names byPayment = {L"anna", L"Carter", L"Borisov", L"Delta", L"Яковлев", L"Абрамов"};
-    const std::string file = folder_.File("vadex.cdb");
+    const std::string file = data_.NarrowLocation();
     RunCaseList([&](HWND window) {
         const auto refill = [&] {
             win::test::ClickListHeader(List(window), 0);
@@ -417,10 +418,9 @@ TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
         EXPECT_EQ(byPayment, Shown(window));
 
         refill();
-        const std::string command = "sqlite3 '" + file +
-                                    "' \"update Pay set amount = 300 where id_client = (select "
-                                    "id_client from Client where lname = 'Carter')\"";
-        ASSERT_EQ(0, std::system(command.c_str()));
+        ASSERT_TRUE(
+            RunAsAnotherProgram(file, "update Pay set amount = 300 where id_client = (select "
+                                      "id_client from Client where lname = 'Carter');\n"));
         win::test::ClickListHeader(List(window), 4);
         EXPECT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta", L"Яковлев", L"Абрамов"}),
                   Shown(window));
@@ -431,17 +431,16 @@ TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
 // and reads the changed case's alone; once another program has written since the keys were
 // read, it reads every case again. Either way the rows are those a fresh read gives.
 TEST_F(CaseFindSortTest, ARefillAfterTheUsersChangeReadsTheChangedCaseAlone) {
-    const std::string file = folder_.File("vadex.cdb");
+    const std::string file = data_.NarrowLocation();
     struct Change {
         const char* name;
         bool byAnotherProgramToo;
         std::function<void(HWND)> make;
     };
     const auto rename = [&](LPCWSTR from, LPCWSTR to) {
-        const std::string command = "sqlite3 '" + file + "' \"update Client set lname = '" +
-                                    ole::ToUtf8(to) + "' where lname = '" + ole::ToUtf8(from) +
-                                    "'\"";
-        EXPECT_EQ(0, std::system(command.c_str()));
+        EXPECT_TRUE(RunAsAnotherProgram(file, "update Client set lname = '" + ole::ToUtf8(to) +
+                                                  "' where lname = '" + ole::ToUtf8(from) +
+                                                  "';\n"));
     };
     // Adds a case; another program may rename one while the editor is open.
     const auto add = [&](HWND window, LPCWSTR name, bool another) {
@@ -524,7 +523,7 @@ TEST_F(CaseFindSortTest, ATapAtOnceAfterAnEditFindsTheKeysRead) {
 // Whatever changed the file since the keys were read ahead, in this program or another, the
 // first tap on a header and the first key typed arrange the rows as a fresh read of the file.
 TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
-    const std::string file = folder_.File("vadex.cdb");
+    const std::string file = data_.NarrowLocation();
     struct Change {
         const char* name;
         std::function<void(HWND)> make;
@@ -552,10 +551,8 @@ TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
          }},
         {"renamed by another program",
          [file](HWND) {
-             const std::string command = "sqlite3 '" + file +
-                                         "' \"update Client set lname = 'Zorro' where "
-                                         "lname = 'anna'\"";
-             ASSERT_EQ(0, std::system(command.c_str()));
+             ASSERT_TRUE(RunAsAnotherProgram(
+                 file, "update Client set lname = 'Zorro' where lname = 'anna';\n"));
          }},
     };
     RunCaseList([&](HWND window) {
@@ -570,10 +567,8 @@ TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
         }
         // The find after another program's change finds what the file holds now.
         Pause();
-        const std::string command = "sqlite3 '" + file +
-                                    "' \"update Client set act = 'smuggling' where "
-                                    "lname = 'Delta'\"";
-        ASSERT_EQ(0, std::system(command.c_str()));
+        ASSERT_TRUE(RunAsAnotherProgram(
+            file, "update Client set act = 'smuggling' where lname = 'Delta';\n"));
         OpenFind(window);
         win::test::TypeKeys(L"smug");
         EXPECT_EQ(Names{L"Delta"}, Shown(window));

@@ -177,7 +177,7 @@ TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
         {"not noted", false, false, true},
         {"noted, another program wrote too", true, true, true},
     };
-    const std::string file = folder_.File("vadex.cdb");
+    const std::string file = data_.NarrowLocation();
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         CaseListModel model(g_database);

@@ -261,7 +261,7 @@ TEST_F(CaseListTest, CommandsActOnTheChosenCaseWhateverAnotherProgramChanged) {
         {"Delete after a delete", DeletesTheChosenCase, IDC_DELETE, deleted, deleted},
         {"Account after a delete", DeletesTheChosenCase, IDM_ACCOUNT, deleted, deleted},
     };
-    const std::string file = folder_.File("vadex.cdb");
+    const std::string file = data_.NarrowLocation();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RunAsAnotherProgram(file, "delete from Client;\n"));

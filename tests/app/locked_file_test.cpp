@@ -62,6 +62,7 @@ const char* const kHolds[] = {"begin immediate; update LawyerInfo set city = 'he
 class LockedFileTest : public ProgramFileTest {
 protected:
     void SetUp() override {
+        SKIP_ON_SERVER("another program holds the file: a file's lock");
         ProgramFileTest::SetUp();
         ClientRecord existing(g_database);
         existing.set_lname(L"Smith");

@@ -8,6 +8,7 @@
 #include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ class ProgramFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         win::test::Reset();
-        OpenDatabase(folder_.WideFile("vadex.cdb"));
+        OpenDatabase(data_.Location());
     }
     void TearDown() override {
         EXPECT_EQ(0u, win::test::PendingDialogActions())
@@ -34,5 +35,6 @@ protected:
     }
 
     TempFolder folder_;
+    TestDatabase data_{folder_};
     std::unique_ptr<Database> database_;
 };

@@ -34,6 +34,7 @@ protected:
 };
 
 TEST_F(ProtectedFilesTest, NoCommandWritesOverTheDataItsJournalABackupOrThePreferences) {
+    SKIP_ON_SERVER("the data file and its journals are a file's");
     ScopedEnvironment config("XDG_CONFIG_HOME", folder_.File("config"));
     win::WriteSettingInts({{L"test/kept", 1}});
     const std::string data = folder_.File("vadex.cdb");

@@ -1,4 +1,4 @@
-// A fresh database file per test, and short ways to build cases, payments and actions.
+// A fresh database per test (a file, or a database on the test server), and short ways to build cases, payments and actions.
 #pragma once
 
 #include "model/case_statistics.h"
@@ -8,6 +8,7 @@
 #include "storage/database.h"
 #include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 class CaseDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db_ = std::make_unique<Database>(folder_.WideFile("vadex.cdb").c_str());
+        db_ = std::make_unique<Database>(database_.Location().c_str());
     }
     void TearDown() override {
         db_.reset();
@@ -56,5 +57,6 @@ protected:
     }
 
     TempFolder folder_;
+    TestDatabase database_{folder_};
     std::unique_ptr<Database> db_;
 };

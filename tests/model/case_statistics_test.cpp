@@ -116,9 +116,8 @@ TEST_F(CaseStatisticsTest, MinimumWageComesFromTheLawyerRow) {
 TEST_F(CaseStatisticsTest, AStatementThatCannotOpenAddsNothing) {
     const LONG id = AddCase(Fixed, 500, USD);
     AddPay(id, 200);
-    const std::string command =
-        "sqlite3 '" + folder_.File("vadex.cdb") + "' 'drop table WorkDay; drop table LawyerInfo'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_TRUE(database_.Exec("drop table WorkDay"));
+    ASSERT_TRUE(database_.Exec("drop table LawyerInfo"));
     CaseStatistics s(db());
     EXPECT_EQ(1, s.case_count);
     EXPECT_DOUBLE_EQ(200, s.usd_received);

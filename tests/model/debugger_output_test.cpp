@@ -91,6 +91,7 @@ TEST_F(DebuggerOutput, IntegerColumnsOfAMissingRowAreReportedOncePerRead) {
 // Hours stored as a fraction by another program are no integer: the statistics read them as the
 // payment status does (reported, counted as none), so the two agree on what is due.
 TEST_F(DebuggerOutput, FractionalHoursCountAsNoneInStatusAndStatistics) {
+    SKIP_ON_SERVER("a server's columns hold values of their own type only");
     const LONG id = AddCase(Hourly, 10.0);
     AddAction(id, true, 2);
     AddAction(id, true, 3);

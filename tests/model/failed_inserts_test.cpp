@@ -68,6 +68,7 @@ using NewRecordsTest = CaseDataTest;
 // created: the user is told, and its setters write nothing, even once the file is free, into
 // the row of an existing record (each table's first row has key 0).
 TEST_F(NewRecordsTest, ARecordWithoutItsIdIsToldAndWritesNothing) {
+    SKIP_ON_SERVER("another program holds the file: a file's lock");
     const ShortBusyWait wait;
     const LONG id = AddCase(Fixed, 10);
     AddPay(id, 5);

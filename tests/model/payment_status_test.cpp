@@ -125,8 +125,7 @@ TEST_F(PaymentStatusTest, StatusFollowsChangesOfTheArrangement) {
 TEST_F(PaymentStatusTest, AStatementThatCannotOpenCountsAsNoRows) {
     const LONG id = AddCase(Fixed, 500);
     AddPay(id, 500);
-    const std::string command = "sqlite3 '" + folder_.File("vadex.cdb") + "' 'drop table WorkDay'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    ASSERT_TRUE(database_.Exec("drop table WorkDay"));
     ClientRecord client(db(), id);
     EXPECT_EQ(Paid, client.GetPaymentStatus());
     EXPECT_EQ(0, client.CountActions());
@@ -243,6 +242,7 @@ TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwn) {
 // Values another program stored where the program writes numbers of its own: the statuses read
 // at once still are those each case gives on its own.
 TEST_F(PaymentStatusTest, AllStatusesAtOnceAreEachCasesOwnForValuesOfOtherPrograms) {
+    SKIP_ON_SERVER("a server's columns hold values of their own type only");
     struct Stored {
         const char* name;
         LONG payType;

@@ -191,6 +191,7 @@ TEST_F(RecordsTest, GetterTextLivesUntilTheNextAccessOnTheSameRecord) {
 }
 
 TEST_F(RecordsTest, AStoredMinusOneReadsAsTrue) {
+    SKIP_ON_SERVER("a server's columns hold values of their own type only");
     const LONG id = AddCase(Fixed);
     AddAction(id, false);
     // Another program may have written the automation's -1 for true into the file.

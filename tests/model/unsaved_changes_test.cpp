@@ -40,6 +40,7 @@ protected:
 // A write the file refuses loses what the user entered only when it would have changed the
 // field: a field written back as it is stored is not named, whatever its kind.
 TEST_F(UnsavedChanges, ARefusedWriteIsToldOnlyWhenItWouldHaveChangedTheField) {
+    SKIP_ON_SERVER("another program holds the file: a file's lock");
     const ShortBusyWait wait;
     const LONG id = AddCase(Daily, 100);
     struct Field {
@@ -77,6 +78,7 @@ TEST_F(UnsavedChanges, ARefusedWriteIsToldOnlyWhenItWouldHaveChangedTheField) {
 // Under one report, every changed field the file refused is named once, in one message at the
 // report's end; those written back as stored are not.
 TEST_F(UnsavedChanges, OneReportNamesEveryChangedFieldOnce) {
+    SKIP_ON_SERVER("another program holds the file: a file's lock");
     const ShortBusyWait wait;
     const LONG id = AddCase(Daily, 100);
     const ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", Log());
@@ -104,6 +106,7 @@ TEST_F(UnsavedChanges, OneReportNamesEveryChangedFieldOnce) {
 }
 
 TEST_F(UnsavedChanges, NewRowsAndValuesOnAFullDiskAreReported) {
+    SKIP_ON_SERVER("a full disk under the file");
     const LONG id = AddCase(Daily, 100);
     const std::string log = folder_.File("boxes.log");
     const pid_t child = fork();
@@ -143,6 +146,7 @@ TEST_F(UnsavedChanges, NewRowsAndValuesOnAFullDiskAreReported) {
 // of its writes met the limit: the journal of its id's transaction, or its row, when the file
 // must grow.
 TEST_F(UnsavedChanges, ANewCaseOnAFullDiskSaysTheDiskIsFull) {
+    SKIP_ON_SERVER("a full disk under the file");
     struct stat info;
     ASSERT_EQ(0, stat(Path().c_str(), &info));
     const rlim_t size = static_cast<rlim_t>(info.st_size);

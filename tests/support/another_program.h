@@ -1,5 +1,5 @@
-// Changes a data file as another program does while Lexora has it open: the sqlite3 shell, in
-// a process of its own, running the statements given.
+// Changes a database as another program does while Lexora has it open: the sqlite3 shell on a
+// file, psql on a server's database, in a process of its own, running the statements given.
 #pragma once
 
 #include <cstdio>
@@ -7,7 +7,9 @@
 
 // True when every statement ran.
 inline bool RunAsAnotherProgram(const std::string& file, const std::string& statements) {
-    const std::string command = "sqlite3 -bail '" + file + "' >/dev/null";
+    const bool server = file.find("dbname=") != std::string::npos;
+    const std::string command = server ? "psql -q -X -v ON_ERROR_STOP=1 '" + file + "' >/dev/null"
+                                       : "sqlite3 -bail '" + file + "' >/dev/null";
     FILE* shell = ::popen(command.c_str(), "w");
     if (!shell)
         return false;
