@@ -38,8 +38,11 @@ const DialogItem kConnectServerItems[] = {
 };
 // clang-format on
 const DialogTemplate kConnectServerTemplate = {
-    kCaption, DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 160, 132, 8, L"Tahoma",
-    kConnectServerItems};
+    kCaption,  DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    0,         0,
+    0,         160,
+    132,       8,
+    L"Tahoma", kConnectServerItems};
 const ResourceRegistration kConnectServerResource{RT_DIALOG, IDD_CONNECT_SERVER,
                                                   kConnectServerTemplate};
 
@@ -194,9 +197,9 @@ void OnConnect(HWND dialog) {
     entered.database = FieldText(dialog, IDC_CONNECT_DATABASE);
     entered.user = FieldText(dialog, IDC_CONNECT_USER);
     const int mode = GetComboSelection(dialog, IDC_CONNECT_TLS);
-    entered.tlsMode = kTlsModes[mode >= 0 && mode < static_cast<int>(std::size(kTlsModes))
-                                    ? mode
-                                    : kDefaultTlsMode];
+    entered.tlsMode =
+        kTlsModes[mode >= 0 && mode < static_cast<int>(std::size(kTlsModes)) ? mode
+                                                                             : kDefaultTlsMode];
     if (!entered.port.empty() && !IsPortNumber(entered.port)) {
         RefuseField(dialog, IDC_CONNECT_PORT,
                     L"The port must be a number from 1 to 65535. Leave it empty for the "
