@@ -17,6 +17,22 @@ std::wstring FieldList(const std::vector<std::wstring>& fields) {
     return list;
 }
 
+// What a user can do about a server's refusal; the window keeps what was typed.
+const wchar_t* ServerAdvice(adoce::ErrorKind kind) {
+    switch (kind) {
+    case adoce::ErrorKind::Lost:
+    case adoce::ErrorKind::Refused:
+        return L"The server cannot be reached now. Lexora stays open: enter the change again "
+               L"once the server is back (check the network, or ask whoever runs the server).";
+    case adoce::ErrorKind::NotPermitted:
+        return L"Your role on the server does not permit this change.";
+    case adoce::ErrorKind::Locked:
+        return L"Another user is changing the same data: enter it again in a moment.";
+    default:
+        return L"Enter it again; if it fails again, ask whoever runs the server.";
+    }
+}
+
 std::wstring Told(const UnsavedChange& unsaved) {
     if (unsaved.goneNoun) {
         const std::wstring noun = unsaved.goneNoun;
@@ -32,10 +48,12 @@ std::wstring Told(const UnsavedChange& unsaved) {
         text = L"The field " + FieldList(unsaved.fields) + L" of " + unsaved.what + L" was";
     else
         text = L"The fields " + FieldList(unsaved.fields) + L" of " + unsaved.what + L" were";
-    text += L" not saved in the database file";
+    text += unsaved.error.onServer ? L" not saved in the database on the server"
+                                   : L" not saved in the database file";
     text += unsaved.error.text.empty() ? L"." : L": " + unsaved.error.text + L".";
     text += L"\n";
-    text += UnsavedAdvice(unsaved.error.kind);
+    text += unsaved.error.onServer ? ServerAdvice(unsaved.error.kind)
+                                   : UnsavedAdvice(unsaved.error.kind);
     return text;
 }
 

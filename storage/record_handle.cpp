@@ -84,27 +84,38 @@ RecordHandle::~RecordHandle() {
 }
 
 // Opens the row statement; a row that cannot be reached at all is fatal, since no record of
-// the system can work without it. When the reporter returns, the row stays closed.
-void RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
+// the system can work without it. When the reporter returns, the row stays closed. A server out
+// of reach (gone away, its connection lost) is no fault of the row: false, and the next read or
+// write opens the row again.
+bool RecordHandle::OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn,
                            LONG keyValue) {
     WCHAR statement[kStatementSize];
     std::swprintf(statement, kStatementSize, L"select * from %ls where %ls = %d", table, keyColumn,
                   static_cast<int>(keyValue));
     if (!row_->Open(statement, cursorType, lockType)) {
         const LPCWSTR path = database_->Connection()->ConnectionText();
+        const adoce::Error failure = adoce::LastFailure();
+        if (path && adoce::IsServerLocation(path) &&
+            (failure.kind == adoce::ErrorKind::Lost || failure.kind == adoce::ErrorKind::Refused))
+            return false;
         if (DatabaseReporter* reporter = CurrentDatabaseReporter())
             reporter->Fatal(FatalDatabaseError{FatalDatabaseError::What::RowUnreachable,
-                                               path ? path : L"", statement, adoce::LastFailure()});
-        return;
+                                               path ? path : L"", statement, failure});
+        return true;
     }
     row_->MoveFirst();
     hadRow_ = hadRow_ || !row_->IsEOF();
+    return true;
 }
 
 FieldValue RecordHandle::ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue) {
     if (!row_) {
         row_ = std::make_unique<DbRecordset>(database_->Connection());
-        OpenRow(adOpenForwardOnly, adLockReadOnly, table, keyColumn, keyValue);
+        if (!OpenRow(adOpenForwardOnly, adLockReadOnly, table, keyColumn, keyValue)) {
+            row_.reset();
+            VariantClear(&value_);
+            return value_;
+        }
     }
     value_ = row_->GetValue(ordinal);
     return value_;
@@ -115,7 +126,10 @@ void RecordHandle::WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LO
     if (!row_)
         row_ = std::make_unique<DbRecordset>(database_->Connection());
     if (needsWriteOpen_) {
-        OpenRow(adOpenKeyset, adLockPessimistic, table, keyColumn, keyValue);
+        if (!OpenRow(adOpenKeyset, adLockPessimistic, table, keyColumn, keyValue)) {
+            NoteUnreachedWrite(table, keyValue);
+            return;
+        }
         needsWriteOpen_ = false;
     }
     if (!row_->SetValue(ordinal, value))
@@ -145,6 +159,20 @@ void RecordHandle::NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue,
         unsaved.fields.emplace_back(field ? field : L"?");
         unsaved.error = adoce::LastFailure();
     }
+    failureReported_ = failureReported_ || !GatheringUnsavedChanges();
+    TellUnsaved(std::move(unsaved));
+}
+
+// A write that could not reach the server is told as not saved, with the reason; the record's
+// other changes are tried again, each told the same way.
+void RecordHandle::NoteUnreachedWrite(LPCWSTR table, LONG keyValue) {
+    if (!GatheringUnsavedChanges() && failureReported_)
+        return;
+    UnsavedChange unsaved;
+    WCHAR what[100];
+    std::swprintf(what, 100, L"%ls %d", table, static_cast<int>(keyValue));
+    unsaved.what = what;
+    unsaved.error = adoce::LastFailure();
     failureReported_ = failureReported_ || !GatheringUnsavedChanges();
     TellUnsaved(std::move(unsaved));
 }

@@ -30,7 +30,8 @@ protected:
     FieldValue converted_;
 
 private:
-    void OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+    bool OpenRow(LONG cursorType, LONG lockType, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+    void NoteUnreachedWrite(LPCWSTR table, LONG keyValue);
     // After a write the row refused: tells what of it was lost, if anything.
     void NoteRefusedWrite(LONG ordinal, LPCWSTR table, LONG keyValue, const FieldValue& value);
 

@@ -12,6 +12,7 @@ std::string& LastError() {
 }
 ErrorKind lastKind = ErrorKind::Other;
 int lastCode = 0;
+bool lastOnServer = false;
 } // namespace
 
 namespace {
@@ -25,9 +26,14 @@ void SetLastError(std::string text, ErrorKind kind, int code) {
     LastError() = std::move(text);
     lastKind = kind;
     lastCode = code;
+    lastOnServer = false;
     lastFailureWasDamage = false;
     lastFailureWasMissingRow = false;
     lastFailureCameFromTheSystem = false;
+}
+
+void NoteServerFailure() {
+    lastOnServer = true;
 }
 
 void NoteMissingRow() {
@@ -287,7 +293,7 @@ std::wstring LastErrorDescription() {
 }
 
 Error LastFailure() {
-    return Error{lastKind, lastCode, LastErrorDescription()};
+    return Error{lastKind, lastCode, LastErrorDescription(), lastOnServer};
 }
 
 } // namespace adoce

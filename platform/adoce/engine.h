@@ -32,6 +32,7 @@ void SetLastError(std::string text, ErrorKind kind = ErrorKind::Other, int code 
 // Mark the last failure as a write that found its row gone, as a statement that found the
 // database damaged, or as one of the system's (see the Connection's LastFailure... questions).
 void NoteMissingRow();
+void NoteServerFailure();
 void NoteDamage();
 void NoteFailureFromTheSystem(bool fromTheSystem);
 // Tells the installed damage handler (Connection::SetDamageHandler) of a damaged database.

@@ -19,8 +19,9 @@ enum class ErrorKind {
 
 struct Error {
     ErrorKind kind = ErrorKind::Other;
-    int code = 0;      // the engine's extended result code; 0 when the component failed itself
-    std::wstring text; // the engine's words, with the system's reason
+    int code = 0;          // the engine's extended result code; 0 when the component failed itself
+    std::wstring text;     // the engine's words, with the system's reason
+    bool onServer = false; // the failure was a server's (or of the way to it), not a file's
 };
 
 // The kind of a failure by the engine's extended result code and the system's error number.

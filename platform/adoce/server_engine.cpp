@@ -16,6 +16,12 @@ namespace adoce {
 
 namespace {
 
+// Every failure of the server engine is the server's.
+void SetServerError(std::string text, ErrorKind kind = ErrorKind::Other, int code = 0) {
+    SetLastError(std::move(text), kind, code);
+    NoteServerFailure();
+}
+
 // The server's type ids of the columns the program reads (pg_type.oid).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700,
               kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kNumeric = 1700;
@@ -282,9 +288,9 @@ void SetConnectFailure(const std::string& location, PGconn* connection) {
     } else {
         why = "refused";
     }
-    SetLastError("cannot connect to the " + DescribeLocation(location) + ": " + why + " (" +
-                     reason + ")",
-                 kind);
+    SetServerError("cannot connect to the " + DescribeLocation(location) + ": " + why + " (" +
+                       reason + ")",
+                   kind);
 }
 
 // Connects as the location says, with what the program needs of every connection: UTF-8,
@@ -313,7 +319,12 @@ PGconn* Connect(const std::string& location, const std::string& password) {
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     ++g_roundTrips;
-    return PQconnectdbParams(keywords.data(), values.data(), 1);
+    PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 1);
+    // The server's notices ("already exists, skipping") are for people at a prompt.
+    if (connection)
+        PQsetNoticeProcessor(
+            connection, [](void*, const char*) {}, nullptr);
+    return connection;
 }
 
 // Connects, asking for a password when the server wants one and none of libpq's own sources
@@ -408,7 +419,7 @@ HRESULT ServerCursor::UpdateCurrent(int column, const VARIANT& value) {
         return E_FAIL;
     Cell cell;
     if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
-        SetLastError("the value does not fit the column's type");
+        SetServerError("the value does not fit the column's type");
         return hr;
     }
     if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
@@ -531,9 +542,9 @@ bool ServerConnection::Reconnect() {
 
 void ServerConnection::NoteFailure(PGresult* result) {
     if (Lost()) {
-        SetLastError("the connection to the " + description_ +
-                         " was lost: " + FirstLine(PQerrorMessage(connection_)),
-                     ErrorKind::Lost);
+        SetServerError("the connection to the " + description_ +
+                           " was lost: " + FirstLine(PQerrorMessage(connection_)),
+                       ErrorKind::Lost);
         return;
     }
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -551,8 +562,8 @@ void ServerConnection::NoteFailure(PGresult* result) {
         kind = ErrorKind::Damaged;
     const std::string words =
         FirstLine(result ? PQresultErrorMessage(result) : PQerrorMessage(connection_));
-    SetLastError((kind == ErrorKind::NotPermitted ? "not permitted: " : "") + words, kind,
-                 std::atoi(code.c_str()));
+    SetServerError((kind == ErrorKind::NotPermitted ? "not permitted: " : "") + words, kind,
+                   std::atoi(code.c_str()));
 }
 
 PGresult* ServerConnection::Send(const std::string& sql, const std::vector<const char*>& parameters,
@@ -606,7 +617,7 @@ const ServerConnection::Table* ServerConnection::TableOf(const std::string& tabl
     }
     PQclear(result);
     if (columns.names.empty()) {
-        SetLastError("no such table: " + table);
+        SetServerError("no such table: " + table);
         return nullptr;
     }
     return &tables_.emplace(name, std::move(columns)).first->second;
@@ -700,7 +711,7 @@ bool ServerConnection::EndWriteTransaction() {
     // answer was lost may or may not be in: told as not saved, and never sent again.
     const bool done = committed && std::strcmp(PQcmdStatus(committed), "COMMIT") == 0;
     if (committed && !done)
-        SetLastError("the server did not commit the change");
+        SetServerError("the server did not commit the change");
     PQclear(committed);
     if (done) {
         ++ownWrites_;
@@ -716,7 +727,7 @@ HRESULT ServerConnection::ParametersOf(const Translation& statement,
         if (!table)
             return E_FAIL;
         if (table->kinds.size() != statement.literals.size()) {
-            SetLastError("the values do not match the columns of table " + statement.table);
+            SetServerError("the values do not match the columns of table " + statement.table);
             return E_FAIL;
         }
         for (std::size_t i = 0; i < statement.literals.size(); ++i) {
@@ -742,7 +753,7 @@ HRESULT ServerConnection::Execute(const Translation& statement) {
     if (!schema)
         EndCreation();
     else if (createdElsewhere_) {
-        SetLastError("the database was created meanwhile by another copy of the program");
+        SetServerError("the database was created meanwhile by another copy of the program");
         return E_FAIL;
     }
     RunUpkeep();
@@ -868,7 +879,7 @@ HRESULT ServerConnection::UpdateRow(const std::string& table, const std::string&
     if (changed < 0)
         return E_FAIL;
     if (changed != 1) {
-        SetLastError("the row no longer exists");
+        SetServerError("the row no longer exists");
         NoteMissingRow();
         return E_FAIL;
     }
@@ -1021,7 +1032,7 @@ bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstri
     for (const FileTable& table : FileTables(source)) {
         const Table* ours = TableOf(table.name);
         if (!ours || ours->names.size() != table.columns.size()) {
-            SetLastError("the server's table " + table.name + " differs from the backup's");
+            SetServerError("the server's table " + table.name + " differs from the backup's");
             replaced = false;
             break;
         }
@@ -1057,7 +1068,7 @@ bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstri
         const Error failure = LastFailure();
         PQclear(Send("rollback", {}, false));
         inTransaction_ = false;
-        SetLastError(ole::ToUtf8(failure.text), failure.kind, failure.code);
+        SetServerError(ole::ToUtf8(failure.text), failure.kind, failure.code);
         return false;
     }
     tables_.clear();

@@ -1,0 +1,340 @@
+// The register on a PostgreSQL server: its schema, its values read back as the file gives them,
+// ids drawn by two programs at once, and what a lost connection or a server gone away does.
+// Each test has a database of its own on the run's server (or, where it stops the server, a
+// cluster of its own), whichever engine the rest of the run uses.
+#include "model/client_record.h"
+#include "platform/adoce/adoce.h"
+#include "platform/adoce/engine.h"
+#include "storage/database.h"
+#include "tests/storage/recording_reporter.h"
+#include "tests/support/count_rows.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+#define NEEDS_SERVER()                                                                             \
+    if (TestServer().empty())                                                                      \
+    GTEST_SKIP() << "no test server (LEXORA_TEST_SERVER)"
+
+class ServerDatabaseTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        database_.reset();
+        adoce::Connection::CloseAll();
+    }
+    Database* Open(const TestDatabase& where) {
+        database_.reset();
+        database_ = std::make_unique<Database>(where.Location().c_str());
+        EXPECT_TRUE(database_->Usable());
+        return database_.get();
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<Database> database_;
+};
+
+TEST_F(ServerDatabaseTest, TheSchemaIsTheFilesInTheServersTypes) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Open(server);
+    const std::string columns = "select string_agg(column_name || ' ' || data_type, ',' order by "
+                                "ordinal_position) from information_schema.columns where "
+                                "table_name = ";
+    EXPECT_EQ(server.Query(columns + "'uid'"),
+              "db_version integer,id_workday integer,id_client integer,id_pay integer");
+    EXPECT_EQ(server.Query(columns + "'pay'"),
+              "id_pay integer,id_client integer,pay_date date,n integer,amount double "
+              "precision,written_off boolean");
+    EXPECT_EQ(server.Query(columns + "'workday'"),
+              "id_workday integer,id_client integer,workday_date date,action text,count "
+              "boolean,hours integer,note text");
+    EXPECT_EQ(server.Query("select count(*) from information_schema.columns where table_name = "
+                           "'client'"),
+              "26");
+    EXPECT_EQ(server.Query("select count(*) from information_schema.columns where table_name = "
+                           "'lawyerinfo'"),
+              "18");
+    EXPECT_EQ(server.Query("select string_agg(indexname, ',' order by indexname) from pg_indexes "
+                           "where schemaname = 'public'"),
+              "client_pay_fk,client_pk,client_workday_fk,lawyer_pk,pay_pk,workday_pk");
+    EXPECT_EQ(server.Query("select db_version || ' ' || id_workday || ' ' || id_client || ' ' || "
+                           "id_pay from uid"),
+              "1 -1 -1 -1");
+    EXPECT_EQ(server.Query("select mrot from lawyerinfo where id_lawyer = 1"), "720.0");
+    // A second start finds the schema and makes nothing twice.
+    Open(server);
+    EXPECT_EQ(server.Query("select count(*) from uid"), "1");
+    EXPECT_EQ(server.Query("select count(*) from lawyerinfo"), "1");
+}
+
+// What the user typed reads back from the server exactly as from the file.
+TEST_F(ServerDatabaseTest, EveryValueReadsBackAsFromTheFile) {
+    NEEDS_SERVER();
+    struct Value {
+        const wchar_t* text;
+        double amount;
+        const wchar_t* date;
+        bool flag;
+    };
+    const Value values[] = {
+        {L"Яковлев", 0.1, L"2005-01-10", true},
+        {L"O'Brien \"the\" \\ back", 1234567.891, L"1999-12-31", false},
+        {L"", 1e-300, L"2038-01-19", true},
+        {L"%_ like; drop table client; --", -0.5, L"1900-03-01", false},
+        {L"日本語 and ✓", 1e300, L"2024-02-29", true},
+    };
+    const TestDatabase file(folder_);
+    const TestDatabase server = TestDatabase::OnServer();
+    for (const Value& value : values) {
+        SCOPED_TRACE(::testing::Message() << value.amount);
+        LONG ids[2] = {};
+        int engine = 0;
+        for (const TestDatabase* where : {&file, &server}) {
+            Database* db = Open(*where);
+            ClientRecord client(db);
+            client.set_lname(value.text);
+            client.set_judge(value.text);
+            client.set_pay_agreement(value.amount);
+            client.set_date_case(value.date);
+            client.set_juvenile(value.flag);
+            ids[engine++] = client.Id();
+        }
+        std::wstring read[2][3];
+        double amounts[2] = {};
+        bool flags[2] = {};
+        engine = 0;
+        for (const TestDatabase* where : {&file, &server}) {
+            Database* db = Open(*where);
+            ClientRecord client(db, ids[engine]);
+            read[engine][0] = client.get_lname();
+            read[engine][1] = client.get_judge();
+            read[engine][2] = client.get_date_case();
+            amounts[engine] = client.get_pay_agreement();
+            flags[engine] = client.get_juvenile();
+            ++engine;
+        }
+        EXPECT_EQ(ids[0], ids[1]);
+        for (int field = 0; field < 3; ++field)
+            EXPECT_EQ(read[0][field], read[1][field]) << field;
+        EXPECT_EQ(read[1][0], value.text);
+        EXPECT_EQ(amounts[1], value.amount); // to the last bit
+        EXPECT_EQ(amounts[0], amounts[1]);
+        EXPECT_EQ(flags[1], value.flag);
+        EXPECT_EQ(flags[0], flags[1]);
+    }
+    EXPECT_EQ(server.Query("select count(*) from client"), std::to_string(std::size(values)));
+}
+
+// Two programs on one server add 500 cases each at once: every case has an id of its own.
+TEST_F(ServerDatabaseTest, TwoProgramsAddingAtOnceDrawNoIdTwice) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Open(server);
+    database_.reset();
+    adoce::Connection::CloseAll(); // the children open connections of their own
+    constexpr int kEach = 500;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            Database db(server.Location().c_str());
+            bool all = db.Usable();
+            for (int i = 0; all && i < kEach; ++i) {
+                ClientRecord client(&db);
+                client.set_lname(L"added");
+                all = client.Id() >= 0;
+            }
+            ExitRemovingTempFolders(all ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(server.Query("select count(*) from client"), std::to_string(2 * kEach));
+    EXPECT_EQ(server.Query("select count(distinct id_client) from client"),
+              std::to_string(2 * kEach));
+    EXPECT_EQ(server.Query("select count(*) from client where lname = 'added'"),
+              std::to_string(2 * kEach));
+    EXPECT_EQ(server.Query("select id_client from uid"), std::to_string(2 * kEach - 1));
+}
+
+// Another connection of the test's own, for holding locks and ending the program's connection.
+class ServerSession {
+public:
+    explicit ServerSession(const std::string& location)
+        : connection_(PQconnectdb(location.c_str())) {}
+    ~ServerSession() { PQfinish(connection_); }
+    bool Run(const std::string& sql) {
+        PGresult* result = PQexec(connection_, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+
+private:
+    PGconn* connection_;
+};
+
+// The program's connection is ended by the server while an insert waits for a lock: the
+// connection is opened again and the case is written once, neither lost nor twice.
+TEST_F(ServerDatabaseTest, AConnectionEndedInTheMiddleOfAnInsertIsOpenedAgainAndWritesOnce) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    const LONG first = ClientRecord(db).Id();
+    ServerSession holder(server.NarrowLocation());
+    ASSERT_TRUE(holder.Run("begin"));
+    ASSERT_TRUE(holder.Run("lock table client in exclusive mode"));
+    std::thread ender([&] {
+        ServerSession other(server.NarrowLocation());
+        // Once the program's insert waits for the lock, its connection is ended, then the lock
+        // is given up.
+        for (int i = 0; i < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (server.Query("select count(*) from pg_stat_activity where wait_event_type = "
+                             "'Lock' and application_name = 'lexora'") == "1")
+                break;
+        }
+        other.Run("select pg_terminate_backend(pid) from pg_stat_activity where "
+                  "application_name = 'lexora' and datname = current_database()");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        holder.Run("commit");
+    });
+    LONG second = -1;
+    {
+        ClientRecord client(db);
+        client.set_lname(L"after");
+        second = client.Id();
+    }
+    ender.join();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(server.Query("select count(*) from client"), "2");
+    EXPECT_EQ(server.Query("select lname from client where id_client = " + std::to_string(second)),
+              "after");
+    EXPECT_EQ(2, CountRows(db, L"select id_client from Client"));
+}
+
+// A read finds the connection ended between two commands (the server restarted, an
+// administrator's hand): it is opened again and the read answered.
+TEST_F(ServerDatabaseTest, AReadAfterTheConnectionWasEndedIsAnswered) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    ClientRecord(db).set_lname(L"kept");
+    ServerSession other(server.NarrowLocation());
+    ASSERT_TRUE(other.Run("select pg_terminate_backend(pid) from pg_stat_activity where "
+                          "application_name = 'lexora' and datname = current_database()"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(1, CountRows(db, L"select id_client from Client where lname = \"kept\""));
+    ClientRecord(db).set_lname(L"written");
+    EXPECT_EQ(server.Query("select count(*) from client"), "2");
+}
+
+std::string Cluster(const std::string& action, const std::string& folder) {
+    const std::string command =
+        std::string(LEXORA_SOURCE_DIR) + "/scripts/pg-cluster " + action + " " + folder;
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        if (::pclose(pipe) != 0)
+            return "<failed>";
+    }
+    if (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+// The server stops while a case is being edited: the change is told as not saved, with the
+// server named and why, the program goes on, and once the server is back the same change is
+// saved.
+TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnceItIsBack) {
+    NEEDS_SERVER();
+    const std::string folder = "/tmp/lexora-pg-stop-" + std::to_string(::getpid());
+    const std::string cluster = Cluster("start", folder);
+    ASSERT_NE(cluster, "<failed>");
+    const std::string location = "host=" + folder + " user=lexora dbname=postgres";
+    Database* db = nullptr;
+    {
+        std::wstring wide(location.begin(), location.end());
+        database_ = std::make_unique<Database>(wide.c_str());
+        db = database_.get();
+    }
+    ASSERT_TRUE(db->Usable());
+    const LONG id = ClientRecord(db).Id();
+    ClientRecord client(db, id);
+    EXPECT_STREQ(L"", client.get_lname()); // read before the server goes
+    ASSERT_EQ(Cluster("halt", folder), "");
+    {
+        RecordingReporter reporter;
+        client.set_lname(L"typed");
+        ASSERT_FALSE(reporter.unsaved.empty());
+        const adoce::Error failure = adoce::LastFailure();
+        EXPECT_TRUE(failure.kind == adoce::ErrorKind::Lost ||
+                    failure.kind == adoce::ErrorKind::Refused)
+            << static_cast<int>(failure.kind);
+        EXPECT_NE(failure.text.find(L"socket folder " + std::wstring(folder.begin(), folder.end())),
+                  std::wstring::npos)
+            << ole::ToUtf8(failure.text);
+    }
+    ASSERT_EQ(Cluster("resume", folder), "");
+    {
+        RecordingReporter reporter;
+        client.set_lname(L"typed again");
+        EXPECT_TRUE(reporter.unsaved.empty());
+    }
+    database_.reset();
+    adoce::Connection::CloseAll();
+    {
+        std::wstring wide(location.begin(), location.end());
+        Database again(wide.c_str());
+        EXPECT_STREQ(L"typed again", ClientRecord(&again, id).get_lname());
+        adoce::Connection::CloseAll();
+    }
+    Cluster("stop", folder);
+}
+
+// A password given in a connection string is never shown: people are told the server's name.
+TEST(ServerLocation, APasswordIsNeverPartOfWhatPeopleAreTold) {
+    const struct {
+        const wchar_t* location;
+        bool server;
+        bool password;
+    } cases[] = {
+        {L"postgresql://anna:s3cret@db.firm.example:5433/lexora", true, true},
+        {L"host=db.firm.example user=anna password='s3 cret' dbname=lexora", true, true},
+        {L"host=/run/postgresql dbname=lexora", true, false},
+        {L"postgres:///lexora?host=/tmp/x", true, false},
+        {L"/home/anna/Documents/vadex.cdb", false, false},
+        {L"\\My Documents\\vadex.cdb", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ole::ToUtf8(c.location));
+        EXPECT_EQ(c.server, adoce::IsServerLocation(c.location));
+        if (!c.server)
+            continue;
+        EXPECT_EQ(c.password, adoce::LocationHoldsPassword(c.location));
+        const std::wstring told = adoce::LocationForPeople(c.location);
+        EXPECT_EQ(told.find(L"s3"), std::wstring::npos) << ole::ToUtf8(told);
+        EXPECT_NE(told.find(L"lexora"), std::wstring::npos) << ole::ToUtf8(told);
+    }
+}
+
+} // namespace
