@@ -3,6 +3,7 @@
 #include "app/backup_commands.h"
 #include "app/case_list_resources.h"
 #include "app/export_command.h"
+#include "app/server_commands.h"
 #include "app/program_database.h"
 #include "app/tools_commands.h"
 #include "model/client_record.h"
@@ -282,6 +283,15 @@ void OnCaseListCommand(HWND window, CaseListModel& model, WORD command) {
     case IDM_RESTORE:
         if (RestoreCommand(window, *g_database))
             RefreshCases(window);
+        break;
+    case IDM_COPY_TO_SERVER:
+        CopyToServerCommand(window, *g_database);
+        break;
+    case IDM_CONNECT_SERVER:
+        ConnectToServerCommand(window);
+        break;
+    case IDM_USE_LOCAL_FILE:
+        UseLocalFileCommand(window);
         break;
     case IDM_FIND:
         SendDlgItemMessageW(window, IDC_CASE_LIST, LVM_SHOWFINDFIELD, TRUE,

@@ -34,6 +34,10 @@ const MenuItemTemplate kFileItems[] = {
     {L"Ex&port...", IDM_EXPORT, MF_STRING},
     {L"Find...\tCtrl+F", IDM_FIND, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
+    {L"Copy to server...", IDM_COPY_TO_SERVER, MF_STRING},
+    {L"Connect to server...", IDM_CONNECT_SERVER, MF_STRING},
+    {L"Use local file", IDM_USE_LOCAL_FILE, MF_STRING},
+    {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };
 const MenuItemTemplate kToolsItems[] = {

@@ -2,6 +2,8 @@
 
 #include "model/case_statistics.h"
 #include "model/lawyer_info_record.h"
+#include "platform/adoce/adoce.h"
+#include "platform/ole/ole.h"
 #include "platform/win/zoom.h"
 #include "ui/about_dialog.h"
 #include "ui/backups_dialog.h"
@@ -12,6 +14,20 @@
 
 #include <cwchar>
 #include <memory>
+
+namespace {
+
+// The open database as About names it: the server's database and host, or the file's path.
+std::wstring OpenDatabaseForPeople(const Database* database) {
+    const LPCWSTR location = database ? database->Path() : nullptr;
+    if (!location)
+        return L"";
+    if (adoce::IsServerLocation(location))
+        return adoce::LocationForPeople(location);
+    return L"the file " + ole::WidePathFromNative(win::NativePath(location));
+}
+
+} // namespace
 
 bool RunToolsCommand(HWND window, WORD command, Database* database) {
     switch (command) {
@@ -25,7 +41,7 @@ bool RunToolsCommand(HWND window, WORD command, Database* database) {
         OpenHelpCommand(window);
         return true;
     case IDM_ABOUT:
-        ShowAboutDialog(window);
+        ShowAboutDialog(window, OpenDatabaseForPeople(database).c_str());
         return true;
     case IDM_BACKUPS:
         ShowBackupsDialog(window);

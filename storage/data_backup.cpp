@@ -19,6 +19,12 @@ bool BackUpData(Database& database, LPCWSTR target) {
     return adoce::BackUpDatabase(database.Path(), target, schema);
 }
 
+bool CopyDataToServer(Database& database, LPCWSTR location) {
+    std::vector<std::wstring> schema = SchemaStatements();
+    schema.push_back(DateOrderIndex());
+    return adoce::CopyDatabaseToServer(database.Path(), location ? location : L"", schema);
+}
+
 CheckedBackup::CheckedBackup(LPCWSTR path) {
     adoce::BackupFile::Problem problem = adoce::BackupFile::None;
     file_ = adoce::BackupFile::Open(path ? path : L"", problem);

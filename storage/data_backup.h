@@ -15,6 +15,11 @@ class BackupFile;
 // False when it cannot be written; adoce::LastErrorDescription says why.
 bool BackUpData(Database& database, LPCWSTR target);
 
+// Copies the open data file into the empty database on the server at location (a libpq
+// connection string), checked row by row; refuses a server database that is not empty. False
+// with adoce::LastFailure's reason.
+bool CopyDataToServer(Database& database, LPCWSTR location);
+
 // A backup read and checked, ready to replace the data.
 class CheckedBackup {
 public:

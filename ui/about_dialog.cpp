@@ -5,8 +5,11 @@
 #include "ui/shell_open.h"
 
 #include <cwchar>
+#include <string>
 
 namespace {
+
+LPCWSTR g_shownDatabase = nullptr; // the line under the links, while the dialog runs
 
 // clang-format off
 const DialogItem kAboutItems[] = {
@@ -16,6 +19,7 @@ const DialogItem kAboutItems[] = {
     {LEXORA_COPYRIGHT,                        -1,                  WC_STATICW, SS_LEFT | WS_VISIBLE,               39, 20, 121, 8},
     {LEXORA_WEB_ADDRESS,                      IDC_ABOUT_WEB_LINK,  WC_STATICW, SS_LEFT | WS_VISIBLE,                6, 33, 106, 8},
     {L"mailto:" LEXORA_MAIL_ADDRESS,          IDC_ABOUT_MAIL_LINK, WC_STATICW, SS_LEFT | WS_VISIBLE,                6, 42,  99, 8},
+    {L"",                                     IDC_ABOUT_DATABASE,  WC_STATICW, SS_LEFT | SS_NOPREFIX | WS_VISIBLE,  6, 56, 160, 24},
 };
 // clang-format on
 const DialogTemplate kAboutTemplate = {L"About lexora",
@@ -71,8 +75,11 @@ LRESULT OpenLink(HWND link) {
 
 } // namespace
 
-INT_PTR ShowAboutDialog(HWND parent) {
-    return RunDialog(parent, IDD_ABOUT, AboutDialogProc);
+INT_PTR ShowAboutDialog(HWND parent, LPCWSTR database) {
+    g_shownDatabase = database;
+    const INT_PTR ended = RunDialog(parent, IDD_ABOUT, AboutDialogProc);
+    g_shownDatabase = nullptr;
+    return ended;
 }
 
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -83,6 +90,10 @@ INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             GetWindowLongW(GetDlgItem(dialog, IDC_ABOUT_WEB_LINK), GWL_WNDPROC));
         SubclassLink(dialog, IDC_ABOUT_WEB_LINK, LinkStaticProc);
         SubclassLink(dialog, IDC_ABOUT_MAIL_LINK, LinkStaticProc);
+        if (g_shownDatabase && *g_shownDatabase) {
+            const std::wstring line = std::wstring(L"Data: ") + g_shownDatabase;
+            SetDlgItemTextW(dialog, IDC_ABOUT_DATABASE, line.c_str());
+        }
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

@@ -4,9 +4,10 @@
 
 #include "platform/win/windows.h"
 
-// Runs dialog 103 over parent.
+// Runs dialog 103 over parent; database, when given, is the open database as people are told
+// it, shown under the links.
 // Answers how the dialog ended (1 for OK); the program's callers have no use for it.
-INT_PTR ShowAboutDialog(HWND parent);
+INT_PTR ShowAboutDialog(HWND parent, LPCWSTR database = nullptr);
 
 INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -17,3 +18,5 @@ LRESULT LinkStaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Control numbers of dialog 103.
 constexpr int IDC_ABOUT_WEB_LINK = 1067;
 constexpr int IDC_ABOUT_MAIL_LINK = 1069;
+// Added after the handheld's: the open database.
+constexpr int IDC_ABOUT_DATABASE = 1116;

@@ -53,6 +53,10 @@ constexpr int IDM_RESTORE = 40102;
 constexpr int IDM_EXPORT = 40103;
 constexpr int IDM_ACCOUNT = 40104;
 constexpr int IDM_BACKUPS = 40105;
+// File > "Copy to server...", "Connect to server...", "Use local file": the data on a server.
+constexpr int IDM_COPY_TO_SERVER = 40130;
+constexpr int IDM_CONNECT_SERVER = 40131;
+constexpr int IDM_USE_LOCAL_FILE = 40132;
 // File > "Find..." (Ctrl+F): the case list's find field.
 constexpr int IDM_FIND = 40110;
 // Tools > "Zoom in", "Zoom out", "Actual size" (also Ctrl++, Ctrl+- and Ctrl+0 in any window).

@@ -621,4 +621,87 @@ bool BackupFile::RestoreInto(const std::wstring& databasePath,
     return restored;
 }
 
+namespace {
+
+// The rows of table in a and b, each in the order of all their columns, compared cell by cell
+// (type and value, a real to the last bit); the first difference in words, empty when none.
+std::string FirstDifference(sqlite3* a, sqlite3* b, const TableShape& table) {
+    std::string order;
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        order += (i ? ", " : "") + std::to_string(i + 1);
+    const std::string sql = "select * from \"" + table.name + "\" order by " + order;
+    sqlite3_stmt* left = nullptr;
+    sqlite3_stmt* right = nullptr;
+    sqlite3_prepare_v2(a, sql.c_str(), -1, &left, nullptr);
+    sqlite3_prepare_v2(b, sql.c_str(), -1, &right, nullptr);
+    std::string difference;
+    for (long row = 1; difference.empty(); ++row) {
+        const int l = left ? sqlite3_step(left) : SQLITE_ERROR;
+        const int r = right ? sqlite3_step(right) : SQLITE_ERROR;
+        if (l == SQLITE_DONE && r == SQLITE_DONE)
+            break;
+        if (l != SQLITE_ROW || r != SQLITE_ROW) {
+            difference = table.name + " holds another number of rows on the server";
+            break;
+        }
+        Cell x, y;
+        for (int column = 0; column < sqlite3_column_count(left); ++column) {
+            ReadCell(left, column, x);
+            ReadCell(right, column, y);
+            if (x.type != y.type || x.integer != y.integer || x.text != y.text ||
+                std::memcmp(&x.real, &y.real, sizeof x.real) != 0) {
+                difference = table.name + " row " + std::to_string(row) + ", column " +
+                             table.columns[static_cast<std::size_t>(column)] +
+                             ", reads otherwise from the server";
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(left);
+    sqlite3_finalize(right);
+    return difference;
+}
+
+} // namespace
+
+bool CopyDatabaseToServer(const std::wstring& filePath, const std::wstring& location,
+                          const std::vector<std::wstring>& schema) {
+    Connection* opened = Connection::ForPath(filePath);
+    if (!opened)
+        return false;
+    Connection* target = IsServerLocation(location) ? Connection::ForPath(location) : nullptr;
+    if (!opened->AsFile() || !target || target->AsFile()) {
+        if (!opened->AsFile() || (target && target->AsFile()))
+            SetLastError("a copy goes from a data file to a server");
+        return false;
+    }
+    auto* server = static_cast<ServerConnection*>(target);
+    bool empty = false;
+    if (!server->HoldsNoTables(empty))
+        return false;
+    if (!empty) {
+        SetLastError("the database on the server is not empty: Lexora copies only into an empty "
+                     "database");
+        return false;
+    }
+    sqlite3* file = opened->AsFile()->Handle();
+    if (!server->CopyFrom(file, schema))
+        return false;
+    // Checked: what the server now holds, read back, against what the file holds.
+    sqlite3* check = OpenMemory();
+    std::string failure;
+    const bool read =
+        check && MakeSchema(check, schema, failure) && server->CopyInto(check, failure);
+    for (const TableShape& table : read ? TablesOf(check) : std::vector<TableShape>{}) {
+        if (failure.empty())
+            failure = FirstDifference(file, check, table);
+    }
+    sqlite3_close_v2(check);
+    if (!read || !failure.empty()) {
+        SetLastError("the copy on the server differs from the file: " + failure);
+        return false;
+    }
+    return true;
+}
+
 } // namespace adoce

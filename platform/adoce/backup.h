@@ -23,6 +23,14 @@ namespace adoce {
 bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target,
                     const std::vector<std::wstring>& schema = {});
 
+// Copies the open database file at filePath into the empty database on the server at location:
+// the program's tables made there by schema (in one transaction with the rows), every row
+// copied, then every table read back from the server and compared with the file's, row by row.
+// Refuses a server database that holds any table already. False with the reason as the
+// component's last error; a copy that fails leaves the server's database without the tables.
+bool CopyDatabaseToServer(const std::wstring& filePath, const std::wstring& location,
+                          const std::vector<std::wstring>& schema);
+
 // A database file chosen to be read back in place of the data. It is read through its
 // descriptor only, so that nothing beside it (a journal, a log, a lock) has a say in what is
 // read and nothing is ever written to it, and a page at a time, so that the memory used does not

@@ -1024,21 +1024,22 @@ bool ServerConnection::CopyInto(sqlite3* copy, std::string& failure) {
     return copied && SqliteRun(copy, "commit", failure);
 }
 
-bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstring>& schema) {
-    (void)schema;
-    if (!BeginWriteTransaction())
-        return false;
-    bool replaced = true;
+// Every row of source's tables into the server's tables of the same names and columns (emptied
+// first when replace), inside the transaction under way.
+bool ServerConnection::CopyRows(sqlite3* source, bool replace) {
+    tables_.clear();
     for (const FileTable& table : FileTables(source)) {
         const Table* ours = TableOf(table.name);
         if (!ours || ours->names.size() != table.columns.size()) {
-            SetServerError("the server's table " + table.name + " differs from the backup's");
-            replaced = false;
-            break;
+            SetServerError("the server's table " + table.name + " differs from the file's");
+            return false;
         }
-        PGresult* emptied = Send("delete from \"" + Lower(table.name) + "\"", {}, false);
-        replaced = emptied != nullptr;
-        PQclear(emptied);
+        if (replace) {
+            PGresult* emptied = Send("delete from \"" + Lower(table.name) + "\"", {}, false);
+            PQclear(emptied);
+            if (!emptied)
+                return false;
+        }
         std::string insert =
             "insert into \"" + Lower(table.name) + "\" (" + ColumnList(table, true) + ") values (";
         for (std::size_t i = 0; i < table.columns.size(); ++i)
@@ -1047,9 +1048,10 @@ bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstri
         sqlite3_stmt* rows = nullptr;
         const std::string select =
             "select " + ColumnList(table, false) + " from \"" + table.name + "\" order by rowid";
-        replaced =
-            replaced && sqlite3_prepare_v2(source, select.c_str(), -1, &rows, nullptr) == SQLITE_OK;
-        while (replaced && sqlite3_step(rows) == SQLITE_ROW) {
+        bool copied = sqlite3_prepare_v2(source, select.c_str(), -1, &rows, nullptr) == SQLITE_OK;
+        if (!copied)
+            SetServerError(std::string("cannot read the file: ") + sqlite3_errmsg(source));
+        while (copied && sqlite3_step(rows) == SQLITE_ROW) {
             Parameters parameters;
             for (int column = 0; column < static_cast<int>(table.columns.size()); ++column) {
                 Cell cell;
@@ -1057,23 +1059,67 @@ bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstri
                 parameters.Add(cell);
             }
             PGresult* inserted = Send(insert, parameters.Pointers(), false);
-            replaced = inserted != nullptr;
+            copied = inserted != nullptr;
             PQclear(inserted);
         }
         sqlite3_finalize(rows);
-        if (!replaced)
-            break;
+        if (!copied)
+            return false;
     }
-    if (!replaced) {
+    return true;
+}
+
+// Ends the transaction under way: committed when done, else rolled back with the reason kept.
+bool ServerConnection::EndCopy(bool done) {
+    if (!done) {
         const Error failure = LastFailure();
         PQclear(Send("rollback", {}, false));
         inTransaction_ = false;
+        tables_.clear();
         SetServerError(ole::ToUtf8(failure.text), failure.kind, failure.code);
         return false;
     }
     tables_.clear();
     ++changedElsewhere_; // everything read before is another's now
     return EndWriteTransaction();
+}
+
+bool ServerConnection::ReplaceFrom(sqlite3* source, const std::vector<std::wstring>&) {
+    return BeginWriteTransaction() && EndCopy(CopyRows(source, true));
+}
+
+bool ServerConnection::HoldsNoTables(bool& empty) {
+    PGresult* result = Send("select count(*) from pg_tables where schemaname not in "
+                            "('pg_catalog', 'information_schema')",
+                            {}, true);
+    if (!result)
+        return false;
+    empty = std::strcmp(PQgetvalue(result, 0, 0), "0") == 0;
+    PQclear(result);
+    return true;
+}
+
+bool ServerConnection::CopyFrom(sqlite3* source, const std::vector<std::wstring>& schema) {
+    if (!BeginWriteTransaction())
+        return false;
+    bool made = true;
+    for (const std::wstring& text : schema) {
+        Translation statement;
+        if (!made || !Translate(text, statement))
+            break;
+        if (statement.kind != Translation::CreateTable &&
+            statement.kind != Translation::CreateIndex)
+            continue;
+        const std::string sql = statement.kind == Translation::CreateTable
+                                    ? CreateTableSql(statement)
+                                    : ServerSql(statement.sql);
+        PGresult* result = Send(sql, {}, false);
+        made = result != nullptr;
+        PQclear(result);
+    }
+    if (made)
+        MakeChangesTold();
+    return EndCopy(made && changesTold_ && CopyRows(source, false));
 }
 
 } // namespace adoce

@@ -79,6 +79,11 @@ public:
     // Copies every row of the tables made in copy (a new file of the program's schema) from
     // the server, in one snapshot of the server's data. False with the reason in failure.
     bool CopyInto(sqlite3* copy, std::string& failure);
+    // Whether the database holds no table at all (of the program's or any other); false with
+    // the reason as the last error when it cannot be asked.
+    bool HoldsNoTables(bool& empty);
+    // Makes the tables of schema and copies every row of source into them, in one transaction.
+    bool CopyFrom(sqlite3* source, const std::vector<std::wstring>& schema);
     // Replaces the rows of the program's tables on the server with those of source (a
     // checked backup of the program's schema), in one transaction. False with the reason as
     // the last error, and the server's data unchanged.
@@ -119,6 +124,8 @@ private:
                       const std::string& condition, const std::vector<Literal>& literals,
                       std::string& rowId, const Cell& cell);
     void EndCreation();
+    bool CopyRows(sqlite3* source, bool replace);
+    bool EndCopy(bool done);
     void MakeChangesTold();
     // Listens for the changes the server tells; notes whether this database tells them.
     void Listen();

@@ -196,7 +196,8 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
         pressAlt('F');
         EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"&Back up...",
                                              L"&Restore...", L"Ex&port...", L"&Find...\tCtrl+F",
-                                             L"E&xit"}),
+                                             L"&Copy to server...", L"C&onnect to server...",
+                                             L"&Use local file", L"E&xit"}),
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');

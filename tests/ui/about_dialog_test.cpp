@@ -44,6 +44,23 @@ TEST_F(AboutDialogTest, ShowsTheProductAndTheLinksWithTheirFullTexts) {
     EXPECT_TRUE(opened_.empty());
 }
 
+// About names the open database: a file's path, or a server's database and host.
+TEST_F(AboutDialogTest, NamesTheOpenDatabaseUnderTheLinks) {
+    for (const wchar_t* database :
+         {L"the file /home/anna/Documents/vadex.cdb", L"database lexora on server db.firm"}) {
+        OnNextDialog([database](HWND dialog) {
+            EXPECT_EQ(std::wstring(L"Data: ") + database, Text(dialog, IDC_ABOUT_DATABASE));
+            win::test::ClickDone(dialog);
+        });
+        EXPECT_EQ(1, ShowAboutDialog(nullptr, database));
+    }
+    OnNextDialog([](HWND dialog) {
+        EXPECT_EQ(L"", Text(dialog, IDC_ABOUT_DATABASE)) << "the line of the dialog before";
+        win::test::ClickDone(dialog);
+    });
+    EXPECT_EQ(1, ShowAboutDialog(nullptr));
+}
+
 TEST_F(AboutDialogTest, TapsOpenTheWholeLinkTextOnceEach) {
     OnNextDialog([](HWND dialog) {
         win::test::Click(GetDlgItem(dialog, IDC_ABOUT_WEB_LINK));

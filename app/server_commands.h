@@ -1,0 +1,20 @@
+// File > "Connect to server...", "Use local file" and "Copy to server...": the database the
+// program opens at its next start, and the local file's data taken to a server.
+#pragma once
+
+#include "platform/win/windows.h"
+
+class Database;
+
+// Asks for a server (host, port, database, user, TLS mode), connects to it to check that it
+// can be reached (the server may ask for a password, kept in memory only) and keeps it in the
+// preferences for the next start; tells what failed, keeping nothing, when it cannot.
+void ConnectToServerCommand(HWND window);
+
+// Keeps the local file as the database of the next start.
+void UseLocalFileCommand(HWND window);
+
+// Asks for a server and copies the open data file into its empty database, checked row by row;
+// the server is then kept for the next start. Refused, with the reason, for a database that is
+// not empty or data that is not in a file.
+void CopyToServerCommand(HWND window, Database& database);
