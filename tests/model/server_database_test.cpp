@@ -5,6 +5,8 @@
 #include "model/client_record.h"
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
+#include "platform/ole/ole.h"
+#include "storage/data_backup.h"
 #include "storage/database.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/support/count_rows.h"
@@ -309,6 +311,40 @@ TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnc
         adoce::Connection::CloseAll();
     }
     Cluster("stop", folder);
+}
+
+// A backup written from the server is read back onto it in one transaction: the server then
+// holds exactly the backup's rows, and a list kept from before knows it changed.
+TEST_F(ServerDatabaseTest, ABackupOfTheServerIsRestoredOntoIt) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    for (const wchar_t* name : {L"Ivanov", L"Петров"}) {
+        ClientRecord client(db);
+        client.set_lname(name);
+        PayRecord(db, client.Id()).set_amount(12.5);
+    }
+    const std::string copy = folder_.File("server.cdb");
+    ASSERT_TRUE(BackUpData(*db, ole::FromUtf8(copy).c_str()));
+    ClientRecord(db).set_lname(L"after the backup");
+    ASSERT_TRUE(server.Exec("update pay set amount = 99"));
+    const std::int64_t before = db->OutsideChangeCount();
+
+    CheckedBackup backup(ole::FromUtf8(copy).c_str());
+    ASSERT_EQ(CheckedBackup::Good, backup.verdict()) << ole::ToUtf8(backup.Difference());
+    EXPECT_EQ(2, backup.Cases());
+    ASSERT_TRUE(backup.RestoreInto(*db)) << ole::ToUtf8(adoce::LastErrorDescription());
+    EXPECT_EQ("2", server.Query("select count(*) from client"));
+    EXPECT_EQ("Ivanov,Петров",
+              server.Query("select string_agg(lname, ',' order by id_client) from client"));
+    EXPECT_EQ("25.0", server.Query("select sum(amount) from pay"));
+    EXPECT_EQ(server.Query("select id_client from uid"), "1");
+    EXPECT_NE(before, db->OutsideChangeCount());
+    // The triggers that tell changes are still there: another program's change is seen.
+    const std::int64_t restored = db->OutsideChangeCount();
+    ASSERT_TRUE(server.Exec("update client set judge = 'x'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(restored, db->OutsideChangeCount());
 }
 
 // A password given in a connection string is never shown: people are told the server's name.
