@@ -634,9 +634,15 @@ std::string ServerConnection::ServerText(const Translation& statement, bool with
     // which is the order of their keys: the server, in any order it finds them.
     if (statement.kind == Translation::Query && statement.singleTable && !IsAggregate(statement)) {
         if (const Table* table = TableOf(statement.table); table && !table->names.empty()) {
+            const std::string key = "\"" + table->names.front() + "\"";
             const bool ordered =
                 Lower(sql).find(" order by ", statement.fromOffset) != std::string::npos;
-            text += (ordered ? ", \"" : " order by \"") + table->names.front() + "\"";
+            const bool byKeyLast = text.size() >= key.size() &&
+                                   text.compare(text.size() - key.size(), key.size(), key) == 0;
+            if (!ordered)
+                text += " order by " + key;
+            else if (!byKeyLast)
+                text += ", " + key;
         }
     }
     if (withRowId && inTransaction_)
@@ -1040,28 +1046,46 @@ bool ServerConnection::CopyRows(sqlite3* source, bool replace) {
             if (!emptied)
                 return false;
         }
-        std::string insert =
-            "insert into \"" + Lower(table.name) + "\" (" + ColumnList(table, true) + ") values (";
-        for (std::size_t i = 0; i < table.columns.size(); ++i)
-            insert += (i ? ", $" : "$") + std::to_string(i + 1);
-        insert += ")";
         sqlite3_stmt* rows = nullptr;
         const std::string select =
             "select " + ColumnList(table, false) + " from \"" + table.name + "\" order by rowid";
         bool copied = sqlite3_prepare_v2(source, select.c_str(), -1, &rows, nullptr) == SQLITE_OK;
         if (!copied)
             SetServerError(std::string("cannot read the file: ") + sqlite3_errmsg(source));
+        // Many rows to a statement, each row's values its parameters: a round trip for every
+        // few thousand values, not for every row.
+        const std::size_t columns = table.columns.size();
+        const std::size_t rowsPerInsert = std::max<std::size_t>(1, 30000 / columns);
+        const std::string head =
+            "insert into \"" + Lower(table.name) + "\" (" + ColumnList(table, true) + ") values ";
+        Parameters parameters;
+        std::size_t pending = 0;
+        const auto flush = [&] {
+            if (pending == 0)
+                return true;
+            std::string insert = head;
+            for (std::size_t row = 0; row < pending; ++row) {
+                insert += row ? ", (" : "(";
+                for (std::size_t column = 0; column < columns; ++column)
+                    insert += (column ? ", $" : "$") + std::to_string(row * columns + column + 1);
+                insert += ")";
+            }
+            PGresult* inserted = Send(insert, parameters.Pointers(), false);
+            PQclear(inserted);
+            parameters = Parameters{};
+            pending = 0;
+            return inserted != nullptr;
+        };
+        Cell cell;
         while (copied && sqlite3_step(rows) == SQLITE_ROW) {
-            Parameters parameters;
-            for (int column = 0; column < static_cast<int>(table.columns.size()); ++column) {
-                Cell cell;
+            for (int column = 0; column < static_cast<int>(columns); ++column) {
                 ReadCell(rows, column, cell);
                 parameters.Add(cell);
             }
-            PGresult* inserted = Send(insert, parameters.Pointers(), false);
-            copied = inserted != nullptr;
-            PQclear(inserted);
+            if (++pending == rowsPerInsert)
+                copied = flush();
         }
+        copied = copied && flush();
         sqlite3_finalize(rows);
         if (!copied)
             return false;
