@@ -899,12 +899,29 @@ std::int64_t ServerConnection::ChangeCount() {
     return OutsideChangeCount() + ownWrites_;
 }
 
+// A database without the triggers (whose owner made none, and whose tables this role may not
+// give them) is watched by the server's write position instead, which any commit in the cluster
+// moves: a move with no write of this connection since the last ask counts as another's.
+std::int64_t ServerConnection::ChangesByWritePosition() {
+    PGresult* result = Send("select pg_current_wal_insert_lsn()::text", {}, true);
+    if (!result)
+        return ++changedElsewhere_; // cannot tell: as if changed
+    const std::string position = PQgetvalue(result, 0, 0);
+    PQclear(result);
+    if (position != walPosition_) {
+        if (!walPosition_.empty() && ownWrites_ == ownWritesSeen_)
+            ++changedElsewhere_;
+        walPosition_ = position;
+    }
+    ownWritesSeen_ = ownWrites_;
+    return changedElsewhere_;
+}
+
 // Other connections' commits are told by the server's triggers, read from what the connection
-// has received without a round trip. A database without the triggers cannot tell: every ask
-// counts as a change.
+// has received without a round trip.
 std::int64_t ServerConnection::OutsideChangeCount() {
     if (!changesTold_)
-        return ++changedElsewhere_;
+        return ChangesByWritePosition();
     PQconsumeInput(connection_);
     const int own = PQbackendPID(connection_);
     while (PGnotify* notice = PQnotifies(connection_)) {

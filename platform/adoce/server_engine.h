@@ -142,6 +142,9 @@ private:
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
     bool changesTold_ = false; // the database has the triggers that tell its changes
+    std::int64_t ChangesByWritePosition();
+    std::string walPosition_;        // the server's write position, as last seen
+    std::int64_t ownWritesSeen_ = 0; // ownWrites_ when it was last seen
 };
 
 } // namespace adoce

@@ -347,6 +347,36 @@ TEST_F(ServerDatabaseTest, ABackupOfTheServerIsRestoredOntoIt) {
     EXPECT_NE(restored, db->OutsideChangeCount());
 }
 
+// Another program's commit is seen through the server's triggers without asking the server, and
+// on a database without them (made by another tool, for a role that may not add them) by the
+// server's write position.
+TEST_F(ServerDatabaseTest, AnotherProgramsCommitIsSeenWithAndWithoutTheTriggers) {
+    NEEDS_SERVER();
+    for (const bool triggers : {true, false}) {
+        SCOPED_TRACE(triggers ? "told by triggers" : "by the write position");
+        const TestDatabase server = TestDatabase::OnServer();
+        Database* db = Open(server);
+        const LONG id = ClientRecord(db).Id();
+        if (!triggers) {
+            for (const char* table : {"client", "lawyerinfo", "pay", "workday", "uid"})
+                ASSERT_TRUE(server.Exec(std::string("drop trigger lexora_changed on ") + table));
+            database_.reset();
+            adoce::Connection::CloseAll();
+            db = Open(server); // a new connection, which finds no triggers; it writes nothing
+        }
+        const std::int64_t before = db->OutsideChangeCount();
+        const std::int64_t all = db->ChangeCount();
+        ASSERT_TRUE(server.Exec("update client set judge = 'other' where id_client = " +
+                                std::to_string(id)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(before, db->OutsideChangeCount());
+        EXPECT_NE(all, db->ChangeCount());
+        EXPECT_STREQ(L"other", ClientRecord(db, id).get_judge());
+        adoce::Connection::CloseAll();
+        database_.reset();
+    }
+}
+
 // A password given in a connection string is never shown: people are told the server's name.
 TEST(ServerLocation, APasswordIsNeverPartOfWhatPeopleAreTold) {
     const struct {
