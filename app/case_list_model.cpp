@@ -1,5 +1,7 @@
 #include "app/case_list_model.h"
 
+#include "platform/adoce/adoce.h"
+
 #include "model/client_record.h"
 #include "model/payment_text.h"
 #include "storage/client_list.h"
@@ -177,17 +179,23 @@ const CaseRowTexts* CaseListModel::ShownRow(int row) {
 
 // The walk reads the ids alone; each row's texts follow when the list shows them.
 int CaseListModel::Refill(std::optional<LONG> followed) {
-    StopKeyRead();
-    StopRankRead();
-    std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
-    listed_.clear();
-    places_ = {};
-    shownRows_.clear();
+    std::vector<LONG> listed;
     ClientList cases(database_);
     cases.Open();
     for (; !cases.IsEOF(); cases.MoveNext())
-        listed_.push_back(cases.CurrentCaseId());
+        listed.push_back(cases.CurrentCaseId());
+    // A server out of reach lists nothing: the list goes on showing what it showed, rows and
+    // all, until the server is back.
+    const bool unreachable = cases.OpenFailed() && adoce::LastFailure().onServer;
     cases.Close();
+    if (unreachable)
+        return RowOfCase(followed);
+    StopKeyRead();
+    StopRankRead();
+    std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
+    listed_ = std::move(listed);
+    places_ = {};
+    shownRows_.clear();
     order_.Reset(listed_.size());
     if (kept)
         KeepKeys(std::move(*kept));

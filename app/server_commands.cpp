@@ -6,6 +6,7 @@
 #include "storage/database.h"
 #include "ui/connect_server_dialog.h"
 #include "ui/dialog_helpers.h"
+#include "ui/server_password_dialog.h"
 
 #include <string>
 
@@ -24,6 +25,10 @@ std::wstring AskForServer(HWND window) {
     if (!ShowConnectServerDialog(window, choice))
         return L"";
     return ConnectionStringOf(choice);
+}
+
+bool AskForPassword(const std::wstring& server, bool again, std::wstring& password) {
+    return AskServerPassword(nullptr, server, again, password);
 }
 
 std::wstring AtNextStart(const std::wstring& location) {
@@ -94,4 +99,8 @@ void CopyToServerCommand(HWND window, Database& database) {
          L"Every case, payment and action is on the server now, checked row by row.\n\n" +
              AtNextStart(location),
          MB_ICONINFORMATION);
+}
+
+void InstallServerPasswordPrompt() {
+    adoce::SetPasswordPrompt(AskForPassword);
 }

@@ -18,3 +18,7 @@ void UseLocalFileCommand(HWND window);
 // the server is then kept for the next start. Refused, with the reason, for a database that is
 // not empty or data that is not in a file.
 void CopyToServerCommand(HWND window, Database& database);
+
+// Has the program ask for a server's password, when the server wants one that libpq's own
+// sources did not give, in the "Server password" dialog; kept in memory only.
+void InstallServerPasswordPrompt();

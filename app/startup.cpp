@@ -4,6 +4,7 @@
 #include "app/case_list.h"
 #include "app/database_errors.h"
 #include "app/database_location.h"
+#include "app/server_commands.h"
 #include "platform/adoce/adoce.h"
 #include "platform/files/protected_files.h"
 #include "platform/files/settings.h"
@@ -58,6 +59,7 @@ void ProtectProgramFiles(const Database& database) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     InstallProgramDatabaseReporter();
+    InstallServerPasswordPrompt();
     const std::wstring location = ReachableLocation(ChosenDatabaseLocation(commandLine));
     if (location.empty())
         return 1;

@@ -19,6 +19,10 @@ bool RecordList::OpenCursor(LPCWSTR statement) {
     return opened && moved;
 }
 
+bool RecordList::OpenFailed() const {
+    return cursor_ && !cursor_->IsOpen();
+}
+
 bool RecordList::IsEOF() {
     // A recordset that did not open cannot tell its end; its list is empty.
     if (!cursor_ || !cursor_->IsOpen())

@@ -21,6 +21,8 @@ public:
     bool MoveToId(LONG id);
     // Ends the walk; the record handed out last stays until the next one or the list's end.
     void Close();
+    // Whether the list's statement could not be run at all (not a list that is empty).
+    bool OpenFailed() const;
 
 protected:
     static constexpr LONG kNoRow = -1;

@@ -26,6 +26,7 @@ constexpr int IDD_STATISTICS = 121;
 // Added after the handheld's.
 constexpr int IDD_BACKUPS = 131;
 constexpr int IDD_CONNECT_SERVER = 132;
+constexpr int IDD_SERVER_PASSWORD = 133;
 
 // ---- Menus and menu bars ---------------------------------------------------------------------
 constexpr int IDR_MAIN_MENU = 102;  // menu 102 and menu bar 102 of the case list

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -329,10 +330,19 @@ PGconn* Connect(const std::string& location, const std::string& password) {
 
 // Connects, asking for a password when the server wants one and none of libpq's own sources
 // (a password file, a service file) gave it; the password is kept in memory only.
+// Whether the server refused the connection for want of a password, or for a wrong one typed.
+bool WantsPassword(PGconn* connection, bool typed) {
+    if (!connection || PQstatus(connection) == CONNECTION_OK)
+        return false;
+    if (PQconnectionNeedsPassword(connection))
+        return true;
+    return typed && PQconnectionUsedPassword(connection) &&
+           std::strstr(PQerrorMessage(connection), "password authentication failed") != nullptr;
+}
+
 PGconn* ConnectAsking(const std::string& location, std::string& password) {
     PGconn* connection = Connect(location, password);
-    for (int asked = 0; connection && PQstatus(connection) != CONNECTION_OK &&
-                        PQconnectionNeedsPassword(connection) && g_passwordPrompt && asked < 3;
+    for (int asked = 0; WantsPassword(connection, asked > 0) && g_passwordPrompt && asked < 3;
          ++asked) {
         std::wstring typed;
         if (!g_passwordPrompt(ole::FromUtf8(DescribeLocation(location)), asked > 0, typed))
@@ -529,14 +539,24 @@ bool ServerConnection::Reconnect() {
     // A transaction under way is gone with its connection: what it wrote was never committed.
     inTransaction_ = false;
     creating_ = false;
+    // A server that stayed away is asked again only after a pause: a window drawing its rows
+    // must not wait for a connection attempt at every statement.
+    const auto now = std::chrono::steady_clock::now();
+    if (!lastFailure_.text.empty() && now - lastAttempt_ < std::chrono::seconds(1)) {
+        SetServerError(ole::ToUtf8(lastFailure_.text), lastFailure_.kind, lastFailure_.code);
+        return false;
+    }
+    lastAttempt_ = now;
     ++g_roundTrips;
     PQreset(connection_);
     if (PQstatus(connection_) == CONNECTION_OK) {
+        lastFailure_ = {};
         ++changedElsewhere_; // what others wrote meanwhile was told to nobody here
         Listen();
         return true;
     }
     SetConnectFailure(location_, connection_);
+    lastFailure_ = LastFailure();
     return false;
 }
 
@@ -904,8 +924,8 @@ std::int64_t ServerConnection::ChangeCount() {
 // moves: a move with no write of this connection since the last ask counts as another's.
 std::int64_t ServerConnection::ChangesByWritePosition() {
     PGresult* result = Send("select pg_current_wal_insert_lsn()::text", {}, true);
-    if (!result)
-        return ++changedElsewhere_; // cannot tell: as if changed
+    if (!result) // cannot tell: as if changed, unless the server is away (nothing to read then)
+        return Lost() ? changedElsewhere_ : ++changedElsewhere_;
     const std::string position = PQgetvalue(result, 0, 0);
     PQclear(result);
     if (position != walPosition_) {

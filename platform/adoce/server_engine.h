@@ -11,6 +11,7 @@
 
 #include "platform/adoce/engine.h"
 
+#include <chrono>
 #include <map>
 
 struct pg_conn;
@@ -145,6 +146,8 @@ private:
     std::int64_t ChangesByWritePosition();
     std::string walPosition_;        // the server's write position, as last seen
     std::int64_t ownWritesSeen_ = 0; // ownWrites_ when it was last seen
+    Error lastFailure_;              // why the last attempt to connect again failed
+    std::chrono::steady_clock::time_point lastAttempt_;
 };
 
 } // namespace adoce

@@ -248,29 +248,13 @@ TEST_F(ServerDatabaseTest, AReadAfterTheConnectionWasEndedIsAnswered) {
     EXPECT_EQ(server.Query("select count(*) from client"), "2");
 }
 
-std::string Cluster(const std::string& action, const std::string& folder) {
-    const std::string command =
-        std::string(LEXORA_SOURCE_DIR) + "/scripts/pg-cluster " + action + " " + folder;
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        if (::pclose(pipe) != 0)
-            return "<failed>";
-    }
-    if (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
-}
-
 // The server stops while a case is being edited: the change is told as not saved, with the
 // server named and why, the program goes on, and once the server is back the same change is
 // saved.
 TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnceItIsBack) {
     NEEDS_SERVER();
     const std::string folder = "/tmp/lexora-pg-stop-" + std::to_string(::getpid());
-    const std::string cluster = Cluster("start", folder);
+    const std::string cluster = RunCluster("start", folder);
     ASSERT_NE(cluster, "<failed>");
     const std::string location = "host=" + folder + " user=lexora dbname=postgres";
     Database* db = nullptr;
@@ -283,7 +267,7 @@ TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnc
     const LONG id = ClientRecord(db).Id();
     ClientRecord client(db, id);
     EXPECT_STREQ(L"", client.get_lname()); // read before the server goes
-    ASSERT_EQ(Cluster("halt", folder), "");
+    ASSERT_EQ(RunCluster("halt", folder), "");
     {
         RecordingReporter reporter;
         client.set_lname(L"typed");
@@ -296,7 +280,8 @@ TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnc
                   std::wstring::npos)
             << ole::ToUtf8(failure.text);
     }
-    ASSERT_EQ(Cluster("resume", folder), "");
+    ASSERT_EQ(RunCluster("resume", folder), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the pause between attempts
     {
         RecordingReporter reporter;
         client.set_lname(L"typed again");
@@ -310,7 +295,7 @@ TEST_F(ServerDatabaseTest, AServerGoneAwayIsToldAsNotSavedAndTheChangeIsSavedOnc
         EXPECT_STREQ(L"typed again", ClientRecord(&again, id).get_lname());
         adoce::Connection::CloseAll();
     }
-    Cluster("stop", folder);
+    RunCluster("stop", folder);
 }
 
 // A backup written from the server is read back onto it in one transaction: the server then

@@ -67,6 +67,23 @@ std::string ServerQuery(const std::string& location, const std::string& sql, boo
 
 } // namespace
 
+std::string RunCluster(const std::string& action, const std::string& folder) {
+    const std::string command =
+        std::string(LEXORA_SOURCE_DIR) + "/scripts/pg-cluster " + action + " " + folder;
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return "<failed>";
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    if (::pclose(pipe) != 0)
+        return "<failed>";
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
 bool TestsRunOnServer() {
     const char* engine = std::getenv(kEngineVariable);
     return engine && std::strcmp(engine, "server") == 0 && !TestServer().empty();

@@ -15,6 +15,11 @@ bool TestsRunOnServer();
 // The server's maintenance database ("host=... user=... dbname=postgres"); empty without one.
 std::string TestServer();
 
+// Runs scripts/pg-cluster ACTION FOLDER (start, halt, resume, stop: a cluster of the test's own,
+// for a test that stops its server); what it printed ("host=... user=... dbname=postgres" for
+// start), or "<failed>".
+std::string RunCluster(const std::string& action, const std::string& folder);
+
 class TestDatabase {
 public:
     // A file named name in folder, or a new database on the server.
