@@ -176,6 +176,41 @@ TEST_F(ServerDatabaseTest, TwoProgramsAddingAtOnceDrawNoIdTwice) {
     EXPECT_EQ(server.Query("select id_client from uid"), std::to_string(2 * kEach - 1));
 }
 
+// Two programs making the schema of one empty database at once make it once: the second waits
+// for the first's lock and finds it made.
+TEST_F(ServerDatabaseTest, TwoProgramsStartingAtOnceOnAnEmptyDatabaseMakeItOnce) {
+    NEEDS_SERVER();
+    for (int round = 0; round < 3; ++round) {
+        const TestDatabase server = TestDatabase::OnServer();
+        int go[2];
+        ASSERT_EQ(0, ::pipe(go));
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = fork();
+            if (child == 0) {
+                char start;
+                ::close(go[1]);
+                const bool read = ::read(go[0], &start, 1) == 0; // the parent's close: go
+                Database db(server.Location().c_str());
+                const bool added = db.Usable() && ClientRecord(&db).Id() >= 0;
+                ExitRemovingTempFolders(read && added ? 0 : 1);
+            }
+            ASSERT_GT(child, 0);
+        }
+        ::close(go[0]);
+        ::close(go[1]); // both start now
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        }
+        EXPECT_EQ("1", server.Query("select count(*) from uid")) << round;
+        EXPECT_EQ("1", server.Query("select count(*) from lawyerinfo")) << round;
+        EXPECT_EQ("2", server.Query("select count(distinct id_client) from client")) << round;
+        EXPECT_EQ("5", server.Query("select count(*) from pg_tables where schemaname = 'public'"));
+    }
+}
+
 // Another connection of the test's own, for holding locks and ending the program's connection.
 class ServerSession {
 public:
