@@ -29,6 +29,18 @@ SHACTIVATEINFO g_shellState{};
 // The read ahead begins a moment after the refill, once the rows are drawn, then reads a slice
 // whenever the loop has nothing else to do.
 constexpr UINT_PTR kReadAheadTimer = 1;
+// How often the list looks for other programs' and users' changes, to show them unasked.
+constexpr UINT_PTR kOthersTimer = 2;
+constexpr UINT kOthersCheckMs = 500;
+// The list's own commands and notifications under way (each may run dialogs of its own, in
+// whose loops the timers go on): the list is not refilled under them.
+int g_handling = 0;
+struct Handling {
+    Handling() { ++g_handling; }
+    ~Handling() { --g_handling; }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+};
 constexpr UINT kReadAheadPauseMs = 50;
 
 // The window's model lives from WM_INITDIALOG until the window is destroyed, kept with it.
@@ -170,6 +182,7 @@ BOOL InitCaseList(HWND window) {
     FillCaseList(list);
     UpdateCaseButtons(window);
     ShowSortArrow(list, *model);
+    SetTimer(window, kOthersTimer, kOthersCheckMs, nullptr);
     return TRUE;
 }
 
@@ -349,6 +362,36 @@ void FillCaseList(HWND list) {
         SetTimer(GetParent(list), kReadAheadTimer, kReadAheadPauseMs, nullptr);
 }
 
+void ShowOthersChanges(HWND window) {
+    CaseListModel* model = ModelOf(window);
+    if (!model || g_handling > 0 || !model->OthersChanged())
+        return;
+    HWND list = GetDlgItem(window, IDC_CASE_LIST);
+    const std::optional<LONG> chosen = model->CaseOnRow(g_rememberedRow);
+    const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    const int before = g_rememberedRow;
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    model->Refill(chosen);
+    const int row = model->RowOfCase(chosen);
+    SendMessageW(list, LVM_SETITEMCOUNT, model->Rows(), 0);
+    ShowWhyEmpty(list, *model);
+    // What the user looks at stays where it was: the chosen case on its line of the screen
+    // (a case gone leaves no selection), the rows around it as far as they are still there.
+    g_rememberedRow = chosen && row >= 0 ? row : -1;
+    const int rows = static_cast<int>(model->Rows());
+    int first = chosen && row >= 0 ? top + (row - before) : top;
+    first = std::max(0, std::min(first, rows - 1));
+    if (rows > 0) {
+        SendMessageW(list, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+        SendMessageW(list, LVM_ENSUREVISIBLE, first, FALSE);
+    }
+    if (g_rememberedRow >= 0)
+        SelectListRow(list, g_rememberedRow, false);
+    UpdateCaseButtons(window);
+    if (model->ReadAheadDue())
+        SetTimer(window, kReadAheadTimer, kReadAheadPauseMs, nullptr);
+}
+
 int CaseKeyWalkSlices(HWND window) {
     const CaseListModel* model = ModelOf(window);
     return model ? model->KeyWalkSlices() : 0;
@@ -372,16 +415,19 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom != IDC_CASE_LIST)
             return FALSE;
+        const Handling handling;
         if (model)
             OnCaseListNotify(window, *model, header);
         else if (header->code == LVN_ITEMCHANGED)
             UpdateCaseButtons(window);
         return TRUE;
     }
-    case WM_COMMAND:
+    case WM_COMMAND: {
+        const Handling handling;
         if (model)
             OnCaseListCommand(window, *model, LOWORD(wParam));
         return TRUE;
+    }
     case WM_ACTIVATE:
         SHHandleWMActivate(window, wParam, lParam, &g_shellState, 0);
         return FALSE;
@@ -394,16 +440,20 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 ReadKeysAhead(window, *model);
             else
                 KillTimer(window, kReadAheadTimer);
+        } else if (wParam == kOthersTimer) {
+            ShowOthersChanges(window);
         }
         return TRUE;
     case WM_CLOSE:
         KillTimer(window, kReadAheadTimer);
+        KillTimer(window, kOthersTimer);
         DestroyWindow(g_menuBar);
         g_menuBar = nullptr;
         EndDialog(window, LOWORD(wParam));
         return FALSE;
     case WM_DESTROY:
         KillTimer(window, kReadAheadTimer);
+        KillTimer(window, kOthersTimer);
         DropModel(window);
         return FALSE;
     default:

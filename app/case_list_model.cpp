@@ -177,8 +177,13 @@ const CaseRowTexts* CaseListModel::ShownRow(int row) {
     return &texts;
 }
 
+bool CaseListModel::OthersChanged() const {
+    return database_->OutsideChangeCount() != outsideSeen_;
+}
+
 // The walk reads the ids alone; each row's texts follow when the list shows them.
 int CaseListModel::Refill(std::optional<LONG> followed) {
+    const std::int64_t outside = database_->OutsideChangeCount();
     std::vector<LONG> listed;
     ClientList cases(database_);
     cases.Open();
@@ -190,6 +195,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     cases.Close();
     if (unreachable)
         return RowOfCase(followed);
+    outsideSeen_ = outside;
     StopKeyRead();
     StopRankRead();
     std::optional<KeptKeys> kept = TakeKeysBeforeRefill();

@@ -35,6 +35,10 @@ public:
     // its row where it went, if it is still shown; answers its row, -1 when none.
     int Refill(std::optional<LONG> followed);
 
+    // Whether another program (or user) changed the data since the last refill began; asking
+    // costs no statement on a server that tells its changes.
+    bool OthersChanged() const;
+
     // The rows shown, the case on a row and the row of a case (-1 when it is not shown).
     std::size_t Rows() const { return order_.Rows(); }
     std::size_t ListedCount() const { return listed_.size(); }
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<KeyRead> keyRead_;
     std::int64_t keysChangeCount_ = 0; // when the order's keys were read
     int keyWalks_ = 0;
+    std::int64_t outsideSeen_ = 0; // the data's outside change count when the last refill began
     bool readAheadWanted_ = false;
     std::unique_ptr<RankRead> rankRead_;
     bool rankReadAheadWanted_ = false;

@@ -1,0 +1,139 @@
+// Another program's (or user's) changes appear in the case list within a second, unasked: the
+// chosen case stays selected on its line of the screen, and nothing is refilled under an open
+// dialog of the list. On the file and, in the server run, on the server.
+#include "app/case_list.h"
+#include "app/startup.h"
+#include "model/client_record.h"
+#include "platform/win/commctrl.h"
+#include "platform/win_test/test_hook.h"
+#include "tests/app/program_file_fixture.h"
+#include "tests/support/another_program.h"
+#include "ui/dialog_helpers.h"
+#include "ui/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class OthersChangesTest : public ProgramFileTest {
+protected:
+    void SetUp() override {
+        ProgramFileTest::SetUp();
+        for (int day = 0; day < kCases; ++day) {
+            ClientRecord client(g_database);
+            char date[16];
+            std::snprintf(date, sizeof date, "2006-%02d-%02d", 1 + day / 28, 1 + day % 28);
+            client.set_date_case(std::wstring(date, date + 10).c_str());
+            client.set_lname((L"Case" + std::to_wstring(day)).c_str());
+            ids_.push_back(client.Id());
+        }
+    }
+    static HWND List(HWND window) { return GetDlgItem(window, IDC_CASE_LIST); }
+    static int Count(HWND window) {
+        return static_cast<int>(SendMessageW(List(window), LVM_GETITEMCOUNT, 0, 0));
+    }
+    static int Top(HWND window) {
+        return static_cast<int>(SendMessageW(List(window), LVM_GETTOPINDEX, 0, 0));
+    }
+    static int Selected(HWND window) {
+        return static_cast<int>(
+            SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+    static std::wstring Client(HWND window, int row) {
+        return win::test::ListCellText(List(window), row, 1);
+    }
+    // Lets the loop run until done() or the time is up; answers the time it took.
+    static double WaitFor(const std::function<bool()>& done, int limitMs) {
+        const auto start = Clock::now();
+        while (!done() && Clock::now() - start < std::chrono::milliseconds(limitMs))
+            win::test::ProcessEvents();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    // Scrolls the list to top and chooses the row.
+    static void Choose(HWND window, int top, int row) {
+        SendMessageW(List(window), LVM_ENSUREVISIBLE, kCases - 1, FALSE);
+        SendMessageW(List(window), LVM_ENSUREVISIBLE, top, FALSE);
+        win::test::ProcessEvents();
+        win::test::ClickListRow(List(window), row);
+        win::test::ProcessEvents();
+    }
+    void RunCaseList(std::function<void(HWND)> actions) {
+        win::test::OnNextDialog([actions](HWND window) {
+            actions(window);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+    }
+    std::string Earlier(const std::string& lname) const {
+        return CopyRowStatement("Client", "id_client", ids_[0],
+                                "id_client = 1000, date_case = '2005-06-01', lname = '" + lname +
+                                    "'");
+    }
+
+    static constexpr int kCases = 60;
+    std::vector<LONG> ids_;
+};
+
+TEST_F(OthersChangesTest, ANewCaseAppearsWithinASecondAndTheChosenCaseStaysOnItsLine) {
+    RunCaseList([&](HWND window) {
+        Choose(window, 20, 30);
+        const int top = Top(window);
+        const int chosen = Selected(window);
+        ASSERT_EQ(30, chosen);
+        ASSERT_GT(chosen, top);
+        const std::wstring name = Client(window, chosen);
+        ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), Earlier("Newcomer")));
+        const double took = WaitFor([&] { return Count(window) == kCases + 1; }, 3000);
+        ASSERT_EQ(kCases + 1, Count(window));
+        EXPECT_LT(took, 1000.0) << "shown within a second";
+        EXPECT_EQ(L"Newcomer", Client(window, 0).substr(0, 8));
+        EXPECT_EQ(chosen + 1, Selected(window)) << "the chosen case, one row further down";
+        EXPECT_EQ(name, Client(window, Selected(window)));
+        EXPECT_EQ(top + 1, Top(window)) << "on the same line of the screen";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_EDIT)));
+    });
+}
+
+TEST_F(OthersChangesTest, TheChosenCaseDeletedElsewhereLeavesNoSelection) {
+    RunCaseList([&](HWND window) {
+        Choose(window, 0, 3);
+        ASSERT_EQ(3, Selected(window));
+        ASSERT_TRUE(RunAsAnotherProgram(
+            data_.NarrowLocation(),
+            "delete from Client where id_client = " + std::to_string(ids_[3]) + ";\n"));
+        WaitFor([&] { return Count(window) == kCases - 1; }, 3000);
+        ASSERT_EQ(kCases - 1, Count(window));
+        EXPECT_EQ(-1, Selected(window));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_EDIT)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_DELETE)));
+    });
+}
+
+// Under the editor the list stays as it is; once the editor is closed, the change shows.
+TEST_F(OthersChangesTest, NothingIsRefilledUnderAnOpenEditor) {
+    RunCaseList([&](HWND window) {
+        Choose(window, 0, 2);
+        int underTheEditor = -1;
+        win::test::OnNextDialog([&](HWND editor) {
+            WaitFor([] { return false; }, 1200);
+            underTheEditor = Count(window);
+            win::test::ClickDone(editor);
+        });
+        // The change comes just before the editor opens (a file another program writes is
+        // held by the open editor's reads).
+        ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), Earlier("Meanwhile")));
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+        EXPECT_EQ(kCases, underTheEditor);
+        WaitFor([&] { return Count(window) == kCases + 1; }, 3000);
+        EXPECT_EQ(kCases + 1, Count(window));
+    });
+}
+
+} // namespace
