@@ -39,18 +39,6 @@ std::vector<std::wstring> Words(LPCWSTR commandLine) {
     return words;
 }
 
-std::wstring FromCommandLine(LPCWSTR commandLine) {
-    const std::vector<std::wstring> words = Words(commandLine);
-    const std::wstring prefix = std::wstring(kOption) + L"=";
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == kOption && i + 1 < words.size())
-            return words[i + 1];
-        if (words[i].rfind(prefix, 0) == 0)
-            return words[i].substr(prefix.size());
-    }
-    return L"";
-}
-
 std::wstring Widened(const char* text) {
     std::wstring wide;
     for (const char* c = text; *c; ++c)
@@ -60,6 +48,18 @@ std::wstring Widened(const char* text) {
 
 } // namespace
 
+std::wstring CommandLineOption(LPCWSTR commandLine, LPCWSTR option) {
+    const std::vector<std::wstring> words = Words(commandLine);
+    const std::wstring prefix = std::wstring(option) + L"=";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == option && i + 1 < words.size())
+            return words[i + 1];
+        if (words[i].rfind(prefix, 0) == 0)
+            return words[i].substr(prefix.size());
+    }
+    return L"";
+}
+
 std::wstring LocalDatabaseLocation() {
     WCHAR path[MAX_PATH];
     BuildDatabasePath(path);
@@ -67,7 +67,7 @@ std::wstring LocalDatabaseLocation() {
 }
 
 std::wstring ChosenDatabaseLocation(LPCWSTR commandLine) {
-    if (std::wstring given = FromCommandLine(commandLine); !given.empty())
+    if (std::wstring given = CommandLineOption(commandLine, kOption); !given.empty())
         return given;
     // A connection string is ASCII in practice; other bytes are taken one for one.
     if (const char* variable = std::getenv("LEXORA_DATABASE"); variable && *variable)

@@ -10,6 +10,9 @@
 // LEXORA_DATABASE, else the server chosen with File > "Connect to server..." (kept in the
 // preferences), else the data file in the documents folder.
 std::wstring ChosenDatabaseLocation(LPCWSTR commandLine);
+// The value the command line gives an option ("--option VALUE" or "--option=VALUE"; a value
+// with blanks in double quotes); empty without one.
+std::wstring CommandLineOption(LPCWSTR commandLine, LPCWSTR option);
 // The data file in the documents folder; empty when there is no documents folder.
 std::wstring LocalDatabaseLocation();
 

@@ -2,12 +2,14 @@
 
 #include "app/database_location.h"
 #include "platform/adoce/adoce.h"
+#include "platform/ole/ole.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
 #include "ui/connect_server_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/server_password_dialog.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -103,4 +105,27 @@ void CopyToServerCommand(HWND window, Database& database) {
 
 void InstallServerPasswordPrompt() {
     adoce::SetPasswordPrompt(AskForPassword);
+}
+
+int SetUpServerCommand(const std::wstring& location) {
+    if (!adoce::IsServerLocation(location)) {
+        std::fprintf(stderr, "lexora: --setup-server takes a server's connection string\n");
+        return 2;
+    }
+    bool set = false;
+    {
+        Database database(location.c_str());
+        set = database.Usable() && adoce::SetUpServer(location);
+    }
+    const std::string server = ole::ToUtf8(adoce::LocationForPeople(location));
+    if (!set) {
+        std::fprintf(stderr, "lexora: the %s was not set up: %s\n", server.c_str(),
+                     ole::ToUtf8(adoce::LastErrorDescription()).c_str());
+        return 1;
+    }
+    std::printf("Lexora set up the %s: roles lexora_lawyer, lexora_assistant and lexora_reader, "
+                "and the history of every change (lexora_history).\n"
+                "Grant each person's login one role, e.g.: grant lexora_assistant to anna;\n",
+                server.c_str());
+    return 0;
 }

@@ -22,3 +22,9 @@ void CopyToServerCommand(HWND window, Database& database);
 // Has the program ask for a server's password, when the server wants one that libpq's own
 // sources did not give, in the "Server password" dialog; kept in memory only.
 void InstallServerPasswordPrompt();
+
+// lexora --setup-server LOCATION, run by the owner of the server's database: makes the program's
+// tables when missing, then the firm's roles, their grants and the history of every change.
+// Says what it did on the standard output, or why it failed on the standard error; answers the
+// process's exit code (0 when set up).
+int SetUpServerCommand(const std::wstring& location);

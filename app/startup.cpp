@@ -60,6 +60,9 @@ void ProtectProgramFiles(const Database& database) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     InstallProgramDatabaseReporter();
     InstallServerPasswordPrompt();
+    if (const std::wstring setup = CommandLineOption(commandLine, L"--setup-server");
+        !setup.empty())
+        return SetUpServerCommand(setup);
     const std::wstring location = ReachableLocation(ChosenDatabaseLocation(commandLine));
     if (location.empty())
         return 1;

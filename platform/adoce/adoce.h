@@ -135,6 +135,10 @@ bool ServerHoldsTables(const std::wstring& location, bool& holds);
 // again: the password given before was refused. The password is kept in memory only.
 using PasswordPrompt = bool (*)(const std::wstring& server, bool again, std::wstring& password);
 void SetPasswordPrompt(PasswordPrompt prompt);
+// Makes the roles and grants of a firm's server, and the history of every change, on the
+// database at location (whose tables the program made); run by the database's owner. False
+// with the reason (adoce::LastErrorDescription).
+bool SetUpServer(const std::wstring& location);
 // The statements sent to servers so far, each a round trip: for the benchmarks.
 std::int64_t ServerRoundTrips();
 

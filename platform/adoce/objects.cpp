@@ -413,3 +413,17 @@ std::wstring adoce::LocationForPeople(const std::wstring& location) {
 bool adoce::LocationHoldsPassword(const std::wstring& location) {
     return ServerConnection::HoldsPassword(location);
 }
+
+bool adoce::SetUpServer(const std::wstring& location) {
+    if (!IsServerLocation(location)) {
+        SetLastError("not a server's connection string");
+        return false;
+    }
+    auto* server = static_cast<ServerConnection*>(Connection::ForPath(location));
+    std::string failure;
+    if (server && !server->SetUp(failure)) {
+        SetLastError(failure);
+        return false;
+    }
+    return server != nullptr;
+}

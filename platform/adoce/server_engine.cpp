@@ -1183,4 +1183,85 @@ bool ServerConnection::CopyFrom(sqlite3* source, const std::vector<std::wstring>
     return EndCopy(made && changesTold_ && CopyRows(source, false));
 }
 
+namespace {
+
+// The roles of a firm and what each may do, granted by the database's owner: a lawyer all, an
+// assistant the cases, actions and payments but no deleted case and not the lawyer's own
+// particulars, a reader nothing but reading. A person's login is granted one of them.
+constexpr const char* kSetUp[] = {
+    "do $$ begin "
+    "if not exists (select from pg_roles where rolname = 'lexora_lawyer') then "
+    "create role lexora_lawyer nologin; end if; "
+    "if not exists (select from pg_roles where rolname = 'lexora_assistant') then "
+    "create role lexora_assistant nologin; end if; "
+    "if not exists (select from pg_roles where rolname = 'lexora_reader') then "
+    "create role lexora_reader nologin; end if; "
+    "end $$",
+    // Every change, whoever makes it, is kept with its user and time; only the owner may change
+    // what is kept.
+    "create table if not exists lexora_history (id bigserial primary key, "
+    "at timestamptz not null default now(), by_user text not null default session_user, "
+    "table_name text not null, row_id bigint, column_name text not null, old_value text, "
+    "new_value text)",
+    "create or replace function lexora_record_history() returns trigger language plpgsql "
+    "security definer set search_path = public as $$ "
+    "declare o jsonb := '{}'; n jsonb := '{}'; k text; "
+    "begin "
+    "if tg_op <> 'INSERT' then o := to_jsonb(old); end if; "
+    "if tg_op <> 'DELETE' then n := to_jsonb(new); end if; "
+    "for k in select jsonb_object_keys(o || n) loop "
+    "if (o -> k) is distinct from (n -> k) then "
+    "insert into lexora_history (table_name, row_id, column_name, old_value, new_value) "
+    "values (tg_table_name, coalesce(n ->> tg_argv[0], o ->> tg_argv[0])::bigint, k, o ->> k, "
+    "n ->> k); "
+    "end if; end loop; return null; end $$",
+    "create or replace trigger lexora_history after insert or update or delete on client "
+    "for each row execute function lexora_record_history('id_client')",
+    "create or replace trigger lexora_history after insert or update or delete on pay "
+    "for each row execute function lexora_record_history('id_pay')",
+    "create or replace trigger lexora_history after insert or update or delete on workday "
+    "for each row execute function lexora_record_history('id_workday')",
+    "create or replace trigger lexora_history after insert or update or delete on lawyerinfo "
+    "for each row execute function lexora_record_history('id_lawyer')",
+    "revoke all on client, lawyerinfo, pay, workday, uid, lexora_history from public",
+    "revoke all on function lexora_record_history() from public",
+    "grant usage on schema public to lexora_lawyer, lexora_assistant, lexora_reader",
+    "grant select on client, lawyerinfo, pay, workday, uid, lexora_history to lexora_lawyer, "
+    "lexora_assistant, lexora_reader",
+    "grant insert, update, delete on client, lawyerinfo, pay, workday to lexora_lawyer",
+    "grant update on uid to lexora_lawyer, lexora_assistant",
+    "grant insert, update on client to lexora_assistant",
+    "grant insert, update, delete on pay, workday to lexora_assistant",
+};
+
+} // namespace
+
+bool ServerConnection::SetUp(std::string& failure) {
+    EndCreation();
+    if (!BeginWriteTransaction()) {
+        failure = ole::ToUtf8(LastErrorDescription());
+        return false;
+    }
+    bool done = true;
+    for (const char* statement : kSetUp) {
+        PGresult* result = Send(statement, {}, false);
+        done = result != nullptr;
+        PQclear(result);
+        if (!done) {
+            failure = ole::ToUtf8(LastErrorDescription());
+            break;
+        }
+    }
+    if (!done) {
+        PQclear(Send("rollback", {}, false));
+        inTransaction_ = false;
+        return false;
+    }
+    if (!EndWriteTransaction()) {
+        failure = ole::ToUtf8(LastErrorDescription());
+        return false;
+    }
+    return true;
+}
+
 } // namespace adoce

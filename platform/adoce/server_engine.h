@@ -90,6 +90,12 @@ public:
     // the last error, and the server's data unchanged.
     bool ReplaceFrom(sqlite3* source, const std::vector<std::wstring>& schema);
 
+    // Makes the firm's roles (lexora_lawyer, lexora_assistant, lexora_reader) with the least
+    // each needs, and the history every change is kept in (written by the database's own
+    // triggers, changed by its owner only), in one transaction; run by the database's owner,
+    // again and again alike. False with the server's reason in failure.
+    bool SetUp(std::string& failure);
+
     // The server and database, for messages: "lexora on /run/lexora (socket)".
     const std::string& Description() const { return description_; }
 

@@ -1,0 +1,149 @@
+// A firm's server set up by lexora --setup-server: three roles whose rights the server itself
+// enforces, whoever writes (the program or psql), and a history of every change, with its user,
+// that no role but the owner can change. On a cluster of the test's own (roles are the
+// cluster's).
+#include "app/server_commands.h"
+#include "model/client_record.h"
+#include "platform/adoce/adoce.h"
+#include "platform/adoce/engine.h"
+#include "platform/ole/ole.h"
+#include "storage/database.h"
+#include "tests/storage/recording_reporter.h"
+#include "tests/support/test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ServerRolesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TestServer().empty())
+            GTEST_SKIP() << "no test server (LEXORA_TEST_SERVER)";
+        superuser_ = RunCluster("start", folder_);
+        ASSERT_NE("<failed>", superuser_);
+        ASSERT_TRUE(Psql(superuser_, "create database firm"));
+        owner_ = Replace(superuser_, "dbname=postgres", "dbname=firm");
+        ASSERT_TRUE(Psql(owner_, "create role lena login password 'pw'; "
+                                 "create role anna login password 'pw'; "
+                                 "create role rita login password 'pw'"));
+    }
+    void TearDown() override {
+        adoce::Connection::CloseAll();
+        if (!superuser_.empty())
+            RunCluster("stop", folder_);
+    }
+    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    }
+    // The firm's database as a person's login.
+    std::string As(const std::string& user) const {
+        return Replace(owner_, "user=lexora", "user=" + user + " password=pw");
+    }
+    // Runs sql through psql; whether the server took it.
+    static bool Psql(const std::string& location, const std::string& sql) {
+        const std::string command =
+            "psql -q -X -v ON_ERROR_STOP=1 '" + location + "' -c \"" + sql + "\" >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    static std::string PsqlValue(const std::string& location, const std::string& sql) {
+        const std::string command = "psql -X -At '" + location + "' -c \"" + sql + "\" 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe))
+                output += buffer;
+            ::pclose(pipe);
+        }
+        while (!output.empty() && output.back() == '\n')
+            output.pop_back();
+        return output;
+    }
+
+    const std::string folder_ = "/tmp/lexora-pg-roles-" + std::to_string(::getpid());
+    std::string superuser_;
+    std::string owner_;
+};
+
+TEST_F(ServerRolesTest, TheServerKeepsEachRoleToItsRightsAndKeepsTheHistory) {
+    // The real program, as the owner runs it; a second run changes nothing.
+    const char* binary = std::getenv("LEXORA_BINARY");
+    for (int run = 0; run < 2; ++run) {
+        if (binary) {
+            const std::string command = std::string(binary) + " --setup-server '" + owner_ + "'";
+            EXPECT_EQ(0, std::system(command.c_str())) << run;
+        } else {
+            EXPECT_EQ(0, SetUpServerCommand(ole::FromUtf8(owner_))) << run;
+            adoce::Connection::CloseAll();
+        }
+    }
+    ASSERT_TRUE(Psql(superuser_, "grant lexora_lawyer to lena; grant lexora_assistant to anna; "
+                                 "grant lexora_reader to rita"));
+    EXPECT_EQ("1", PsqlValue(owner_, "select count(*) from lawyerinfo"));
+
+    // The program as the assistant: adds a case and changes it; may not delete it.
+    LONG id = -1;
+    {
+        Database database(ole::FromUtf8(As("anna")).c_str());
+        ASSERT_TRUE(database.Usable());
+        ClientRecord client(&database);
+        client.set_lname(L"Ivanov");
+        id = client.Id();
+        ASSERT_GE(id, 0);
+        DbRecordset remove(database.Connection());
+        EXPECT_FALSE(
+            remove.Open((L"delete from Client where id_client=" + std::to_wstring(id)).c_str(),
+                        adOpenForwardOnly, adLockReadOnly));
+        const adoce::Error failure = adoce::LastFailure();
+        EXPECT_EQ(adoce::ErrorKind::NotPermitted, failure.kind) << ole::ToUtf8(failure.text);
+        EXPECT_TRUE(failure.onServer);
+    }
+    adoce::Connection::CloseAll();
+    const std::string key = std::to_string(id);
+    EXPECT_EQ("Ivanov", PsqlValue(owner_, "select lname from client where id_client = " + key));
+
+    // Whoever writes, psql included, the server refuses what the role may not.
+    const struct {
+        const char* user;
+        const char* sql;
+        bool allowed;
+    } writes[] = {
+        {"rita", "insert into pay (id_pay, id_client) values (900, 0)", false},
+        {"rita", "update client set judge = 'x'", false},
+        {"anna", "delete from client", false},
+        {"anna", "update lawyerinfo set lname = 'x'", false},
+        {"anna", "update client set judge = 'Petrova'", true},
+        {"anna", "insert into pay (id_pay, id_client, amount) values (900, 0, 5)", true},
+        {"lena", "delete from pay where id_pay = 900", true},
+        {"lena", "update lawyerinfo set lname = 'Lena'", true},
+        {"lena", "delete from lexora_history", false},
+        {"anna", "update lexora_history set by_user = 'nobody'", false},
+        {"rita", "select count(*) from client", true},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(std::string(write.user) + ": " + write.sql);
+        EXPECT_EQ(write.allowed, Psql(As(write.user), write.sql));
+    }
+    EXPECT_EQ("Lena", PsqlValue(owner_, "select lname from lawyerinfo"));
+
+    // The history: every change with its user, newest first.
+    EXPECT_EQ("anna|client|lname||Ivanov",
+              PsqlValue(owner_, "select by_user, table_name, column_name, old_value, new_value "
+                                "from lexora_history where column_name = 'lname' and row_id = " +
+                                    key + " and new_value = 'Ivanov'"));
+    EXPECT_EQ("anna|Petrova",
+              PsqlValue(owner_, "select by_user, new_value from lexora_history where column_name "
+                                "= 'judge' order by id desc limit 1"));
+    EXPECT_EQ("lena|pay|amount|5|",
+              PsqlValue(owner_, "select by_user, table_name, column_name, old_value, "
+                                "coalesce(new_value, '') from lexora_history where table_name = "
+                                "'pay' and column_name = 'amount' order by id desc limit 1"));
+}
+
+} // namespace
