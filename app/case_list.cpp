@@ -8,6 +8,7 @@
 #include "app/tools_commands.h"
 #include "model/client_record.h"
 #include "model/lawyer_info_record.h"
+#include "platform/adoce/adoce.h"
 #include "platform/files/settings.h"
 #include "storage/client_list.h"
 #include "ui/client_account.h"
@@ -400,7 +401,12 @@ int CaseKeyWalkSlices(HWND window) {
 void UpdateCaseButtons(HWND window) {
     const BOOL selected =
         SendDlgItemMessageW(window, IDC_CASE_LIST, LVM_GETSELECTEDCOUNT, 0, 0) != 0;
-    EnableWindow(GetDlgItem(window, IDC_DELETE), selected);
+    // What the user's role on a server forbids is greyed; the server refuses it anyway.
+    const adoce::Permissions may = g_database && g_database->Path()
+                                       ? adoce::PermissionsOn(g_database->Path())
+                                       : adoce::Permissions{};
+    EnableWindow(GetDlgItem(window, IDC_ADD), may.addCases);
+    EnableWindow(GetDlgItem(window, IDC_DELETE), selected && may.deleteCases);
     EnableWindow(GetDlgItem(window, IDC_EDIT), selected);
 }
 

@@ -135,6 +135,13 @@ bool ServerHoldsTables(const std::wstring& location, bool& holds);
 // again: the password given before was refused. The password is kept in memory only.
 using PasswordPrompt = bool (*)(const std::wstring& server, bool again, std::wstring& password);
 void SetPasswordPrompt(PasswordPrompt prompt);
+// What the user may do on the database at location: on a server, by the user's grants (see
+// SetUpServer's roles); a file permits everything its file permissions allow, told when written.
+struct Permissions {
+    bool addCases = true;    // add and change cases, payments and actions
+    bool deleteCases = true; // delete a case
+};
+Permissions PermissionsOn(const std::wstring& location);
 // Makes the roles and grants of a firm's server, and the history of every change, on the
 // database at location (whose tables the program made); run by the database's owner. False
 // with the reason (adoce::LastErrorDescription).

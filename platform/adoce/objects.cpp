@@ -427,3 +427,10 @@ bool adoce::SetUpServer(const std::wstring& location) {
     }
     return server != nullptr;
 }
+
+adoce::Permissions adoce::PermissionsOn(const std::wstring& location) {
+    if (!IsServerLocation(location))
+        return {};
+    auto* server = static_cast<ServerConnection*>(Connection::ForPath(location));
+    return server ? server->UsersPermissions() : Permissions{};
+}

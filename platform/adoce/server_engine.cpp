@@ -1236,6 +1236,25 @@ constexpr const char* kSetUp[] = {
 
 } // namespace
 
+Permissions ServerConnection::UsersPermissions() {
+    if (permissions_)
+        return *permissions_;
+    PGresult* result =
+        Send("select coalesce(has_table_privilege(to_regclass('client'), 'insert'), true), "
+             "coalesce(has_table_privilege(to_regclass('client'), 'delete'), true), "
+             "to_regclass('client') is not null",
+             {}, true);
+    if (!result)
+        return {};
+    Permissions permissions;
+    permissions.addCases = PQgetvalue(result, 0, 0)[0] == 't';
+    permissions.deleteCases = PQgetvalue(result, 0, 1)[0] == 't';
+    if (PQgetvalue(result, 0, 2)[0] == 't') // once the tables are there, the answer stands
+        permissions_ = permissions;
+    PQclear(result);
+    return permissions;
+}
+
 bool ServerConnection::SetUp(std::string& failure) {
     EndCreation();
     if (!BeginWriteTransaction()) {
@@ -1261,6 +1280,7 @@ bool ServerConnection::SetUp(std::string& failure) {
         failure = ole::ToUtf8(LastErrorDescription());
         return false;
     }
+    permissions_.reset();
     return true;
 }
 

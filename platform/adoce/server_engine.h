@@ -9,10 +9,12 @@
 // table's rows, which the file gives in the order they were added.
 #pragma once
 
+#include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 
 #include <chrono>
 #include <map>
+#include <optional>
 
 struct pg_conn;
 struct pg_result;
@@ -96,6 +98,10 @@ public:
     // again and again alike. False with the server's reason in failure.
     bool SetUp(std::string& failure);
 
+    // What the user's grants permit on the cases, asked once per connection (everything while
+    // the tables are not made yet, or when the server cannot be asked).
+    Permissions UsersPermissions();
+
     // The server and database, for messages: "lexora on /run/lexora (socket)".
     const std::string& Description() const { return description_; }
 
@@ -149,6 +155,7 @@ private:
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
     bool changesTold_ = false; // the database has the triggers that tell its changes
+    std::optional<Permissions> permissions_;
     std::int64_t ChangesByWritePosition();
     std::string walPosition_;        // the server's write position, as last seen
     std::int64_t ownWritesSeen_ = 0; // ownWrites_ when it was last seen

@@ -2,14 +2,19 @@
 // enforces, whoever writes (the program or psql), and a history of every change, with its user,
 // that no role but the owner can change. On a cluster of the test's own (roles are the
 // cluster's).
+#include "app/case_list.h"
 #include "app/server_commands.h"
+#include "app/startup.h"
 #include "model/client_record.h"
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
+#include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/support/test_database.h"
+#include "ui/dialog_helpers.h"
+#include "ui/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +149,45 @@ TEST_F(ServerRolesTest, TheServerKeepsEachRoleToItsRightsAndKeepsTheHistory) {
               PsqlValue(owner_, "select by_user, table_name, column_name, old_value, "
                                 "coalesce(new_value, '') from lexora_history where table_name = "
                                 "'pay' and column_name = 'amount' order by id desc limit 1"));
+}
+
+// The window greys what the user's role may not do: Add for a reader, Delete for an assistant.
+TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
+    ASSERT_EQ(0, SetUpServerCommand(ole::FromUtf8(owner_)));
+    adoce::Connection::CloseAll();
+    ASSERT_TRUE(Psql(superuser_, "grant lexora_lawyer to lena; grant lexora_assistant to anna; "
+                                 "grant lexora_reader to rita"));
+    ASSERT_TRUE(Psql(As("lena"), "insert into client (id_client, lname, date_case) values (0, "
+                                 "'Ivanov', '2026-01-10'); update uid set id_client = 0"));
+    const struct {
+        const char* user;
+        bool add, remove;
+    } roles[] = {{"lena", true, true},
+                 {"anna", true, false},
+                 {"rita", false, false},
+                 {"lexora", true, true}};
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.user);
+        const std::string location = std::string(role.user) == "lexora" ? owner_ : As(role.user);
+        Database database(ole::FromUtf8(location).c_str());
+        ASSERT_TRUE(database.Usable());
+        g_database = &database;
+        bool add = !role.add, remove = !role.remove, edit = false;
+        win::test::OnNextDialog([&](HWND window) {
+            win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 0);
+            win::test::ProcessEvents();
+            add = IsWindowEnabled(GetDlgItem(window, IDC_ADD));
+            remove = IsWindowEnabled(GetDlgItem(window, IDC_DELETE));
+            edit = IsWindowEnabled(GetDlgItem(window, IDC_EDIT));
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+        g_database = nullptr;
+        EXPECT_EQ(role.add, add);
+        EXPECT_EQ(role.remove, remove);
+        EXPECT_TRUE(edit) << "every role may open a case";
+        adoce::Connection::CloseAll();
+    }
 }
 
 } // namespace
