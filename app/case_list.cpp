@@ -3,6 +3,7 @@
 #include "app/backup_commands.h"
 #include "app/case_list_resources.h"
 #include "app/export_command.h"
+#include "app/history_command.h"
 #include "app/program_database.h"
 #include "app/server_commands.h"
 #include "app/tools_commands.h"
@@ -271,6 +272,17 @@ void AccountOfRememberedCase(HWND window, const CaseListModel& model) {
     MakeClientAccount(window, client, lawyer, terms);
 }
 
+// The history of the case on the remembered row; nothing without a chosen case.
+void HistoryOfRememberedCase(HWND window, CaseListModel& model) {
+    const std::optional<LONG> chosen = model.CaseOnRow(g_rememberedRow);
+    if (!chosen)
+        return;
+    ClientRecord client(g_database, *chosen);
+    const std::wstring name = std::wstring(client.get_lname()) + L" " + client.get_fname();
+    HistoryCommand(window, *g_database, *chosen, name);
+    RefreshCases(window); // a value put back is a change of the list's too
+}
+
 void OnCaseListCommand(HWND window, CaseListModel& model, WORD command) {
     switch (command) {
     case IDC_ADD:
@@ -297,6 +309,9 @@ void OnCaseListCommand(HWND window, CaseListModel& model, WORD command) {
     case IDM_RESTORE:
         if (RestoreCommand(window, *g_database))
             RefreshCases(window);
+        break;
+    case IDM_HISTORY:
+        HistoryOfRememberedCase(window, model);
         break;
     case IDM_COPY_TO_SERVER:
         CopyToServerCommand(window, *g_database);

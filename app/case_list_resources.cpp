@@ -46,6 +46,7 @@ const MenuItemTemplate kToolsItems[] = {
     {nullptr, 0, MF_SEPARATOR},
     {L"A&ccount...", IDM_ACCOUNT, MF_STRING}, // "Actual size" keeps its letter a
     {L"Backups...", IDM_BACKUPS, MF_STRING},
+    {L"History...", IDM_HISTORY, MF_STRING},
     {nullptr, 0, MF_SEPARATOR},
     {L"Zoom in\tCtrl++", IDM_ZOOM_IN, MF_STRING},
     {L"Zoom out\tCtrl+-", IDM_ZOOM_OUT, MF_STRING},

@@ -27,6 +27,7 @@ constexpr int IDD_STATISTICS = 121;
 constexpr int IDD_BACKUPS = 131;
 constexpr int IDD_CONNECT_SERVER = 132;
 constexpr int IDD_SERVER_PASSWORD = 133;
+constexpr int IDD_HISTORY = 134;
 
 // ---- Menus and menu bars ---------------------------------------------------------------------
 constexpr int IDR_MAIN_MENU = 102;  // menu 102 and menu bar 102 of the case list
@@ -58,6 +59,8 @@ constexpr int IDM_BACKUPS = 40105;
 constexpr int IDM_COPY_TO_SERVER = 40130;
 constexpr int IDM_CONNECT_SERVER = 40131;
 constexpr int IDM_USE_LOCAL_FILE = 40132;
+// Tools > "History...": the chosen case's changes kept on a firm's server.
+constexpr int IDM_HISTORY = 40133;
 // File > "Find..." (Ctrl+F): the case list's find field.
 constexpr int IDM_FIND = 40110;
 // Tools > "Zoom in", "Zoom out", "Actual size" (also Ctrl++, Ctrl+- and Ctrl+0 in any window).

@@ -1223,8 +1223,30 @@ constexpr const char* kSetUp[] = {
     "for each row execute function lexora_record_history('id_workday')",
     "create or replace trigger lexora_history after insert or update or delete on lawyerinfo "
     "for each row execute function lexora_record_history('id_lawyer')",
+    // An old value put back, by the rights of whoever calls it (a lawyer), and so kept in the
+    // history in turn; names come from the history and the catalog only.
+    "create or replace function lexora_put_back(entry bigint) returns integer language plpgsql "
+    "set search_path = public as $$ "
+    "declare h lexora_history; key text; typ text; changed integer; "
+    "begin "
+    "select * into h from lexora_history where id = entry; "
+    "if not found then raise exception 'no such change in the history'; end if; "
+    "key := case h.table_name when 'client' then 'id_client' when 'pay' then 'id_pay' "
+    "when 'workday' then 'id_workday' when 'lawyerinfo' then 'id_lawyer' end; "
+    "select format_type(atttypid, atttypmod) into typ from pg_attribute "
+    "where attrelid = to_regclass(quote_ident(h.table_name)) and attname = h.column_name "
+    "and attnum > 0 and not attisdropped; "
+    "if key is null or typ is null or h.column_name = key then "
+    "raise exception 'this change cannot be put back'; end if; "
+    "execute format('update %I set %I = cast($1 as %s) where %I = $2', h.table_name, "
+    "h.column_name, typ, key) using h.old_value, h.row_id; "
+    "get diagnostics changed = row_count; "
+    "if changed = 0 then raise exception 'the row is no longer there'; end if; "
+    "return changed; end $$",
     "revoke all on client, lawyerinfo, pay, workday, uid, lexora_history from public",
     "revoke all on function lexora_record_history() from public",
+    "revoke all on function lexora_put_back(bigint) from public",
+    "grant execute on function lexora_put_back(bigint) to lexora_lawyer",
     "grant usage on schema public to lexora_lawyer, lexora_assistant, lexora_reader",
     "grant select on client, lawyerinfo, pay, workday, uid, lexora_history to lexora_lawyer, "
     "lexora_assistant, lexora_reader",
@@ -1242,13 +1264,16 @@ Permissions ServerConnection::UsersPermissions() {
     PGresult* result =
         Send("select coalesce(has_table_privilege(to_regclass('client'), 'insert'), true), "
              "coalesce(has_table_privilege(to_regclass('client'), 'delete'), true), "
-             "to_regclass('client') is not null",
+             "to_regclass('client') is not null, "
+             "coalesce(has_function_privilege(to_regprocedure('lexora_put_back(bigint)'), "
+             "'execute'), false)",
              {}, true);
     if (!result)
         return {};
     Permissions permissions;
     permissions.addCases = PQgetvalue(result, 0, 0)[0] == 't';
     permissions.deleteCases = PQgetvalue(result, 0, 1)[0] == 't';
+    permissions.putBack = PQgetvalue(result, 0, 3)[0] == 't';
     if (PQgetvalue(result, 0, 2)[0] == 't') // once the tables are there, the answer stands
         permissions_ = permissions;
     PQclear(result);

@@ -14,10 +14,12 @@
 #include "tests/storage/recording_reporter.h"
 #include "tests/support/test_database.h"
 #include "ui/dialog_helpers.h"
+#include "ui/history_dialog.h"
 #include "ui/resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -188,6 +190,72 @@ TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
         EXPECT_TRUE(edit) << "every role may open a case";
         adoce::Connection::CloseAll();
     }
+}
+
+// Tools > History... shows the chosen case's changes, newest first, with their users; a lawyer
+// puts an old value back, which is kept as a change in turn; an assistant may not.
+TEST_F(ServerRolesTest, HistoryShowsTheCasesChangesAndALawyerPutsAValueBack) {
+    ASSERT_EQ(0, SetUpServerCommand(ole::FromUtf8(owner_)));
+    adoce::Connection::CloseAll();
+    ASSERT_TRUE(Psql(superuser_, "grant lexora_lawyer to lena; grant lexora_assistant to anna"));
+    LONG id = -1;
+    {
+        Database database(ole::FromUtf8(As("anna")).c_str());
+        ClientRecord client(&database);
+        client.set_lname(L"Ivanov");
+        client.set_judge(L"Petrova");
+        id = client.Id();
+    }
+    adoce::Connection::CloseAll();
+    ASSERT_TRUE(Psql(As("lena"), "update client set judge = 'Sidorova' where id_client = " +
+                                     std::to_string(id)));
+    const struct {
+        const char* user;
+        bool mayPutBack;
+    } roles[] = {{"anna", false}, {"lena", true}};
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.user);
+        Database database(ole::FromUtf8(As(role.user)).c_str());
+        g_database = &database;
+        std::vector<std::wstring> rows;
+        bool putBackEnabled = !role.mayPutBack;
+        win::test::OnNextDialog([&](HWND window) {
+            win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 0);
+            win::test::OnNextDialog([&](HWND history) {
+                HWND list = GetDlgItem(history, IDC_HISTORY_LIST);
+                const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                for (int row = 0; row < count; ++row)
+                    rows.push_back(win::test::ListCellText(list, row, 1) + L"|" +
+                                   win::test::ListCellText(list, row, 2) + L"|" +
+                                   win::test::ListCellText(list, row, 3) + L"|" +
+                                   win::test::ListCellText(list, row, 4));
+                win::test::ClickListRow(list, 0); // the newest: lena's judge
+                putBackEnabled = IsWindowEnabled(GetDlgItem(history, IDC_HISTORY_PUT_BACK));
+                if (putBackEnabled) {
+                    win::test::AnswerMessageBoxes(
+                        [](const win::test::MessageBoxSeen&) { return IDYES; });
+                    win::test::Click(GetDlgItem(history, IDC_HISTORY_PUT_BACK));
+                    win::test::StopAnsweringMessageBoxes();
+                }
+                win::test::Click(GetDlgItem(history, IDOK));
+            });
+            win::test::ClickMenuItem(window, IDM_HISTORY);
+            win::test::ClickMenuItem(window, IDM_EXIT);
+        });
+        RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
+        g_database = nullptr;
+        EXPECT_EQ(role.mayPutBack, putBackEnabled);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(L"lena|judge|Petrova|Sidorova", rows[0]);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), L"anna|judge||Petrova"), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), L"anna|lname||Ivanov"), rows.end());
+        adoce::Connection::CloseAll();
+    }
+    EXPECT_EQ("Petrova", PsqlValue(owner_, "select judge from client where id_client = " +
+                                               std::to_string(id)));
+    EXPECT_EQ("lena|Sidorova|Petrova",
+              PsqlValue(owner_, "select by_user, old_value, new_value from lexora_history where "
+                                "column_name = 'judge' order by id desc limit 1"));
 }
 
 } // namespace

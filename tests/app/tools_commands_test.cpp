@@ -202,8 +202,9 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');
         EXPECT_EQ((std::vector<std::wstring>{L"&Info about the lawyer...", L"&Statistics...",
-                                             L"A&ccount...", L"&Backups...", L"&Zoom in\tCtrl++",
-                                             L"Z&oom out\tCtrl+-", L"&Actual size\tCtrl+0"}),
+                                             L"A&ccount...", L"&Backups...", L"&History...",
+                                             L"&Zoom in\tCtrl++", L"Z&oom out\tCtrl+-",
+                                             L"&Actual size\tCtrl+0"}),
                   win::test::OpenMenuItems());
         OnNextDialog([](HWND) {
             EXPECT_EQ(L"Statistics", win::test::ProgramWindowTitle());
