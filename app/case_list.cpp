@@ -278,7 +278,10 @@ void HistoryOfRememberedCase(HWND window, CaseListModel& model) {
     if (!chosen)
         return;
     ClientRecord client(g_database, *chosen);
-    const std::wstring name = std::wstring(client.get_lname()) + L" " + client.get_fname();
+    // Each text is the record's until its next read: copied one after the other.
+    std::wstring name = client.get_lname();
+    name += L" ";
+    name += client.get_fname();
     HistoryCommand(window, *g_database, *chosen, name);
     RefreshCases(window); // a value put back is a change of the list's too
 }
