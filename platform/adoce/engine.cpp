@@ -296,4 +296,18 @@ Error LastFailure() {
     return Error{lastKind, lastCode, LastErrorDescription(), lastOnServer};
 }
 
+HRESULT Cursor::UpdateCurrent(int column, const VARIANT& value) {
+    if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
+        return E_FAIL;
+    Cell cell;
+    if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
+        SetLastError("the value does not fit the column's type");
+        return hr;
+    }
+    if (HRESULT hr = WriteCurrent(column, cell); FAILED(hr))
+        return hr;
+    current_[column] = std::move(cell);
+    return S_OK;
+}
+
 } // namespace adoce

@@ -72,13 +72,18 @@ public:
     virtual bool Next() = 0; // false on an engine error
     virtual void Drain() = 0;
     // Updates one column of the current row (cursors opened with the row id only).
-    virtual HRESULT UpdateCurrent(int column, const VARIANT& value) = 0;
+    HRESULT UpdateCurrent(int column, const VARIANT& value);
 
 protected:
-    explicit Cursor(std::shared_ptr<const Columns> columns) : columns_(std::move(columns)) {}
+    Cursor(std::shared_ptr<const Columns> columns, bool withRowId)
+        : columns_(std::move(columns)), withRowId_(withRowId) {}
+    // Writes the cell into the column of the current row in the database, the engine's way.
+    virtual HRESULT WriteCurrent(int column, const Cell& cell) = 0;
+
     std::shared_ptr<const Columns> columns_;
     Row current_;
     bool atEnd_ = false;
+    bool withRowId_;
 };
 
 class FileConnection;

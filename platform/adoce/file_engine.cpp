@@ -271,8 +271,8 @@ std::shared_ptr<const Columns> LookUpColumns(sqlite3_stmt* statement, bool withR
 
 FileCursor::FileCursor(FileConnection& connection, sqlite3_stmt* statement, std::string sql,
                        bool withRowId, std::shared_ptr<const Columns> columns)
-    : Cursor(columns ? std::move(columns) : LookUpColumns(statement, withRowId)),
-      connection_(connection), statement_(statement), sql_(std::move(sql)), withRowId_(withRowId) {
+    : Cursor(columns ? std::move(columns) : LookUpColumns(statement, withRowId), withRowId),
+      connection_(connection), statement_(statement), sql_(std::move(sql)) {
     connection_.pending_.push_back(this);
 }
 
@@ -385,24 +385,12 @@ void FileCursor::Drain() {
     }
 }
 
-HRESULT FileCursor::UpdateCurrent(int column, const VARIANT& value) {
-    if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
-        return E_FAIL;
-    Cell cell;
-    if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
-        SetLastError("the value does not fit the column's type");
-        return hr;
-    }
-    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
-                                           currentRowId_, cell);
-        FAILED(hr))
-        return hr;
-    current_[column] = std::move(cell);
-    return S_OK;
+HRESULT FileCursor::WriteCurrent(int column, const Cell& cell) {
+    return connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
+                                 currentRowId_, cell);
 }
 
-// ---- FileConnection
-// --------------------------------------------------------------------------------
+// ---- FileConnection ----------------------------------------------------------------------------
 
 FileConnection::FileConnection(sqlite3* db, std::string native)
     : db_(db), native_(std::move(native)) {}

@@ -24,12 +24,12 @@ public:
 
     bool Next() override;
     void Drain() override;
-    HRESULT UpdateCurrent(int column, const VARIANT& value) override;
 
 private:
     friend class FileConnection;
     FileCursor(FileConnection& connection, sqlite3_stmt* statement, std::string sql, bool withRowId,
                std::shared_ptr<const Columns> columns);
+    HRESULT WriteCurrent(int column, const Cell& cell) override;
     bool Fetch(Row& row, bool& done);
     void Release();
 
@@ -41,7 +41,6 @@ private:
     // written only while it still meets them.
     std::string condition_;
     std::vector<Literal> conditionLiterals_;
-    bool withRowId_;
     std::deque<Row> ahead_;
     Row spare_; // a row read before, whose cells the next read fills again
     std::int64_t currentRowId_ = 0;

@@ -399,8 +399,8 @@ bool IsServerLocation(const std::wstring& location) {
 
 ServerCursor::ServerCursor(ServerConnection& connection, PGresult* result,
                            std::shared_ptr<const Columns> columns, bool withRowId)
-    : Cursor(std::move(columns)), connection_(connection), result_(result),
-      rows_(PQntuples(result)), withRowId_(withRowId) {}
+    : Cursor(std::move(columns), withRowId), connection_(connection), result_(result),
+      rows_(PQntuples(result)) {}
 
 ServerCursor::~ServerCursor() {
     PQclear(result_);
@@ -424,20 +424,9 @@ bool ServerCursor::Next() {
     return true;
 }
 
-HRESULT ServerCursor::UpdateCurrent(int column, const VARIANT& value) {
-    if (!withRowId_ || atEnd_ || column < 0 || column >= ColumnCount())
-        return E_FAIL;
-    Cell cell;
-    if (HRESULT hr = VariantToCell(value, Kinds()[column], cell); FAILED(hr)) {
-        SetServerError("the value does not fit the column's type");
-        return hr;
-    }
-    if (HRESULT hr = connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_,
-                                           rowId_, cell);
-        FAILED(hr))
-        return hr;
-    current_[column] = std::move(cell);
-    return S_OK;
+HRESULT ServerCursor::WriteCurrent(int column, const Cell& cell) {
+    return connection_.UpdateRow(table_, Names()[column], condition_, conditionLiterals_, rowId_,
+                                 cell);
 }
 
 // ---- ServerConnection --------------------------------------------------------------------------

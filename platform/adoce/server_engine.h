@@ -31,18 +31,17 @@ public:
 
     bool Next() override;
     void Drain() override {}
-    HRESULT UpdateCurrent(int column, const VARIANT& value) override;
 
 private:
     friend class ServerConnection;
     ServerCursor(ServerConnection& connection, pg_result* result,
                  std::shared_ptr<const Columns> columns, bool withRowId);
+    HRESULT WriteCurrent(int column, const Cell& cell) override;
 
     ServerConnection& connection_;
     pg_result* result_;
     int rows_ = 0;
     int next_ = 0;
-    bool withRowId_;
     std::string table_;
     std::string condition_; // the select's condition, with its literals: the row's key
     std::vector<Literal> conditionLiterals_;

@@ -418,9 +418,9 @@ TEST_F(CaseFindSortTest, PaymentRanksAreReadAheadOnceTheUserSortedByPayment) {
         EXPECT_EQ(byPayment, Shown(window));
 
         refill();
-        ASSERT_TRUE(
-            RunAsAnotherProgram(file, "update Pay set amount = 300 where id_client = (select "
-                                      "id_client from Client where lname = 'Carter');\n"));
+        ASSERT_TRUE(RunAsAnotherProgram(file,
+                                        "update Pay set amount = 300 where id_client = (select "
+                                        "id_client from Client where lname = 'Carter');\n"));
         win::test::ClickListHeader(List(window), 4);
         EXPECT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta", L"Яковлев", L"Абрамов"}),
                   Shown(window));

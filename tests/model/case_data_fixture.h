@@ -1,4 +1,5 @@
-// A fresh database per test (a file, or a database on the test server), and short ways to build cases, payments and actions.
+// A fresh database per test (a file, or a database on the test server), and short ways to build
+// cases, payments and actions.
 #pragma once
 
 #include "model/case_statistics.h"
@@ -17,9 +18,7 @@
 
 class CaseDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        db_ = std::make_unique<Database>(database_.Location().c_str());
-    }
+    void SetUp() override { db_ = std::make_unique<Database>(database_.Location().c_str()); }
     void TearDown() override {
         db_.reset();
         adoce::Connection::CloseAll();
