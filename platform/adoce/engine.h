@@ -27,6 +27,13 @@ using Row = std::vector<Cell>;
 enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
 ColumnKind KindOfDeclaredType(const char* declaredType);
 
+// Whether a statement is one of a new database's schema (its tables, indexes and first rows):
+// those of a creation that another program made meanwhile are refused.
+inline bool BelongsToSchema(const Translation& statement) {
+    return statement.kind == Translation::CreateTable ||
+           statement.kind == Translation::CreateIndex || statement.kind == Translation::Insert;
+}
+
 // Remembers why the last operation failed (see LastErrorDescription and LastFailure).
 void SetLastError(std::string text, ErrorKind kind = ErrorKind::Other, int code = 0);
 // Mark the last failure as a write that found its row gone, as a statement that found the

@@ -724,10 +724,7 @@ HRESULT FileConnection::Finish(sqlite3_stmt* statement, const std::string& sql) 
 }
 
 HRESULT FileConnection::Execute(const Translation& statement) {
-    const bool schema = statement.kind == Translation::CreateTable ||
-                        statement.kind == Translation::CreateIndex ||
-                        statement.kind == Translation::Insert;
-    if (!schema)
+    if (!BelongsToSchema(statement))
         EndCreation();
     else if (createdElsewhere_) {
         SetLastError("the file was created meanwhile by another copy of the program");

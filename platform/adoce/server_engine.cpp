@@ -762,10 +762,7 @@ HRESULT ServerConnection::ParametersOf(const Translation& statement,
 }
 
 HRESULT ServerConnection::Execute(const Translation& statement) {
-    const bool schema = statement.kind == Translation::CreateTable ||
-                        statement.kind == Translation::CreateIndex ||
-                        statement.kind == Translation::Insert;
-    if (!schema)
+    if (!BelongsToSchema(statement))
         EndCreation();
     else if (createdElsewhere_) {
         SetServerError("the database was created meanwhile by another copy of the program");

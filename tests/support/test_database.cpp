@@ -1,5 +1,7 @@
 #include "tests/support/test_database.h"
 
+#include "tests/support/file_query.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -148,23 +150,7 @@ std::string TestDatabase::Query(const std::string& sql) const {
         bool ok = false;
         return ServerQuery(narrow_, sql, ok);
     }
-    sqlite3* db = nullptr;
-    std::string result = "<error>";
-    if (sqlite3_open_v2(narrow_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-            const int rc = sqlite3_step(statement);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(statement, 0);
-                result = text ? reinterpret_cast<const char*>(text) : "<null>";
-            } else if (rc == SQLITE_DONE) {
-                result = "<none>";
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
+    return QueryFileOpenedWith(SQLITE_OPEN_READWRITE, narrow_, sql);
 }
 
 bool TestDatabase::Exec(const std::string& sql) const {
