@@ -349,6 +349,9 @@ void OnCaseListNotify(HWND window, CaseListModel& model, const NMHDR* header) {
         UpdateCaseButtons(window);
     } else if (header->code == LVN_ITEMACTIVATE) {
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
+    } else if (header->code == LVN_ODCACHEHINT) {
+        const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(header);
+        model.ExpectRows(hint->iFrom, hint->iTo);
     } else if (header->code == LVN_GETDISPINFOW) {
         GiveCellText(model, reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(header)));
     } else if (header->code == LVN_COLUMNCLICK) {

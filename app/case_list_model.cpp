@@ -177,6 +177,14 @@ const CaseRowTexts* CaseListModel::ShownRow(int row) {
     return &texts;
 }
 
+void CaseListModel::ExpectRows(int first, int last) {
+    std::vector<LONG> cases;
+    for (int row = std::max(first, 0); row <= last && cases.size() < kKeptRows; ++row)
+        if (const std::optional<LONG> id = CaseOnRow(row); id && !shownRows_.count(row))
+            cases.push_back(*id);
+    database_->ExpectReads(L"id_client", cases);
+}
+
 bool CaseListModel::OthersChanged() const {
     return database_->OutsideChangeCount() != outsideSeen_;
 }

@@ -46,6 +46,9 @@ public:
     int RowOfCase(std::optional<LONG> id) const;
     // A row's texts, read when first asked for after the rows changed; null past the last row.
     const CaseRowTexts* ShownRow(int row);
+    // The list is about to ask for the texts of rows first to last: the database may read
+    // those not read yet together.
+    void ExpectRows(int first, int last);
 
     // The case the selection stays with when the rows change: the one on the remembered row,
     // else the one a find hid while it was remembered.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,15 @@ struct Rounds {
     }
 };
 
+// What a piece of work answers when it times only a part of itself (its preparation and its
+// tidying up untimed).
+struct OwnTime {
+    double ms;
+};
+
 template <class Work> double TimeMs(Work& work) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Work&>, OwnTime>)
+        return work().ms;
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

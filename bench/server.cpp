@@ -1,8 +1,9 @@
 // The register on a PostgreSQL server against the same register in a file, in one run, rounds
 // interleaved, each operation timed until the window has drawn what it shows:
-//   server-refill-window-<cases>   the case list's refill
-//   server-open-editor-<cases>     Edit on the middle row until the client editor is shown
-//   server-statistics-<cases>      the eight figures of Statistics
+//   server-refill-window-<cases>   the case list's refill after a change of the data
+//   server-open-editor-<cases>     Edit on the middle row until the client editor is shown (its
+//                                  OK, which writes the case, and the refill after it untimed)
+//   server-statistics-<cases>      the eight figures of Statistics after a change of the data
 // each a ratio server / file, then the same over a proxy that adds 1 ms to every round trip
 // ("server-1ms-..."), as a firm's network would, and the round trips each operation needs
 // ("server-round-trips-<operation>: N"). The server is a throwaway cluster of the run's own
@@ -14,6 +15,7 @@
 #include "bench/case_database.h"
 #include "bench/report.h"
 #include "model/case_statistics.h"
+#include "model/client_record.h"
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 #include "platform/win/entry.h"
@@ -23,10 +25,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -62,7 +67,8 @@ std::string Cluster(const std::string& action, const std::string& folder) {
 }
 
 // Forwards connections on a socket in its folder to the server's socket, each message from the
-// program held 1 ms first: every round trip takes 1 ms longer.
+// program passed on 1 ms after it came, as a network of 1 ms latency would: every round trip
+// takes 1 ms longer, and what follows within that millisecond is not held longer.
 class DelayingProxy {
 public:
     DelayingProxy(const std::string& folder, const std::string& serverSocket)
@@ -87,6 +93,14 @@ public:
     }
 
 private:
+    // What came from one side, each piece with the time it is due at the other.
+    struct Line {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<std::pair<Clock::time_point, std::string>> pieces;
+        bool ended = false;
+    };
+
     void Accept() {
         for (;;) {
             const int client = ::accept(listener_, nullptr, nullptr);
@@ -101,27 +115,60 @@ private:
                 ::close(server);
                 continue;
             }
-            pumps_.emplace_back([client, server] { Pump(client, server, true); });
-            pumps_.emplace_back([client, server] { Pump(server, client, false); });
+            auto line = std::make_shared<Line>();
+            pumps_.emplace_back([client, line] { Receive(client, *line); });
+            pumps_.emplace_back([server, line] { Deliver(*line, server); });
+            pumps_.emplace_back([client, server] { Pump(server, client); });
         }
     }
-    static void Pump(int from, int to, bool delayed) {
+    static void Receive(int from, Line& line) {
         char buffer[65536];
         for (;;) {
             const ssize_t got = ::read(from, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            if (delayed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            for (ssize_t sent = 0; sent < got;) {
-                const ssize_t put =
-                    ::write(to, buffer + sent, static_cast<std::size_t>(got - sent));
-                if (put <= 0)
-                    return;
-                sent += put;
+            std::lock_guard<std::mutex> hold(line.lock);
+            if (got <= 0) {
+                line.ended = true;
+                line.changed.notify_one();
+                return;
             }
+            line.pieces.emplace_back(Clock::now() + std::chrono::milliseconds(1),
+                                     std::string(buffer, static_cast<std::size_t>(got)));
+            line.changed.notify_one();
+        }
+    }
+    static void Deliver(Line& line, int to) {
+        for (;;) {
+            std::unique_lock<std::mutex> hold(line.lock);
+            line.changed.wait(hold, [&] { return line.ended || !line.pieces.empty(); });
+            if (line.pieces.empty()) {
+                ::shutdown(to, SHUT_WR);
+                return;
+            }
+            auto [due, piece] = std::move(line.pieces.front());
+            line.pieces.pop_front();
+            hold.unlock();
+            std::this_thread::sleep_until(due);
+            if (!WriteAll(to, piece.data(), piece.size()))
+                return;
+        }
+    }
+    static void Pump(int from, int to) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(from, buffer, sizeof buffer);
+            if (got <= 0 || !WriteAll(to, buffer, static_cast<std::size_t>(got)))
+                break;
         }
         ::shutdown(to, SHUT_WR);
+    }
+    static bool WriteAll(int to, const char* data, std::size_t size) {
+        for (std::size_t sent = 0; sent < size;) {
+            const ssize_t put = ::write(to, data + sent, size - sent);
+            if (put <= 0)
+                return false;
+            sent += static_cast<std::size_t>(put);
+        }
+        return true;
     }
 
     std::string serverSocket_;
@@ -135,6 +182,7 @@ struct Register {
     std::unique_ptr<Database> database;
     HWND window = nullptr;
     HWND list = nullptr;
+    std::int64_t timedTrips = 0; // the round trips of the last timed part
 
     explicit Register(const std::wstring& location)
         : database(std::make_unique<Database>(location.c_str())) {
@@ -153,39 +201,59 @@ struct Register {
         DestroyWindow(window);
         g_database = nullptr;
     }
+    // A write of the first case's judge, as it was: the data has changed, as the list sees a
+    // change of another user's before it refills.
+    void Touch() {
+        g_database = database.get();
+        ClientRecord first(database.get(), 0);
+        const std::wstring judge = first.get_judge();
+        first.set_judge(judge.c_str());
+    }
     void Refill() {
         g_database = database.get();
         FillCaseList(list);
         win::test::ProcessEvents();
     }
-    // Edit on the middle row until the editor has been shown; its last name field.
-    std::wstring OpenEditor(int cases) {
+    bench::OwnTime RefillAfterChange() {
+        Touch();
+        const auto start = Clock::now();
+        const std::int64_t trips = adoce::ServerRoundTrips();
+        Refill();
+        timedTrips = adoce::ServerRoundTrips() - trips;
+        return {std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
+    }
+    // Edit on the middle row until the editor has been shown; its last name field, and the
+    // time until it was shown. The editor's OK, and the refill after it, are not timed.
+    bench::OwnTime OpenEditor(int cases, std::wstring& name) {
         g_database = database.get();
         SelectListRow(list, cases / 2, true);
         win::test::ProcessEvents();
-        std::wstring name;
+        const auto start = Clock::now();
+        const std::int64_t trips = adoce::ServerRoundTrips();
+        double shown = 0;
         win::test::OnNextDialog([&](HWND editor) {
             win::test::ProcessEvents();
+            shown = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            timedTrips = adoce::ServerRoundTrips() - trips;
             name = win::test::WindowText(GetDlgItem(editor, 1005));
             win::test::ClickDone(editor);
         });
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_EDIT, 0), 0);
         win::test::ProcessEvents();
-        return name;
+        return {shown};
     }
-    bench::Figures Statistics() {
+    // The eight figures after a change of the data, and the time they took.
+    bench::OwnTime StatisticsAfterChange(bench::Figures& figures) {
+        Touch();
+        const auto start = Clock::now();
+        const std::int64_t trips = adoce::ServerRoundTrips();
         CaseStatistics s(database.get());
-        return {{double(s.case_count), double(s.company_count), s.usd_received, s.usd_due,
-                 s.usd_remaining, s.euro_received, s.euro_due, s.euro_remaining}};
+        figures = {{double(s.case_count), double(s.company_count), s.usd_received, s.usd_due,
+                    s.usd_remaining, s.euro_received, s.euro_due, s.euro_remaining}};
+        timedTrips = adoce::ServerRoundTrips() - trips;
+        return {std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
     }
 };
-
-// The round trips one run of work takes.
-template <class Work> std::int64_t RoundTrips(Work work) {
-    const std::int64_t before = adoce::ServerRoundTrips();
-    work();
-    return adoce::ServerRoundTrips() - before;
-}
 
 bool SameFigures(const bench::Figures& a, const bench::Figures& b) {
     for (int i = 0; i < 8; ++i)
@@ -199,20 +267,21 @@ void Measure(Register& server, Register& file, int cases, const std::string& pre
     const int rounds = cases >= 100000 ? 5 : 7;
     bench::Report(prefix + "refill-window-" + size,
                   bench::Alternate(
-                      rounds, [&] { server.Refill(); }, [&] { file.Refill(); }));
+                      rounds, [&] { return server.RefillAfterChange(); },
+                      [&] { return file.RefillAfterChange(); }));
     std::wstring serverName, fileName;
     bench::Report(prefix + "open-editor-" + size,
                   bench::Alternate(
-                      rounds, [&] { serverName = server.OpenEditor(cases); },
-                      [&] { fileName = file.OpenEditor(cases); }));
+                      rounds, [&] { return server.OpenEditor(cases, serverName); },
+                      [&] { return file.OpenEditor(cases, fileName); }));
     if (serverName != fileName || serverName.empty())
         Fail("the editor shows \"" + ole::ToUtf8(serverName) + "\" on the server, \"" +
              ole::ToUtf8(fileName) + "\" on the file");
     bench::Figures onServer, onFile;
-    bench::Report(
-        prefix + "statistics-" + size,
-        bench::Alternate(
-            rounds, [&] { onServer = server.Statistics(); }, [&] { onFile = file.Statistics(); }));
+    bench::Report(prefix + "statistics-" + size,
+                  bench::Alternate(
+                      rounds, [&] { return server.StatisticsAfterChange(onServer); },
+                      [&] { return file.StatisticsAfterChange(onFile); }));
     if (!SameFigures(onServer, onFile))
         Fail("the statistics differ between the server and the file");
     for (int row = 0; row < 20 && row < cases; ++row)
@@ -238,16 +307,27 @@ void RunSize(int cases, const fs::path& folder) {
                     std::chrono::duration<double>(Clock::now() - start).count());
     }
     adoce::Connection::CloseAll();
+    // A server's autovacuum soon counts rows loaded at once and marks their pages as seen by
+    // all, after which the date order is read from its index alone; the run does it at once.
+    const std::string settle =
+        "psql -q -X '" + server + "' -c 'select pg_sleep(1)' -c 'vacuum (analyze)'";
+    if (std::system(settle.c_str()) != 0)
+        Fail("the server's tables cannot be vacuumed");
     {
         Register onFile(ole::FromUtf8(file));
         Register onServer(serverLocation);
         Measure(onServer, onFile, cases, "server-");
+        onServer.RefillAfterChange();
         std::printf("server-round-trips-refill-window-%s: %lld\n", size.c_str(),
-                    static_cast<long long>(RoundTrips([&] { onServer.Refill(); })));
+                    static_cast<long long>(onServer.timedTrips));
+        std::wstring name;
+        onServer.OpenEditor(cases, name);
         std::printf("server-round-trips-open-editor-%s: %lld\n", size.c_str(),
-                    static_cast<long long>(RoundTrips([&] { onServer.OpenEditor(cases); })));
+                    static_cast<long long>(onServer.timedTrips));
+        bench::Figures figures;
+        onServer.StatisticsAfterChange(figures);
         std::printf("server-round-trips-statistics-%s: %lld\n", size.c_str(),
-                    static_cast<long long>(RoundTrips([&] { onServer.Statistics(); })));
+                    static_cast<long long>(onServer.timedTrips));
         const std::string proxyFolder = (folder / ("proxy-" + size)).string();
         DelayingProxy proxy(proxyFolder, cluster + "/.s.PGSQL.5432");
         std::string delayed = server;

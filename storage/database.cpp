@@ -251,3 +251,8 @@ std::int64_t Database::ChangeCount() const {
 std::int64_t Database::OutsideChangeCount() const {
     return adoce::OutsideChangeCount(path_ ? path_ : L"");
 }
+
+void Database::ExpectReads(LPCWSTR keyColumn, const std::vector<LONG>& keys) const {
+    if (path_ && !keys.empty())
+        adoce::ExpectReads(path_, keyColumn, std::vector<std::int64_t>(keys.begin(), keys.end()));
+}

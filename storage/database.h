@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class Database {
 public:
@@ -36,6 +37,10 @@ public:
     // The part of it that this process's own writes do not make (a restore, another process's
     // commit): while it stays the same, only this process changed the file.
     std::int64_t OutsideChangeCount() const;
+
+    // The rows whose key column keyColumn holds keys are about to be read, each by the
+    // same statements: a server reads them together (see adoce::ExpectReads).
+    void ExpectReads(LPCWSTR keyColumn, const std::vector<LONG>& keys) const;
 
 private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);

@@ -120,6 +120,12 @@ std::int64_t ChangeCount(const std::wstring& path);
 // process's commit.
 std::int64_t OutsideChangeCount(const std::wstring& path);
 
+// The rows whose key column holds keys are about to be read, each by the same statements (a list
+// about to paint them): a server reads them together, in one round trip, and answers those
+// statements from what it read while the database stays unchanged; a file reads as asked.
+void ExpectReads(const std::wstring& location, const std::wstring& keyColumn,
+                 const std::vector<std::int64_t>& keys);
+
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.
 bool IsServerLocation(const std::wstring& location);

@@ -135,6 +135,11 @@ public:
     virtual std::int64_t ChangeCount() = 0;
     // The part of it that this connection's own writes do not make.
     virtual std::int64_t OutsideChangeCount() = 0;
+    // The rows whose key column holds keys are about to be read (see adoce::ExpectReads).
+    virtual void ExpectKeys(const std::string& column, std::vector<std::string> keys) {
+        (void)column;
+        (void)keys;
+    }
 
     // Statements run once, before the program's first write outside a transaction (the
     // program's own indexes); a failed one is left for the next start.

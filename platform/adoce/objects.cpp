@@ -353,6 +353,20 @@ std::int64_t adoce::OutsideChangeCount(const std::wstring& path) {
     return connection ? connection->OutsideChangeCount() : 0;
 }
 
+void adoce::ExpectReads(const std::wstring& location, const std::wstring& keyColumn,
+                        const std::vector<std::int64_t>& keys) {
+    if (!IsServerLocation(location))
+        return;
+    Connection* connection = Connection::ForPath(location);
+    if (!connection)
+        return;
+    std::vector<std::string> texts;
+    texts.reserve(keys.size());
+    for (std::int64_t key : keys)
+        texts.push_back(std::to_string(key));
+    connection->ExpectKeys(ole::ToUtf8(keyColumn), std::move(texts));
+}
+
 bool adoce::BeginWriteTransaction(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection && connection->BeginWriteTransaction();

@@ -38,6 +38,7 @@ constexpr const char* kTellChanges =
     "create or replace function lexora_tell_change() returns trigger language plpgsql as "
     "$$ begin perform pg_notify('lexora', tg_table_name); return null; end $$";
 constexpr const char* kTables[] = {"client", "lawyerinfo", "pay", "workday", "uid"};
+constexpr const char* kTableList = "client,lawyerinfo,pay,workday,uid"; // as one parameter
 
 std::string TellChangesOf(const char* table) {
     return std::string("create or replace trigger lexora_changed after insert or update or delete "
@@ -397,14 +398,10 @@ bool IsServerLocation(const std::wstring& location) {
 
 // ---- ServerCursor ------------------------------------------------------------------------------
 
-ServerCursor::ServerCursor(ServerConnection& connection, PGresult* result,
+ServerCursor::ServerCursor(ServerConnection& connection, KeptReads::Answer result,
                            std::shared_ptr<const Columns> columns, bool withRowId)
-    : Cursor(std::move(columns), withRowId), connection_(connection), result_(result),
-      rows_(PQntuples(result)) {}
-
-ServerCursor::~ServerCursor() {
-    PQclear(result_);
-}
+    : Cursor(std::move(columns), withRowId), connection_(connection), result_(std::move(result)),
+      rows_(PQntuples(result_.get())) {}
 
 bool ServerCursor::Next() {
     if (atEnd_)
@@ -417,9 +414,9 @@ bool ServerCursor::Next() {
     const int columns = ColumnCount();
     current_.resize(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i)
-        ReadServerCell(result_, next_, i, Kinds()[i], current_[i]);
+        ReadServerCell(result_.get(), next_, i, Kinds()[i], current_[i]);
     if (withRowId_)
-        rowId_ = PQgetvalue(result_, next_, columns);
+        rowId_ = PQgetvalue(result_.get(), next_, columns);
     ++next_;
     return true;
 }
@@ -537,6 +534,7 @@ bool ServerConnection::Reconnect() {
     }
     lastAttempt_ = now;
     ++g_roundTrips;
+    prepared_.clear(); // a new session has none
     PQreset(connection_);
     if (PQstatus(connection_) == CONNECTION_OK) {
         lastFailure_ = {};
@@ -700,9 +698,13 @@ void ServerConnection::MakeChangesTold() {
 void ServerConnection::Listen() {
     PGresult* listening = Send("listen lexora", {}, false);
     PQclear(listening);
-    PGresult* told =
-        Send("select count(*) from pg_trigger where tgname = 'lexora_changed'", {}, false);
-    changesTold_ = told && std::strcmp(PQgetvalue(told, 0, 0), "0") != 0;
+    // Told only when every table tells: what is kept of the reads relies on it.
+    PGresult* told = Send("select count(distinct tgrelid) = cardinality(string_to_array($1, ',')) "
+                          "from pg_trigger where tgname = 'lexora_changed' and tgenabled <> 'D' "
+                          "and tgrelid in (select to_regclass(quote_ident(name)) from "
+                          "unnest(string_to_array($1, ',')) name)",
+                          {kTableList}, false);
+    changesTold_ = told && PQntuples(told) == 1 && std::strcmp(PQgetvalue(told, 0, 0), "t") == 0;
     PQclear(told);
 }
 
@@ -775,8 +777,10 @@ HRESULT ServerConnection::Execute(const Translation& statement) {
             return hr;
     const std::string sql = statement.kind == Translation::CreateTable ? CreateTableSql(statement)
                                                                        : ServerSql(statement.sql);
-    if (statement.kind == Translation::CreateTable || statement.kind == Translation::CreateIndex)
+    if (statement.kind == Translation::CreateTable || statement.kind == Translation::CreateIndex) {
         tables_.clear();
+        keyColumns_.reset();
+    }
     const bool onItsOwn = !inTransaction_ && !creating_;
     PGresult* result = Send(sql, parameters.Pointers(), false);
     if (!result && onItsOwn && Lost()) {
@@ -818,14 +822,18 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     Parameters parameters;
     for (const Literal& literal : statement.literals)
         parameters.Add(LiteralToCellNatural(literal));
-    PGresult* result = Send(ServerText(statement, withRowId), parameters.Pointers(), true);
+    // Rows read to be written are read afresh, as is everything inside a transaction.
+    const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_;
+    const KeptReads::Answer result = Read(
+        {ServerText(statement, withRowId), std::move(parameters.texts), std::move(parameters.null)},
+        keepable);
     if (!result)
         return E_FAIL;
     auto columns = std::make_shared<Columns>();
-    const int count = PQnfields(result) - (withRowId ? 1 : 0);
+    const int count = PQnfields(result.get()) - (withRowId ? 1 : 0);
     for (int i = 0; i < count; ++i) {
-        columns->names.emplace_back(PQfname(result, i));
-        columns->kinds.push_back(KindOfType(PQftype(result, i)));
+        columns->names.emplace_back(PQfname(result.get(), i));
+        columns->kinds.push_back(KindOfType(PQftype(result.get(), i)));
     }
     std::unique_ptr<ServerCursor> opened(
         new ServerCursor(*this, result, std::move(columns), withRowId));
@@ -837,6 +845,133 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     opened->Next();
     cursor = std::move(opened);
     return S_OK;
+}
+
+KeptReads::Answer ServerConnection::Read(const KeptReads::Read& read, bool keepable) {
+    if (!keepable)
+        return SendRead(read);
+    // The change count first: a change told while the answers are read drops them after.
+    const std::int64_t generation = ChangeCount();
+    KeptReads::Answer answer = reads_.Find(read, generation);
+    if (!answer) {
+        const std::vector<KeptReads::Read> together = reads_.ReadsWith(read, KeyColumns());
+        std::vector<KeptReads::Answer> answers;
+        if (together.size() > 1 && ReadTogether(together, answers)) {
+            for (std::size_t i = 0; i < together.size(); ++i)
+                if (answers[i])
+                    reads_.Keep(together[i], answers[i], generation);
+            answer = answers.front();
+        }
+    }
+    if (!answer) {
+        answer = SendRead(read);
+        if (answer)
+            reads_.Keep(read, answer, generation);
+    }
+    // A few rows' keys listed: their rows are read next.
+    if (answer && PQnfields(answer.get()) == 1 && KeyColumns().count(PQfname(answer.get(), 0)))
+        reads_.NoteKeysListed(PQfname(answer.get(), 0), answer.get());
+    return answer;
+}
+
+KeptReads::Answer ServerConnection::SendRead(const KeptReads::Read& read) {
+    std::vector<const char*> pointers;
+    for (std::size_t i = 0; i < read.texts.size(); ++i)
+        pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
+    PGresult* sent = Send(read.sql, pointers, true);
+    return sent ? KeptReads::Answer(sent, PQclear) : nullptr;
+}
+
+bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
+                                    std::vector<KeptReads::Answer>& answers) {
+    answers.assign(reads.size(), nullptr);
+    if (Lost() || PQenterPipelineMode(connection_) != 1)
+        return false;
+    // The statements are prepared once per session (a row's statements are the same for every
+    // row). Each result in turn is that of a preparation or of a read.
+    struct Expected {
+        bool preparation;
+        std::size_t index; // of the read, or in made
+    };
+    std::vector<Expected> results;
+    std::vector<std::pair<std::string, std::string>> made; // text, name
+    bool sent = true;
+    for (std::size_t r = 0; sent && r < reads.size(); ++r) {
+        const KeptReads::Read& read = reads[r];
+        std::string name;
+        if (const auto found = prepared_.find(read.sql); found != prepared_.end())
+            name = found->second;
+        for (const auto& [text, given] : made)
+            if (name.empty() && text == read.sql)
+                name = given;
+        if (name.empty()) {
+            name = "lexora_" + std::to_string(++statementsNamed_);
+            sent = PQsendPrepare(connection_, name.c_str(), read.sql.c_str(),
+                                 static_cast<int>(read.texts.size()), nullptr) == 1;
+            results.push_back({true, made.size()});
+            made.emplace_back(read.sql, name);
+        }
+        std::vector<const char*> pointers;
+        for (std::size_t i = 0; i < read.texts.size(); ++i)
+            pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
+        sent = sent &&
+               PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(pointers.size()),
+                                   pointers.data(), nullptr, nullptr, 0) == 1;
+        results.push_back({false, r});
+    }
+    sent = sent && PQpipelineSync(connection_) == 1;
+    ++g_roundTrips;
+    // Each result is followed by a null; the pipeline ends with its sync.
+    std::size_t next = 0;
+    bool synced = false;
+    while (sent && !synced && !Lost() && next <= results.size()) {
+        PGresult* result = PQgetResult(connection_);
+        if (!result) {
+            ++next;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        synced = status == PGRES_PIPELINE_SYNC;
+        if (!synced && next < results.size()) {
+            const Expected& expected = results[next];
+            if (expected.preparation && status == PGRES_COMMAND_OK)
+                prepared_.insert(made[expected.index]);
+            if (!expected.preparation && status == PGRES_TUPLES_OK && !answers[expected.index]) {
+                answers[expected.index] = KeptReads::Answer(result, PQclear);
+                continue;
+            }
+        }
+        PQclear(result);
+    }
+    if (!synced || PQexitPipelineMode(connection_) != 1) {
+        // A connection that failed in the middle is opened again by the next statement.
+        answers.assign(reads.size(), nullptr);
+        if (!Lost())
+            Reconnect();
+        return false;
+    }
+    return true;
+}
+
+const std::set<std::string>& ServerConnection::KeyColumns() {
+    if (keyColumns_)
+        return *keyColumns_;
+    std::set<std::string> columns;
+    PGresult* result = Send("select attname from pg_attribute where attnum = 1 and attrelid in "
+                            "(select to_regclass(quote_ident(name)) from "
+                            "unnest(string_to_array($1, ',')) name)",
+                            {kTableList}, true);
+    for (int row = 0; result && row < PQntuples(result); ++row)
+        columns.insert(PQgetvalue(result, row, 0));
+    if (result) // asked again after a failure
+        keyColumns_ = std::move(columns);
+    PQclear(result);
+    static const std::set<std::string> none;
+    return keyColumns_ ? *keyColumns_ : none;
+}
+
+void ServerConnection::ExpectKeys(const std::string& column, std::vector<std::string> keys) {
+    reads_.Expect(Lower(column), std::move(keys));
 }
 
 // A tuple id is no key: another program's update moves the row to a new one. So the row is

@@ -11,10 +11,12 @@
 
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
+#include "platform/adoce/server_reads.h"
 
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 
 struct pg_conn;
 struct pg_result;
@@ -27,19 +29,17 @@ class ServerConnection;
 // The rows of one select, read whole by the server's reply.
 class ServerCursor final : public Cursor {
 public:
-    ~ServerCursor() override;
-
     bool Next() override;
     void Drain() override {}
 
 private:
     friend class ServerConnection;
-    ServerCursor(ServerConnection& connection, pg_result* result,
+    ServerCursor(ServerConnection& connection, KeptReads::Answer result,
                  std::shared_ptr<const Columns> columns, bool withRowId);
     HRESULT WriteCurrent(int column, const Cell& cell) override;
 
     ServerConnection& connection_;
-    pg_result* result_;
+    KeptReads::Answer result_; // shared with the kept reads, which may give it again
     int rows_ = 0;
     int next_ = 0;
     std::string table_;
@@ -77,6 +77,7 @@ public:
                   std::unique_ptr<Cursor>& cursor) override;
     std::int64_t ChangeCount() override;
     std::int64_t OutsideChangeCount() override;
+    void ExpectKeys(const std::string& column, std::vector<std::string> keys) override;
 
     // Copies every row of the tables made in copy (a new file of the program's schema) from
     // the server, in one snapshot of the server's data. False with the reason in failure.
@@ -121,6 +122,16 @@ private:
     // reason as the last error. A read that finds the connection lost is sent again once the
     // connection is back; a write is not (see ExecuteAgain).
     pg_result* Send(const std::string& sql, const std::vector<const char*>& parameters, bool read);
+    // Sends reads together, in one round trip; each answer in order, null for one that failed.
+    // False, and nothing answered, when the connection could not take them.
+    bool ReadTogether(const std::vector<KeptReads::Read>& reads,
+                      std::vector<KeptReads::Answer>& answers);
+    // A read's answer: a kept one, or the server's (with the rows expected with it); null with
+    // the reason as the last error.
+    KeptReads::Answer Read(const KeptReads::Read& read, bool keepable);
+    KeptReads::Answer SendRead(const KeptReads::Read& read);
+    // The key column (the first) of each of the program's tables.
+    const std::set<std::string>& KeyColumns();
     // Opens the connection again after it was lost; false when the server stays away.
     bool Reconnect();
     // Remembers the reason of a failed statement, by the server's error code.
@@ -151,6 +162,10 @@ private:
     bool createdElsewhere_ = false;
     bool inTransaction_ = false;
     std::map<std::string, Table> tables_;
+    std::optional<std::set<std::string>> keyColumns_;
+    KeptReads reads_;
+    std::map<std::string, std::string> prepared_; // statements prepared in the session, by text
+    int statementsNamed_ = 0;
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
     bool changesTold_ = false; // the database has the triggers that tell its changes

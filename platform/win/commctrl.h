@@ -140,6 +140,7 @@ constexpr UINT LVN_INSERTITEM = LVN_FIRST - 2;
 constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
 constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
+constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
 constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
 constexpr UINT LVN_FINDCHANGED = LVN_FIRST - 90;
@@ -170,6 +171,14 @@ using LPNMLISTVIEW = NMLISTVIEW*;
 struct NMLVDISPINFOW {
     NMHDR hdr;
     LVITEMW item;
+};
+
+// LVN_ODCACHEHINT: an owner-data list is about to ask for the texts of rows iFrom to iTo (those
+// it paints), so that its dialog may read them together first.
+struct NMLVCACHEHINT {
+    NMHDR hdr;
+    int iFrom;
+    int iTo;
 };
 
 struct NMITEMACTIVATE {

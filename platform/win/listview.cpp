@@ -199,6 +199,7 @@ protected:
     }
     // A list without rows may say why, in the middle of its empty space.
     void paintEvent(QPaintEvent* event) override {
+        window_->HintRowsPainted(event->rect());
         QTreeView::paintEvent(event);
         const QString empty = window_->EmptyTextShown();
         if (empty.isEmpty())
@@ -449,6 +450,23 @@ QString ListViewWindow::CellText(int row, int column) const {
     info.item.cchTextMax = static_cast<int>(std::size(buffer));
     const_cast<ListViewWindow*>(this)->NotifyParent(&info.hdr, LVN_GETDISPINFOW);
     return info.item.pszText ? QString::fromWCharArray(info.item.pszText) : QString();
+}
+
+void ListViewWindow::HintRowsPainted(const QRect& area) {
+    if (!OwnerData() || !alive || ItemCount() == 0 || area.isEmpty())
+        return;
+    const int x =
+        std::max(0, tree_->header()->sectionViewportPosition(tree_->header()->logicalIndexAt(0)));
+    const int first = tree_->indexAt(QPoint(x, area.top())).row();
+    if (first < 0)
+        return; // only the space below the last row
+    int last = tree_->indexAt(QPoint(x, area.bottom())).row();
+    if (last < 0)
+        last = ItemCount() - 1;
+    NMLVCACHEHINT hint{};
+    hint.iFrom = first;
+    hint.iTo = last;
+    NotifyParent(&hint.hdr, LVN_ODCACHEHINT);
 }
 
 QRect ListViewWindow::RowRect(int row) const {

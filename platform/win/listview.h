@@ -45,6 +45,9 @@ public:
     int RowHeight() const;
     // The cell's text: kept by the list, or asked of the dialog for an owner-data list.
     QString CellText(int row, int column) const;
+    // Tells an owner-data list's dialog the rows a paint of area (in the viewport) is about to
+    // ask for (LVN_ODCACHEHINT).
+    void HintRowsPainted(const QRect& area);
     // The row's rectangle in the viewport, across the columns on screen.
     QRect RowRect(int row) const;
     bool OwnerData() const { return (style & LVS_OWNERDATA) != 0; }

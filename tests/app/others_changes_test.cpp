@@ -4,6 +4,7 @@
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "model/client_record.h"
+#include "platform/adoce/adoce.h"
 #include "platform/win/commctrl.h"
 #include "platform/win_test/test_hook.h"
 #include "tests/app/program_file_fixture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -133,6 +135,32 @@ TEST_F(OthersChangesTest, NothingIsRefilledUnderAnOpenEditor) {
         EXPECT_EQ(kCases, underTheEditor);
         WaitFor([&] { return Count(window) == kCases + 1; }, 3000);
         EXPECT_EQ(kCases + 1, Count(window));
+    });
+}
+
+// On a server, the refill that another user's change brings costs two round trips until its
+// rows are on the screen (the list's cases, then the rows shown, read together), and Edit on a
+// row shown a few more until the editor is shown.
+TEST_F(OthersChangesTest, OnAServerARefillAndAnEditorCostAFewRoundTrips) {
+    if (!data_.Server())
+        GTEST_SKIP() << "round trips are a server's";
+    RunCaseList([&](HWND window) {
+        Choose(window, 0, 2);
+        ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), Earlier("Newcomer")));
+        std::int64_t before = adoce::ServerRoundTrips();
+        WaitFor([&] { return Count(window) == kCases + 1; }, 3000);
+        ASSERT_EQ(kCases + 1, Count(window));
+        EXPECT_EQ(L"Newcomer", Client(window, 0).substr(0, 8));
+        EXPECT_LE(adoce::ServerRoundTrips() - before, 2);
+        std::int64_t toEditor = -1;
+        win::test::OnNextDialog([&](HWND editor) {
+            toEditor = adoce::ServerRoundTrips() - before;
+            win::test::ClickDone(editor);
+        });
+        before = adoce::ServerRoundTrips();
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+        EXPECT_GE(toEditor, 0);
+        EXPECT_LE(toEditor, 10);
     });
 }
 

@@ -3,6 +3,7 @@
 // Each test has a database of its own on the run's server (or, where it stops the server, a
 // cluster of its own), whichever engine the rest of the run uses.
 #include "model/client_record.h"
+#include "model/payment_text.h"
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -395,6 +397,109 @@ TEST_F(ServerDatabaseTest, AnotherProgramsCommitIsSeenWithAndWithoutTheTriggers)
         adoce::Connection::CloseAll();
         database_.reset();
     }
+}
+
+// The rows a list is about to show are read together. Once a row's statements were seen for an
+// expected row, all the expected rows cost one round trip, and every value is the one read row
+// by row without any expectation.
+TEST_F(ServerDatabaseTest, ExpectedRowsAreReadTogetherAsTheyReadOneByOne) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    std::vector<LONG> ids;
+    for (int i = 0; i < 12; ++i) {
+        ClientRecord client(db);
+        client.set_lname((L"Name " + std::to_wstring(i)).c_str());
+        client.set_pay_type(i % 5);
+        client.set_pay_agreement(100.0 + i);
+        ids.push_back(client.Id());
+    }
+    auto readRows = [&] {
+        std::vector<std::wstring> rows;
+        for (LONG id : ids) {
+            ClientRecord client(db, id);
+            std::wstring row = client.get_lname();
+            row += L" | ";
+            row += CasePaymentText(client);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    auto change = [&] { ClientRecord(db, ids.back()).set_judge(L"a change of the data"); };
+    const std::vector<std::wstring> oneByOne = readRows();
+    change();
+    db->ExpectReads(L"id_client", ids);
+    std::int64_t before = adoce::ServerRoundTrips();
+    EXPECT_EQ(readRows(), oneByOne);
+    const std::int64_t learning = adoce::ServerRoundTrips() - before;
+    EXPECT_LE(learning, 8); // one for each of a row's statements, not one per row
+    change();
+    db->ExpectReads(L"id_client", ids);
+    before = adoce::ServerRoundTrips();
+    EXPECT_EQ(readRows(), oneByOne);
+    EXPECT_EQ(adoce::ServerRoundTrips() - before, 1);
+}
+
+// What was read is read again without the server only while nothing changed: another program's
+// commit (told by the server) and the program's own write are read at once.
+TEST_F(ServerDatabaseTest, AReadIsAnsweredAgainOnlyUntilTheDataChanges) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    LONG id = 0;
+    {
+        ClientRecord client(db);
+        client.set_lname(L"first");
+        id = client.Id();
+    }
+    EXPECT_STREQ(L"first", ClientRecord(db, id).get_lname());
+    std::int64_t before = adoce::ServerRoundTrips();
+    EXPECT_STREQ(L"first", ClientRecord(db, id).get_lname());
+    EXPECT_EQ(adoce::ServerRoundTrips(), before); // nothing changed: not asked again
+    ASSERT_TRUE(
+        server.Exec("update client set lname = 'second' where id_client = " + std::to_string(id)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_STREQ(L"second", ClientRecord(db, id).get_lname());
+    ClientRecord(db, id).set_lname(L"third");
+    EXPECT_STREQ(L"third", ClientRecord(db, id).get_lname());
+    // A database whose changes are not told keeps nothing: every read asks the server.
+    for (const char* table : {"client", "lawyerinfo", "pay", "workday", "uid"})
+        ASSERT_TRUE(server.Exec(std::string("drop trigger lexora_changed on ") + table));
+    database_.reset();
+    adoce::Connection::CloseAll();
+    db = Open(server);
+    EXPECT_STREQ(L"third", ClientRecord(db, id).get_lname());
+    before = adoce::ServerRoundTrips();
+    EXPECT_STREQ(L"third", ClientRecord(db, id).get_lname());
+    EXPECT_GT(adoce::ServerRoundTrips(), before);
+}
+
+// Rows expected when the connection has been ended are read once it is opened again.
+TEST_F(ServerDatabaseTest, ExpectedRowsAreReadAfterTheConnectionWasEnded) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    std::vector<LONG> ids;
+    for (const wchar_t* name : {L"one", L"two", L"three"}) {
+        ClientRecord client(db);
+        client.set_lname(name);
+        ids.push_back(client.Id());
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the statements not seen yet" : "seen");
+        ClientRecord(db, ids[0]).set_judge(L"changed"); // nothing kept
+        db->ExpectReads(L"id_client", ids);
+        ServerSession other(server.NarrowLocation());
+        ASSERT_TRUE(other.Run("select pg_terminate_backend(pid) from pg_stat_activity where "
+                              "application_name = 'lexora' and datname = current_database()"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_STREQ(L"one", ClientRecord(db, ids[0]).get_lname());
+        EXPECT_STREQ(L"two", ClientRecord(db, ids[1]).get_lname());
+        EXPECT_STREQ(L"three", ClientRecord(db, ids[2]).get_lname());
+    }
+    ClientRecord(db, ids[2]).set_lname(L"written");
+    EXPECT_EQ(server.Query("select lname from client where id_client = " + std::to_string(ids[2])),
+              "written");
 }
 
 // A password given in a connection string is never shown: people are told the server's name.

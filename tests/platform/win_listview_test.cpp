@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,19 +186,32 @@ const DialogTemplate kOwnerDataTemplate = {L"List",   WS_POPUP | WS_CAPTION, 0, 
                                            L"Tahoma", kOwnerDataItems};
 
 // An owner-data list: the dialog answers LVN_GETDISPINFOW with "cell <row> <column>" and counts
-// the rows asked for; the lines the recording keeps are those of the other notifications.
+// the rows asked for, and notes each LVN_ODCACHEHINT with the asks after it; the lines the
+// recording keeps are those of the other notifications.
 class OwnerDataListTest : public wintest::WindowTest {
 protected:
+    struct Hint {
+        int from, to;
+        std::set<int> askedAfter; // until the next hint
+    };
     void SetUp() override {
         WindowTest::SetUp();
         asked_.clear();
+        hints_.clear();
         wintest::Behaviour() = [this](HWND, UINT message, WPARAM, LPARAM lParam) -> INT_PTR {
             if (message != WM_NOTIFY)
                 return message == WM_COMMAND;
             auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+            if (info->hdr.code == LVN_ODCACHEHINT) {
+                wintest::Received().pop_back();
+                const auto* hint = reinterpret_cast<const NMLVCACHEHINT*>(lParam);
+                hints_.push_back({hint->iFrom, hint->iTo, {}});
+            }
             if (info->hdr.code == LVN_GETDISPINFOW) {
                 wintest::Received().pop_back();
                 asked_.insert(info->item.iItem);
+                if (!hints_.empty())
+                    hints_.back().askedAfter.insert(info->item.iItem);
                 const std::wstring text = L"cell " + std::to_wstring(info->item.iItem) + L" " +
                                           std::to_wstring(info->item.iSubItem);
                 wcsncpy(info->item.pszText, text.c_str(),
@@ -212,7 +226,39 @@ protected:
     }
     HWND list_ = nullptr;
     std::set<int> asked_;
+    std::vector<Hint> hints_;
 };
+
+// Before it paints, the list tells its dialog the rows it is about to ask for (so that they may
+// be read together): the rows on screen, and every row a paint asks for was in the hint before.
+TEST_F(OwnerDataListTest, APaintTellsTheRowsItWillAskForFirst) {
+    SendMessageW(list_, LVM_SETITEMCOUNT, 100000, 0);
+    win::test::ProcessEvents();
+    const int perPage = static_cast<int>(SendMessageW(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_FALSE(hints_.empty());
+    EXPECT_EQ(hints_.front().from, 0);
+    EXPECT_GE(hints_.front().to, perPage - 1);
+    EXPECT_LE(hints_.front().to, perPage + 1);
+    for (const Hint& hint : hints_)
+        for (int row : hint.askedAfter) {
+            EXPECT_GE(row, hint.from);
+            EXPECT_LE(row, hint.to);
+        }
+    hints_.clear();
+    SendMessageW(list_, LVM_ENSUREVISIBLE, 50000, FALSE);
+    win::test::ProcessEvents();
+    ASSERT_FALSE(hints_.empty());
+    bool covered = false;
+    for (const Hint& hint : hints_) {
+        covered = covered || (hint.from <= 50000 && 50000 <= hint.to);
+        for (int row : hint.askedAfter) {
+            EXPECT_GE(row, hint.from);
+            EXPECT_LE(row, hint.to);
+        }
+    }
+    EXPECT_TRUE(covered);
+    EXPECT_TRUE(SequenceIs({})); // the hints are no other notification
+}
 
 // 100,000 rows cost a count: the list asks only for the rows it shows, and only when it shows
 // them.
