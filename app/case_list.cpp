@@ -156,6 +156,18 @@ bool InsertCaseColumns(HWND list) {
     return true;
 }
 
+// The File menu names the open database: a file's path, or a server's database and host.
+void NameDatabaseInMenu() {
+    if (!g_menuBar || !g_database || !g_database->Path())
+        return;
+    std::wstring text = L"Database: ";
+    for (wchar_t c : adoce::LocationForPeople(g_database->Path()))
+        text += c == L'&' ? std::wstring(L"&&") : std::wstring(1, c);
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(g_menuBar, SHCMBM_GETMENU, 0, 0));
+    ModifyMenuW(menu, IDM_DATABASE_SHOWN, MF_BYCOMMAND | MF_STRING | MF_GRAYED, IDM_DATABASE_SHOWN,
+                text.c_str());
+}
+
 BOOL InitCaseList(HWND window) {
     SHINITDLGINFO info{};
     info.dwMask = SHIDIM_FLAGS;
@@ -170,6 +182,7 @@ BOOL InitCaseList(HWND window) {
     menuBar.hInstRes = g_hInst;
     SHCreateMenuBar(&menuBar);
     g_menuBar = menuBar.hwndMB;
+    NameDatabaseInMenu();
 
     DropModel(window);
     auto* model = new CaseListModel(g_database);
@@ -429,6 +442,16 @@ void UpdateCaseButtons(HWND window) {
     EnableWindow(GetDlgItem(window, IDC_ADD), may.addCases);
     EnableWindow(GetDlgItem(window, IDC_DELETE), selected && may.deleteCases);
     EnableWindow(GetDlgItem(window, IDC_EDIT), selected);
+    if (!g_menuBar)
+        return;
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(g_menuBar, SHCMBM_GETMENU, 0, 0));
+    const auto allow = [&](UINT command, bool allowed) {
+        EnableMenuItem(menu, command, MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
+    };
+    allow(IDC_ADD, may.addCases);
+    allow(IDC_DELETE, may.deleteCases);
+    allow(IDM_RESTORE, may.lawyers);
+    allow(IDM_LAWYER_INFO, may.lawyers);
 }
 
 // Routes the window's messages to its model. The model goes with the window, not at WM_CLOSE:

@@ -37,6 +37,7 @@ const MenuItemTemplate kFileItems[] = {
     {L"Copy to server...", IDM_COPY_TO_SERVER, MF_STRING},
     {L"Connect to server...", IDM_CONNECT_SERVER, MF_STRING},
     {L"Use local file", IDM_USE_LOCAL_FILE, MF_STRING},
+    {L"", IDM_DATABASE_SHOWN, MF_STRING | MF_GRAYED}, // named when the list opens
     {nullptr, 0, MF_SEPARATOR},
     {L"Exit", IDM_EXIT, MF_STRING},
 };

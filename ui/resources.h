@@ -61,6 +61,7 @@ constexpr int IDM_CONNECT_SERVER = 40131;
 constexpr int IDM_USE_LOCAL_FILE = 40132;
 // Tools > "History...": the chosen case's changes kept on a firm's server.
 constexpr int IDM_HISTORY = 40133;
+constexpr int IDM_DATABASE_SHOWN = 40134; // the File menu's line naming the open database
 // File > "Find..." (Ctrl+F): the case list's find field.
 constexpr int IDM_FIND = 40110;
 // Tools > "Zoom in", "Zoom out", "Actual size" (also Ctrl++, Ctrl+- and Ctrl+0 in any window).

@@ -147,6 +147,7 @@ struct Permissions {
     bool addCases = true;    // add and change cases, payments and actions
     bool deleteCases = true; // delete a case
     bool putBack = false;    // put an old value from the history back (a lawyer, on a server)
+    bool lawyers = true;     // the lawyer's own: their particulars, a restore of all the data
 };
 Permissions PermissionsOn(const std::wstring& location);
 // Makes the roles and grants of a firm's server, and the history of every change, on the

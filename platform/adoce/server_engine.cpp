@@ -1387,7 +1387,9 @@ Permissions ServerConnection::UsersPermissions() {
              "coalesce(has_table_privilege(to_regclass('client'), 'delete'), true), "
              "to_regclass('client') is not null, "
              "coalesce(has_function_privilege(to_regprocedure('lexora_put_back(bigint)'), "
-             "'execute'), false)",
+             "'execute'), false), "
+             "coalesce(has_table_privilege(to_regclass('lawyerinfo'), 'update') and "
+             "has_table_privilege(to_regclass('client'), 'delete'), true)",
              {}, true);
     if (!result)
         return {};
@@ -1395,6 +1397,7 @@ Permissions ServerConnection::UsersPermissions() {
     permissions.addCases = PQgetvalue(result, 0, 0)[0] == 't';
     permissions.deleteCases = PQgetvalue(result, 0, 1)[0] == 't';
     permissions.putBack = PQgetvalue(result, 0, 3)[0] == 't';
+    permissions.lawyers = PQgetvalue(result, 0, 4)[0] == 't';
     if (PQgetvalue(result, 0, 2)[0] == 't') // once the tables are there, the answer stands
         permissions_ = permissions;
     PQclear(result);

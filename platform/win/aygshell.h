@@ -72,6 +72,18 @@ struct TBBUTTON {
     INT_PTR iString;
 };
 constexpr UINT TB_ADDBUTTONSW = WM_USER + 68;
+// The menu of a menu bar (SendMessage to the bar; wParam and lParam 0), for EnableMenuItem and
+// ModifyMenuW: it holds the items of all the bar's sub-menus.
+constexpr UINT SHCMBM_GETMENU = WM_USER + 402;
+
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+// Greys the item with command id (MF_GRAYED) or makes it choosable (MF_ENABLED); the item's
+// state before (MF_GRAYED or MF_ENABLED), or 0xFFFFFFFF when the menu has no such item.
+UINT EnableMenuItem(HMENU menu, UINT id, UINT flags);
+// Gives the item with command position (MF_BYCOMMAND) the text (MF_STRING) and the command
+// newId, greyed with MF_GRAYED; FALSE when the menu has no such item.
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR newId, LPCWSTR text);
 
 // ---- Input panel -------------------------------------------------------------------------------
 enum SIPSTATE {

@@ -140,9 +140,11 @@ MenuBarWindow::MenuBarWindow(DialogWindow* dialog, const MenuBarTemplate& bar)
                                      0);
                     });
                 }
-                QObject::connect(action, &QAction::triggered, frame_, [this, command] {
-                    // Menu commands arrive once the menu has closed, as on the device.
-                    PostMessageW(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+                QObject::connect(action, &QAction::triggered, frame_, [this, action] {
+                    // Menu commands arrive once the menu has closed, as on the device; an
+                    // item's command may have been changed since (ModifyMenuW).
+                    const auto chosen = static_cast<WORD>(action->data().toUInt());
+                    PostMessageW(parent, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
                 });
                 actions_.push_back(action);
             }
@@ -195,6 +197,9 @@ void MenuBarWindow::SendCommandOnClick(QToolButton* button, UINT command) {
 }
 
 LRESULT MenuBarWindow::ClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The bar is its own menu: the handle names the window, so that a bar destroyed is known.
+    if (message == SHCMBM_GETMENU)
+        return reinterpret_cast<LRESULT>(reinterpret_cast<HMENU>(static_cast<HWND>(this)));
     if (message != TB_ADDBUTTONSW)
         return HWND__::ClassProc(message, wParam, lParam);
     const auto* added = reinterpret_cast<const TBBUTTON*>(lParam);
@@ -241,6 +246,36 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
         !info->hDlg->IsDialog())
         return FALSE;
     static_cast<win::DialogWindow*>(info->hDlg)->ApplyShellFlags(info->dwFlags);
+    return TRUE;
+}
+
+namespace {
+
+QAction* MenuItem(HMENU menu, UINT id) {
+    auto* window = reinterpret_cast<HWND>(menu);
+    if (!win::IsLive(window) || window->className != L"menu_worker")
+        return nullptr;
+    return static_cast<win::MenuBarWindow*>(window)->ActionFor(id);
+}
+
+} // namespace
+
+UINT EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+    QAction* item = MenuItem(menu, id);
+    if (!item)
+        return 0xFFFFFFFF;
+    const UINT before = item->isEnabled() ? MF_ENABLED : MF_GRAYED;
+    item->setEnabled(!(flags & MF_GRAYED));
+    return before;
+}
+
+BOOL ModifyMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR newId, LPCWSTR text) {
+    QAction* item = MenuItem(menu, position);
+    if (!item || (flags & (MF_SEPARATOR | MF_POPUP)))
+        return FALSE;
+    item->setText(win::ToQString(text ? text : L""));
+    item->setData(static_cast<UINT>(newId));
+    item->setEnabled(!(flags & MF_GRAYED));
     return TRUE;
 }
 

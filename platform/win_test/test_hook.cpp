@@ -451,6 +451,18 @@ void ClickMenuItem(HWND dialog, UINT command) {
     ProcessEvents();
 }
 
+std::wstring MenuItemText(HWND dialog, UINT command) {
+    MenuBarWindow* bar = MenuBarOf(dialog);
+    QAction* action = bar ? bar->ActionFor(command) : nullptr;
+    return action ? FromQString(action->text()) : std::wstring();
+}
+
+bool MenuItemEnabled(HWND dialog, UINT command) {
+    MenuBarWindow* bar = MenuBarOf(dialog);
+    QAction* action = bar ? bar->ActionFor(command) : nullptr;
+    return action && action->isEnabled();
+}
+
 namespace {
 
 ListViewWindow* ListOf(HWND list) {

@@ -66,6 +66,9 @@ void ClickDone(HWND dialog);
 void ClickMenuBarButton(HWND dialog, UINT command);
 // An item of one of the menu bar's drop-down menus, by its command.
 void ClickMenuItem(HWND dialog, UINT command);
+// The text of such an item (empty when there is none), and whether it may be chosen.
+std::wstring MenuItemText(HWND dialog, UINT command);
+bool MenuItemEnabled(HWND dialog, UINT command);
 // A tap on a list row (-1: on the empty space below the rows), a double tap.
 void ClickListRow(HWND list, int row);
 void DoubleClickListRow(HWND list, int row);

@@ -5,6 +5,7 @@
 #include "model/client_record.h"
 #include "model/pay_record.h"
 #include "model/work_day_record.h"
+#include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 #include "platform/files/settings.h"
 #include "platform/win/commctrl.h"
@@ -100,6 +101,20 @@ TEST_F(CaseListTest, NewDatabaseShowsAnEmptyListAndEditDoesNothing) {
         // The Tools and Help items are there; nothing of theirs is asked here.
     });
     EXPECT_EQ(0, result);
+}
+
+// The File menu names the open database, a line that cannot be chosen: the file's path, or on a
+// server its database and host (never a password).
+TEST_F(CaseListTest, TheFileMenuNamesTheOpenDatabase) {
+    std::wstring line;
+    bool choosable = true;
+    RunCaseList([&](HWND window) {
+        line = win::test::MenuItemText(window, IDM_DATABASE_SHOWN);
+        choosable = win::test::MenuItemEnabled(window, IDM_DATABASE_SHOWN);
+    });
+    EXPECT_EQ(L"Database: " + adoce::LocationForPeople(data_.Location()), line);
+    EXPECT_NE(std::wstring::npos, line.find(data_.Server() ? L"lexora_test" : L"vadex.cdb"));
+    EXPECT_FALSE(choosable);
 }
 
 // Add creates the case before the editor opens; leaving the editor at once keeps a case with

@@ -153,7 +153,8 @@ TEST_F(ServerRolesTest, TheServerKeepsEachRoleToItsRightsAndKeepsTheHistory) {
                                 "'pay' and column_name = 'amount' order by id desc limit 1"));
 }
 
-// The window greys what the user's role may not do: Add for a reader, Delete for an assistant.
+// The window greys what the user's role may not do: Add for a reader, Delete for an assistant,
+// and the lawyer's own (Restore, the lawyer's particulars) for both, on buttons and menu items.
 TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
     ASSERT_EQ(0, SetUpServerCommand(ole::FromUtf8(owner_)));
     adoce::Connection::CloseAll();
@@ -163,11 +164,11 @@ TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
                                  "'Ivanov', '2026-01-10'); update uid set id_client = 0"));
     const struct {
         const char* user;
-        bool add, remove;
-    } roles[] = {{"lena", true, true},
-                 {"anna", true, false},
-                 {"rita", false, false},
-                 {"lexora", true, true}};
+        bool add, remove, lawyers;
+    } roles[] = {{"lena", true, true, true},
+                 {"anna", true, false, false},
+                 {"rita", false, false, false},
+                 {"lexora", true, true, true}};
     for (const auto& role : roles) {
         SCOPED_TRACE(role.user);
         const std::string location = std::string(role.user) == "lexora" ? owner_ : As(role.user);
@@ -175,12 +176,18 @@ TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
         ASSERT_TRUE(database.Usable());
         g_database = &database;
         bool add = !role.add, remove = !role.remove, edit = false;
+        bool addItem = !role.add, removeItem = !role.remove;
+        bool restore = !role.lawyers, lawyer = !role.lawyers;
         win::test::OnNextDialog([&](HWND window) {
             win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 0);
             win::test::ProcessEvents();
             add = IsWindowEnabled(GetDlgItem(window, IDC_ADD));
             remove = IsWindowEnabled(GetDlgItem(window, IDC_DELETE));
             edit = IsWindowEnabled(GetDlgItem(window, IDC_EDIT));
+            addItem = win::test::MenuItemEnabled(window, IDC_ADD);
+            removeItem = win::test::MenuItemEnabled(window, IDC_DELETE);
+            restore = win::test::MenuItemEnabled(window, IDM_RESTORE);
+            lawyer = win::test::MenuItemEnabled(window, IDM_LAWYER_INFO);
             win::test::ClickMenuItem(window, IDM_EXIT);
         });
         RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
@@ -188,6 +195,10 @@ TEST_F(ServerRolesTest, TheCaseListGreysWhatTheRoleMayNotDo) {
         EXPECT_EQ(role.add, add);
         EXPECT_EQ(role.remove, remove);
         EXPECT_TRUE(edit) << "every role may open a case";
+        EXPECT_EQ(role.add, addItem);
+        EXPECT_EQ(role.remove, removeItem);
+        EXPECT_EQ(role.lawyers, restore) << "File > Restore...";
+        EXPECT_EQ(role.lawyers, lawyer) << "Tools > Info about the lawyer...";
         adoce::Connection::CloseAll();
     }
 }

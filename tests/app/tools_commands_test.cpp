@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/tools_commands.h"
 #include "model/case_statistics.h"
+#include "platform/adoce/adoce.h"
 #include "platform/win/zoom.h"
 #include "tests/ui/pays_fixture.h"
 #include "ui/dialog_helpers.h"
@@ -194,10 +195,12 @@ TEST_F(CaseListMenusTest, TheMenusAreReachedWithTheKeyboardAlone) {
             win::test::PressKey(letter, nullptr, false, false, true);
         };
         pressAlt('F');
+        // The line naming the database is no item to choose: it takes no letter.
+        const std::wstring database = L"Database: " + adoce::LocationForPeople(g_database->Path());
         EXPECT_EQ((std::vector<std::wstring>{L"&Add", L"&Edit", L"&Delete", L"&Back up...",
                                              L"&Restore...", L"Ex&port...", L"&Find...\tCtrl+F",
                                              L"&Copy to server...", L"C&onnect to server...",
-                                             L"&Use local file", L"E&xit"}),
+                                             L"&Use local file", database, L"E&xit"}),
                   win::test::OpenMenuItems());
         win::test::PressKey(VK_ESCAPE);
         pressAlt('T');

@@ -3,6 +3,7 @@
 #include "tests/platform/win_fixture.h"
 
 #include "platform/win/dialog.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/program_window.h"
 #include "platform/win/zoom.h"
 
@@ -213,6 +214,36 @@ TEST_F(DialogTest, MenusOpenWithAltLetterAndF10AndCloseWithEscape) {
     win::test::ProcessEvents();
     EXPECT_TRUE(win::test::OpenMenuItems().empty());
     EXPECT_TRUE(SequenceIs({"WM_COMMAND 40016"})); // a menu does not leave the field
+}
+
+// A menu bar's menu greys and renames its items by their commands: a greyed item is passed over
+// by the keys, a renamed one shows its new text and sends its new command, and the menu of a bar
+// destroyed answers nothing.
+TEST_F(DialogTest, TheMenuBarsMenuGreysAndRenamesItsItems) {
+    HWND dialog = Open(kOuter);
+    InitShell(dialog, SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN, 7002);
+    HWND bar = win::MenuBarOf(dialog);
+    ASSERT_NE(bar, nullptr);
+    const auto menu = reinterpret_cast<HMENU>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(EnableMenuItem(menu, 1002, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(menu, 1002, MF_BYCOMMAND | MF_GRAYED), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, 4242, MF_BYCOMMAND | MF_GRAYED), 0xFFFFFFFFu);
+    EXPECT_TRUE(ModifyMenuW(menu, 40016, MF_BYCOMMAND | MF_STRING, 40017, L"Leave"));
+    EXPECT_FALSE(ModifyMenuW(menu, 4242, MF_BYCOMMAND | MF_STRING, 4242, L"None"));
+    win::test::Focus(GetDlgItem(dialog, 1005));
+    wintest::Received().clear();
+    win::test::PressKey('F', nullptr, false, false, true);
+    EXPECT_EQ(win::test::OpenMenuItems(), (std::vector<std::wstring>{L"&Add", L"Leave"}));
+    win::test::PressKey(VK_RETURN); // the first item that may be chosen
+    win::test::ProcessEvents();
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 40017"}));
+    EXPECT_EQ(EnableMenuItem(menu, 1002, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+    win::test::ClickMenuItem(dialog, 1002);
+    EXPECT_TRUE(SequenceIs({"WM_COMMAND 1002"}));
+    DestroyWindow(bar);
+    EXPECT_EQ(EnableMenuItem(menu, 1002, MF_BYCOMMAND | MF_GRAYED), 0xFFFFFFFFu);
+    EXPECT_FALSE(ModifyMenuW(menu, 1002, MF_BYCOMMAND | MF_STRING, 1002, L"Gone"));
 }
 
 // A menu opened from the keyboard shows its first item highlighted: Return at once chooses it.
