@@ -3,12 +3,14 @@
 #include "app/database_location.h"
 #include "platform/adoce/adoce.h"
 #include "platform/ole/ole.h"
+#include "platform/win/wincred.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
 #include "ui/connect_server_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/server_password_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -29,8 +31,60 @@ std::wstring AskForServer(HWND window) {
     return ConnectionStringOf(choice);
 }
 
-bool AskForPassword(const std::wstring& server, bool again, std::wstring& password) {
-    return AskServerPassword(nullptr, server, again, password);
+// A server's password in the desktop's secret store, by the login it opens.
+std::wstring CredentialTarget(const std::wstring& account) {
+    return L"Lexora server " + account;
+}
+
+bool CanRememberPasswords() {
+    DWORD persist[CRED_TYPE_MAXIMUM] = {};
+    return CredGetSessionTypes(CRED_TYPE_MAXIMUM, persist) &&
+           persist[CRED_TYPE_GENERIC] >= CRED_PERSIST_LOCAL_MACHINE;
+}
+
+bool RememberedPassword(const std::wstring& account, std::wstring& password) {
+    PCREDENTIALW credential = nullptr;
+    if (!CredReadW(CredentialTarget(account).c_str(), CRED_TYPE_GENERIC, 0, &credential))
+        return false;
+    const std::string text(reinterpret_cast<const char*>(credential->CredentialBlob),
+                           credential->CredentialBlobSize);
+    password = ole::FromUtf8(text);
+    CredFree(credential);
+    return true;
+}
+
+void RememberPassword(const std::wstring& server, const std::wstring& account,
+                      const std::wstring& password) {
+    std::string text = ole::ToUtf8(password);
+    const std::wstring target = CredentialTarget(account);
+    const std::wstring comment = L"Lexora: the password of the " + server;
+    CREDENTIALW credential{};
+    credential.Type = CRED_TYPE_GENERIC;
+    credential.TargetName = const_cast<LPWSTR>(target.c_str());
+    credential.Comment = const_cast<LPWSTR>(comment.c_str());
+    credential.CredentialBlob = reinterpret_cast<BYTE*>(text.data());
+    credential.CredentialBlobSize = static_cast<DWORD>(text.size());
+    credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
+    if (!CredWriteW(&credential, 0))
+        std::fprintf(stderr, "lexora: the password could not be kept in the secret store\n");
+    std::fill(text.begin(), text.end(), '\0');
+}
+
+// A password remembered for the login is given first; one refused is forgotten, and the user
+// asked, with the choice to remember what is typed.
+bool AskForPassword(const std::wstring& server, const std::wstring& account, bool again,
+                    std::wstring& password) {
+    if (again)
+        CredDeleteW(CredentialTarget(account).c_str(), CRED_TYPE_GENERIC, 0);
+    else if (RememberedPassword(account, password))
+        return true;
+    bool remember = false;
+    if (!AskServerPassword(nullptr, server, again, password,
+                           CanRememberPasswords() ? &remember : nullptr))
+        return false;
+    if (remember)
+        RememberPassword(server, account, password);
+    return true;
 }
 
 std::wstring AtNextStart(const std::wstring& location) {

@@ -21,15 +21,16 @@ const DialogItem kServerPasswordItems[] = {
     {L"Password:",  -1,                  WC_STATICW, SS_LEFT | WS_VISIBLE,                                  4,  64,  38,   8},
     {L"",           IDC_PASSWORD_EDIT,   WC_EDITW,   ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_VISIBLE |
                                                      WS_TABSTOP,                                           44,  62, 112,  12},
-    {L"OK",         IDOK,                WC_BUTTONW, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,           52,  82,  50,  14},
-    {L"Cancel",     IDCANCEL,            WC_BUTTONW, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,             106,  82,  50,  14},
+    {L"Remember the password", IDC_PASSWORD_REMEMBER, WC_BUTTONW, BS_AUTOCHECKBOX | WS_TABSTOP,             44,  78, 112,  10},
+    {L"OK",         IDOK,                WC_BUTTONW, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP,           52,  94,  50,  14},
+    {L"Cancel",     IDCANCEL,            WC_BUTTONW, BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP,             106,  94,  50,  14},
 };
 // clang-format on
 const DialogTemplate kServerPasswordTemplate = {
     kCaption,  DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU,
     0,         0,
     0,         160,
-    102,       8,
+    114,       8,
     L"Tahoma", kServerPasswordItems};
 const ResourceRegistration kServerPasswordResource{RT_DIALOG, IDD_SERVER_PASSWORD,
                                                    kServerPasswordTemplate};
@@ -39,6 +40,7 @@ struct Asking {
     const std::wstring* server;
     bool again;
     std::wstring* password;
+    bool* remember; // null: not offered
 };
 Asking* g_asking = nullptr;
 
@@ -67,6 +69,8 @@ void OnInitDialog(HWND dialog) {
     SetDlgItemTextW(dialog, IDC_PASSWORD_PROMPT, prompt.c_str());
     SetDlgItemTextW(dialog, IDC_PASSWORD_AGAIN, again ? kRefused : L"");
     ShowWindow(GetDlgItem(dialog, IDC_PASSWORD_AGAIN), again ? SW_SHOW : SW_HIDE);
+    const bool offered = g_asking && g_asking->remember;
+    ShowWindow(GetDlgItem(dialog, IDC_PASSWORD_REMEMBER), offered ? SW_SHOW : SW_HIDE);
 }
 
 // Takes the typed password as it is (blanks included), then empties the field and every copy
@@ -78,6 +82,8 @@ void OnOk(HWND dialog) {
     if (g_asking) {
         Wipe(*g_asking->password);
         g_asking->password->assign(typed.data());
+        if (g_asking->remember)
+            *g_asking->remember = GetCheckBox(dialog, IDC_PASSWORD_REMEMBER);
     }
     Wipe(typed.data(), typed.size());
     WipeField(dialog);
@@ -91,10 +97,12 @@ void OnCancel(HWND dialog) {
 
 } // namespace
 
-bool AskServerPassword(HWND parent, const std::wstring& server, bool again,
-                       std::wstring& password) {
+bool AskServerPassword(HWND parent, const std::wstring& server, bool again, std::wstring& password,
+                       bool* remember) {
     Wipe(password);
-    Asking asking{&server, again, &password};
+    if (remember)
+        *remember = false;
+    Asking asking{&server, again, &password, remember};
     g_asking = &asking;
     const INT_PTR ended = RunDialog(parent, IDD_SERVER_PASSWORD, ServerPasswordDialogProc);
     g_asking = nullptr;

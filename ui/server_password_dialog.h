@@ -12,7 +12,10 @@
 // (possibly empty); Cancel or closing answers false and leaves password empty.
 // The password is shown as dots and never leaves memory: the edit control's text is wiped
 // (set to an empty text) before the dialog ends, whatever the answer.
-bool AskServerPassword(HWND parent, const std::wstring& server, bool again, std::wstring& password);
+// With remember given, the dialog offers "Remember the password" (unchecked), and on OK sets
+// *remember to the user's choice: the caller keeps the password in the desktop's secret store.
+bool AskServerPassword(HWND parent, const std::wstring& server, bool again, std::wstring& password,
+                       bool* remember = nullptr);
 
 INT_PTR ServerPasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -20,3 +23,4 @@ INT_PTR ServerPasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 constexpr int IDC_PASSWORD_PROMPT = 1117;
 constexpr int IDC_PASSWORD_AGAIN = 1118;
 constexpr int IDC_PASSWORD_EDIT = 1119;
+constexpr int IDC_PASSWORD_REMEMBER = 1123;

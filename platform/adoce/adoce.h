@@ -138,8 +138,11 @@ bool LocationHoldsPassword(const std::wstring& location);
 // (adoce::LastFailure) when the server cannot be asked.
 bool ServerHoldsTables(const std::wstring& location, bool& holds);
 // Asks the user for the password of the server described; false when the user declines.
-// again: the password given before was refused. The password is kept in memory only.
-using PasswordPrompt = bool (*)(const std::wstring& server, bool again, std::wstring& password);
+// account names the login ("user@host:port/database", no password) for a secret store to keep
+// the password by; again: the password given before was refused. The password is kept in
+// memory only, unless the prompt keeps it in the desktop's secret store.
+using PasswordPrompt = bool (*)(const std::wstring& server, const std::wstring& account, bool again,
+                                std::wstring& password);
 void SetPasswordPrompt(PasswordPrompt prompt);
 // What the user may do on the database at location: on a server, by the user's grants (see
 // SetUpServer's roles); a file permits everything its file permissions allow, told when written.

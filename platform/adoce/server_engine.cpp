@@ -341,12 +341,21 @@ bool WantsPassword(PGconn* connection, bool typed) {
            std::strstr(PQerrorMessage(connection), "password authentication failed") != nullptr;
 }
 
+// The login a connection tries, as libpq has it after the defaults (the user's name, the socket
+// folder): "user@host:port/database", without a password.
+std::string AccountOf(PGconn* connection) {
+    const auto text = [](const char* value) { return std::string(value ? value : ""); };
+    return text(PQuser(connection)) + "@" + text(PQhost(connection)) + ":" +
+           text(PQport(connection)) + "/" + text(PQdb(connection));
+}
+
 PGconn* ConnectAsking(const std::string& location, std::string& password) {
     PGconn* connection = Connect(location, password);
     for (int asked = 0; WantsPassword(connection, asked > 0) && g_passwordPrompt && asked < 3;
          ++asked) {
         std::wstring typed;
-        if (!g_passwordPrompt(ole::FromUtf8(DescribeLocation(location)), asked > 0, typed))
+        if (!g_passwordPrompt(ole::FromUtf8(DescribeLocation(location)),
+                              ole::FromUtf8(AccountOf(connection)), asked > 0, typed))
             break;
         password = ole::ToUtf8(typed);
         std::fill(typed.begin(), typed.end(), L'\0');

@@ -7,9 +7,11 @@
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
 #include "platform/ole/ole.h"
+#include "platform/win/wincred.h"
 #include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/storage/recording_reporter.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_database.h"
@@ -78,21 +80,34 @@ TEST(ServerAway, TheListKeepsItsRowsAndANewCaseIsToldNotSaved) {
     RunCluster("stop", folder);
 }
 
+// A cluster of the test's own whose role anna logs in with a password, and no password file.
+class ServerPasswordTest : public OwnClusterTest {
+protected:
+    ServerPasswordTest() : OwnClusterTest("pass") {}
+    void SetUp() override {
+        OwnClusterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        location_ = superuser_;
+        location_.replace(location_.find("user=lexora"), 11, "user=anna");
+    }
+    void TearDown() override {
+        adoce::SetPasswordPrompt(nullptr);
+        OwnClusterTest::TearDown();
+    }
+    bool Psql(const std::string& sql) const { return OwnClusterTest::Psql(superuser_, sql); }
+
+    TempFolder home_;
+    const ScopedEnvironment noPasswordFile_{"PGPASSFILE", home_.File("none")};
+    std::string location_; // anna's
+};
+
 // A server that wants a password gets the one typed in the "Server password" dialog: asked
 // again, saying so, when the first is refused; kept in memory only, for connecting again.
-TEST(ServerPassword, IsAskedForWhenTheServerWantsOneAndAskedAgainWhenRefused) {
-    if (TestServer().empty())
-        GTEST_SKIP() << "no test server (LEXORA_TEST_SERVER)";
-    TempFolder home;
-    const ScopedEnvironment noPasswordFile("PGPASSFILE", home.File("none"));
-    const std::string folder = "/tmp/lexora-pg-pass-" + std::to_string(::getpid());
-    const std::string superuser = RunCluster("start", folder);
-    ASSERT_NE("<failed>", superuser);
-    ASSERT_EQ(0, std::system(("psql -q -X '" + superuser +
-                              "' -c \"create role anna login password 's3 cr''et'\" >/dev/null")
-                                 .c_str()));
-    std::string location = superuser;
-    location.replace(location.find("user=lexora"), 11, "user=anna");
+TEST_F(ServerPasswordTest, IsAskedForWhenTheServerWantsOneAndAskedAgainWhenRefused) {
+    ASSERT_TRUE(Psql("create role anna login password 's3 cr''et'"));
+    const std::string& location = location_;
+    const std::string& folder = folder_;
     InstallServerPasswordPrompt();
     std::vector<std::wstring> asked;
     const auto answer = [&](const wchar_t* typed) {
@@ -116,17 +131,59 @@ TEST(ServerPassword, IsAskedForWhenTheServerWantsOneAndAskedAgainWhenRefused) {
     EXPECT_EQ(asked[0].back(), L'|') << "the first asking says nothing of a refusal";
     EXPECT_NE(asked[1].find(L"not accepted"), std::wstring::npos) << ole::ToUtf8(asked[1]);
     // Its connection ended, the program connects again with the password it was given.
-    ASSERT_EQ(0, std::system(("psql -q -X '" + superuser +
-                              "' -c \"select pg_terminate_backend(pid) from pg_stat_activity "
-                              "where usename = 'anna'\" >/dev/null")
-                                 .c_str()));
+    ASSERT_TRUE(Psql("select pg_terminate_backend(pid) from pg_stat_activity where usename = "
+                     "'anna'"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(adoce::ServerHoldsTables(ole::FromUtf8(location), holds));
     EXPECT_EQ(2u, asked.size()) << "not asked again";
     EXPECT_EQ(0u, win::test::PendingDialogActions());
-    adoce::SetPasswordPrompt(nullptr);
-    adoce::Connection::CloseAll();
-    RunCluster("stop", folder);
+}
+
+// With the desktop's secret store, "Remember the password" keeps the password there (never in a
+// file of the program's): the next connection is made with it, without asking. A remembered
+// password the server refuses is forgotten, and the user asked again.
+TEST_F(ServerPasswordTest, ARememberedPasswordIsGivenByTheSecretStoreAndForgottenWhenRefused) {
+    const char* secrets = std::getenv("LEXORA_TEST_SECRETS");
+    if (!secrets || !*secrets)
+        GTEST_SKIP() << "no secret service of the run's own (LEXORA_TEST_SECRETS)";
+    ASSERT_TRUE(Psql("create role anna login password 'first'"));
+    const std::string& location = location_;
+    const std::string& folder = folder_;
+    const std::wstring target = L"Lexora server anna@" + ole::FromUtf8(folder) + L":5432/postgres";
+    InstallServerPasswordPrompt();
+    int asked = 0;
+    const auto answer = [&](const wchar_t* typed, bool remember) {
+        win::test::OnNextDialog([&asked, typed, remember](HWND dialog) {
+            ++asked;
+            HWND box = GetDlgItem(dialog, IDC_PASSWORD_REMEMBER);
+            EXPECT_TRUE(IsWindowVisible(box)) << "offered with a secret store";
+            win::test::ReplaceText(GetDlgItem(dialog, IDC_PASSWORD_EDIT), typed);
+            if (remember)
+                win::test::Click(box);
+            win::test::Click(GetDlgItem(dialog, IDOK));
+        });
+    };
+    const auto connects = [&] {
+        adoce::Connection::CloseAll(); // as a new start: no password in memory
+        bool holds = true;
+        return adoce::ServerHoldsTables(ole::FromUtf8(location), holds);
+    };
+    answer(L"first", true);
+    ASSERT_TRUE(connects()) << ole::ToUtf8(adoce::LastErrorDescription());
+    EXPECT_EQ(1, asked);
+    PCREDENTIALW kept = nullptr;
+    ASSERT_TRUE(CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &kept));
+    EXPECT_EQ("first", std::string(reinterpret_cast<const char*>(kept->CredentialBlob),
+                                   kept->CredentialBlobSize));
+    CredFree(kept);
+    ASSERT_TRUE(connects());
+    EXPECT_EQ(1, asked) << "the remembered password is given without asking";
+    ASSERT_TRUE(Psql("alter role anna password 'second'"));
+    answer(L"second", false);
+    ASSERT_TRUE(connects()) << ole::ToUtf8(adoce::LastErrorDescription());
+    EXPECT_EQ(2, asked);
+    EXPECT_FALSE(CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &kept)) << "forgotten";
+    EXPECT_EQ(0u, win::test::PendingDialogActions());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/win_test/test_hook.h"
 #include "storage/database.h"
 #include "tests/storage/recording_reporter.h"
+#include "tests/support/own_cluster.h"
 #include "tests/support/test_database.h"
 #include "ui/dialog_helpers.h"
 #include "ui/history_dialog.h"
@@ -27,23 +28,18 @@
 
 namespace {
 
-class ServerRolesTest : public ::testing::Test {
+class ServerRolesTest : public OwnClusterTest {
 protected:
+    ServerRolesTest() : OwnClusterTest("roles") {}
     void SetUp() override {
-        if (TestServer().empty())
-            GTEST_SKIP() << "no test server (LEXORA_TEST_SERVER)";
-        superuser_ = RunCluster("start", folder_);
-        ASSERT_NE("<failed>", superuser_);
+        OwnClusterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(Psql(superuser_, "create database firm"));
         owner_ = Replace(superuser_, "dbname=postgres", "dbname=firm");
         ASSERT_TRUE(Psql(owner_, "create role lena login password 'pw'; "
                                  "create role anna login password 'pw'; "
                                  "create role rita login password 'pw'"));
-    }
-    void TearDown() override {
-        adoce::Connection::CloseAll();
-        if (!superuser_.empty())
-            RunCluster("stop", folder_);
     }
     static std::string Replace(std::string text, const std::string& from, const std::string& to) {
         text.replace(text.find(from), from.size(), to);
@@ -52,12 +48,6 @@ protected:
     // The firm's database as a person's login.
     std::string As(const std::string& user) const {
         return Replace(owner_, "user=lexora", "user=" + user + " password=pw");
-    }
-    // Runs sql through psql; whether the server took it.
-    static bool Psql(const std::string& location, const std::string& sql) {
-        const std::string command =
-            "psql -q -X -v ON_ERROR_STOP=1 '" + location + "' -c \"" + sql + "\" >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
     }
     static std::string PsqlValue(const std::string& location, const std::string& sql) {
         const std::string command = "psql -X -At '" + location + "' -c \"" + sql + "\" 2>/dev/null";
@@ -73,8 +63,6 @@ protected:
         return output;
     }
 
-    const std::string folder_ = "/tmp/lexora-pg-roles-" + std::to_string(::getpid());
-    std::string superuser_;
     std::string owner_;
 };
 

@@ -293,4 +293,43 @@ TEST_F(ServerPasswordDialogTest, TheLabelNamesTheFieldAndTabFollowsTheOrder) {
     });
 }
 
+// "Remember the password" is offered only when the caller can keep it (a secret store), unchecked;
+// OK answers the user's choice with the password, Cancel neither.
+TEST_F(ServerPasswordDialogTest, RememberIsOfferedOnlyWhereItCanBeKeptAndAnswersTheChoice) {
+    std::wstring password;
+    bool shown = true;
+    Run(L"database lexora on server db.firm", false, password,
+        [&](HWND dialog) { shown = IsWindowVisible(GetDlgItem(dialog, IDC_PASSWORD_REMEMBER)); });
+    EXPECT_FALSE(shown) << "without a secret store";
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "checked" : "left unchecked");
+        bool remember = !chosen;
+        bool checkedAtFirst = true;
+        win::test::OnNextDialog([&](HWND dialog) {
+            HWND box = GetDlgItem(dialog, IDC_PASSWORD_REMEMBER);
+            shown = IsWindowVisible(box);
+            checkedAtFirst = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            EXPECT_EQ(L"Remember the password", win::test::AccessibleName(box));
+            win::test::ReplaceText(GetDlgItem(dialog, IDC_PASSWORD_EDIT), L"s3cret");
+            if (chosen)
+                win::test::Click(box);
+            win::test::Click(GetDlgItem(dialog, IDOK));
+        });
+        EXPECT_TRUE(AskServerPassword(nullptr, L"database lexora on server db.firm", false,
+                                      password, &remember));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(checkedAtFirst);
+        EXPECT_EQ(chosen, remember);
+        EXPECT_EQ(L"s3cret", password);
+    }
+    bool remember = true;
+    win::test::OnNextDialog([](HWND dialog) {
+        win::test::Click(GetDlgItem(dialog, IDC_PASSWORD_REMEMBER));
+        win::test::Click(GetDlgItem(dialog, IDCANCEL));
+    });
+    EXPECT_FALSE(AskServerPassword(nullptr, L"database lexora", false, password, &remember));
+    EXPECT_FALSE(remember);
+    EXPECT_TRUE(password.empty());
+}
+
 } // namespace
