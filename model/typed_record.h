@@ -14,6 +14,8 @@ public:
     // the file refused, has none: the user has been told, nothing may be shown or entered for
     // it, and its setters write nothing.
     bool Created() const { return created_; }
+    // Whether the record's row is in the database now (another program may have deleted it).
+    bool Exists() { return RowRead(table_, keyColumn_, key_); }
 
 protected:
     // The record's row: table, key column and key value, passed with every column access.

@@ -252,6 +252,11 @@ std::int64_t Database::OutsideChangeCount() const {
     return adoce::OutsideChangeCount(path_ ? path_ : L"");
 }
 
+void Database::ReadAfresh() const {
+    if (path_)
+        adoce::ReadAfresh(path_);
+}
+
 void Database::ExpectReads(LPCWSTR keyColumn, const std::vector<LONG>& keys) const {
     if (path_ && !keys.empty())
         adoce::ExpectReads(path_, keyColumn, std::vector<std::int64_t>(keys.begin(), keys.end()));

@@ -41,6 +41,9 @@ public:
     // The rows whose key column keyColumn holds keys are about to be read, each by the
     // same statements: a server reads them together (see adoce::ExpectReads).
     void ExpectReads(LPCWSTR keyColumn, const std::vector<LONG>& keys) const;
+    // The next reads decide what is written: each is read from the database itself, none from
+    // what a server kept of earlier reads (see adoce::ReadAfresh).
+    void ReadAfresh() const;
 
 private:
     LONG HighestIdInUse(LPCWSTR counterColumn, LONG otherwise);

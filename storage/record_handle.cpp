@@ -121,6 +121,11 @@ FieldValue RecordHandle::ReadField(LONG ordinal, LPCWSTR table, LPCWSTR keyColum
     return value_;
 }
 
+bool RecordHandle::RowRead(LPCWSTR table, LPCWSTR keyColumn, LONG keyValue) {
+    ReadField(0, table, keyColumn, keyValue);
+    return row_ && !row_->IsEOF();
+}
+
 void RecordHandle::WriteField(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue,
                               const FieldValue& value) {
     if (!row_)

@@ -23,9 +23,13 @@ public:
     // valid until the next conversion. Empty text when the value has no text form.
     LPCWSTR ReadFieldAsText(LONG ordinal, LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
 
-protected:
+    // Whether the row is there (read at the first access, and kept).
+    bool RowRead(LPCWSTR table, LPCWSTR keyColumn, LONG keyValue);
+
+    // The database the record is read from and written to.
     Database* GetDatabase() const { return database_; }
 
+protected:
     FieldValue value_;
     FieldValue converted_;
 

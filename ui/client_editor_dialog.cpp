@@ -11,6 +11,9 @@
 #include "ui/pays_dialog.h"
 
 #include <cwchar>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,172 @@ void SaveClientFields(HWND editor) {
         g_client->set_judge(GetEditText(editor, IDC_EDITOR_JUDGE, text, kLongTextSize));
 }
 
+// ---- Others' changes while the editor is open ---------------------------------------------------
+// Each field as one text: as stored (read afresh from the case) and as the editor shows it. A
+// field another user changed since the editor read it is never overwritten unseen: one the user
+// left as it was shows the other's value, which is then written back unchanged; one both
+// changed is shown with both values, and the user keeps one, before anything is written.
+
+std::wstring Flag(bool value) {
+    return value ? L"1" : L"0";
+}
+
+std::wstring ShownText(HWND editor, int id) {
+    WCHAR text[kTextBufferSize];
+    return GetEditText(editor, id, text, kTextBufferSize);
+}
+
+// A date and its flag ("1 2006-03-01"), as stored or as a picker shows it.
+std::wstring ShownDate(HWND editor, int id) {
+    WCHAR date[kDateSize];
+    bool isSet = false;
+    GetDatePicker(editor, id, date, kDateSize, &isSet);
+    return Flag(isSet) + L" " + date;
+}
+
+struct EditorField {
+    int control;
+    LPCWSTR name; // as the user is told it
+    bool text;    // the stored and the shown text are alike, and so comparable
+    std::wstring (*stored)(ClientRecord& client);
+    std::wstring (*shown)(HWND editor);
+    void (*show)(HWND editor, ClientRecord& client); // the stored value, as InitClientEditor does
+};
+
+// clang-format off
+const EditorField kEditorFields[] = {
+    {IDC_EDITOR_STATUS, L"In work", false,
+     [](ClientRecord& c) { return Flag(c.get_status()); },
+     [](HWND e) { return Flag(GetCheckBox(e, IDC_EDITOR_STATUS)); },
+     [](HWND e, ClientRecord& c) { SetCheckBox(e, IDC_EDITOR_STATUS, c.get_status()); }},
+    {IDC_EDITOR_DATE_CASE, L"Date", false,
+     [](ClientRecord& c) { return std::wstring(c.get_date_case()); },
+     [](HWND e) { return ShownDate(e, IDC_EDITOR_DATE_CASE); },
+     [](HWND e, ClientRecord& c) { SetDatePicker(e, IDC_EDITOR_DATE_CASE, c.get_date_case(), true); }},
+    {IDC_EDITOR_LNAME, L"Last name", true,
+     [](ClientRecord& c) { return std::wstring(c.get_lname()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_LNAME); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_LNAME, c.get_lname(), kNameSize); }},
+    {IDC_EDITOR_FNAME, L"First name", true,
+     [](ClientRecord& c) { return std::wstring(c.get_fname()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_FNAME); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_FNAME, c.get_fname(), kNameSize); }},
+    {IDC_EDITOR_MNAME, L"Middle name", true,
+     [](ClientRecord& c) { return std::wstring(c.get_mname()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_MNAME); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_MNAME, c.get_mname(), kNameSize); }},
+    {IDC_EDITOR_ACT, L"Description", true,
+     [](ClientRecord& c) { return std::wstring(c.get_act()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_ACT); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_ACT, c.get_act(), kLongTextSize); }},
+    {IDC_EDITOR_COMPANY, L"Company", false,
+     [](ClientRecord& c) { return Flag(c.get_juvenile()); },
+     [](HWND e) { return Flag(GetCheckBox(e, IDC_EDITOR_COMPANY)); },
+     [](HWND e, ClientRecord& c) {
+         SetCheckBox(e, IDC_EDITOR_COMPANY, c.get_juvenile());
+         ApplyCompanySwitch(e);
+     }},
+    {IDC_EDITOR_DATE_ARRESTED, L"Begun", false,
+     [](ClientRecord& c) { const bool set = c.get_arrested(); return Flag(set) + L" " + c.get_date_arrested(); },
+     [](HWND e) { return ShownDate(e, IDC_EDITOR_DATE_ARRESTED); },
+     [](HWND e, ClientRecord& c) {
+         const bool set = c.get_arrested();
+         SetDatePicker(e, IDC_EDITOR_DATE_ARRESTED, c.get_date_arrested(), set);
+     }},
+    {IDC_EDITOR_DATE_DISCHARGED, L"Ended", false,
+     [](ClientRecord& c) { const bool set = c.get_discharged(); return Flag(set) + L" " + c.get_date_discharged(); },
+     [](HWND e) { return ShownDate(e, IDC_EDITOR_DATE_DISCHARGED); },
+     [](HWND e, ClientRecord& c) {
+         const bool set = c.get_discharged();
+         SetDatePicker(e, IDC_EDITOR_DATE_DISCHARGED, c.get_date_discharged(), set);
+     }},
+    {IDC_EDITOR_INVESTIGATOR, L"Court", true,
+     [](ClientRecord& c) { return std::wstring(c.get_investigator()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_INVESTIGATOR); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_INVESTIGATOR, c.get_investigator(), kLongTextSize); }},
+    {IDC_EDITOR_JUDGE, L"Judge", true,
+     [](ClientRecord& c) { return std::wstring(c.get_judge()); },
+     [](HWND e) { return ShownText(e, IDC_EDITOR_JUDGE); },
+     [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_JUDGE, c.get_judge(), kLongTextSize); }},
+};
+// clang-format on
+
+// What the editor last read of the case and showed of it: the state of its window (DWL_USER).
+struct EditorState {
+    std::vector<std::wstring> stored, shown;
+};
+
+EditorState* StateOf(HWND editor) {
+    return reinterpret_cast<EditorState*>(GetWindowLongW(editor, DWL_USER));
+}
+
+// The case as stored and as shown now become what the editor compares with.
+void NoteWhatIsShown(HWND editor) {
+    EditorState* state = StateOf(editor);
+    if (!state)
+        return;
+    state->stored.clear();
+    state->shown.clear();
+    ClientRecord stored(g_client->GetDatabase(), g_client->Id());
+    for (const EditorField& field : kEditorFields) {
+        state->stored.push_back(field.stored(stored));
+        state->shown.push_back(field.shown(editor));
+    }
+}
+
+// A value as the user is told it: a flag's words, a date or "no date", a text in quotes.
+std::wstring ValueForPeople(const EditorField& field, const std::wstring& value) {
+    if (field.text)
+        return L"\"" + value + L"\"";
+    if (field.control == IDC_EDITOR_STATUS || field.control == IDC_EDITOR_COMPANY)
+        return value == L"1" ? L"checked" : L"not checked";
+    if (value.rfind(L"0 ", 0) == 0)
+        return L"no date";
+    return value.size() > 2 && value[1] == L' ' ? value.substr(2) : value;
+}
+
+// Takes in the fields another user changed since the editor read them (see above); the user
+// chooses, field by field, where both changed one.
+void TakeOthersChanges(HWND editor) {
+    EditorState* state = StateOf(editor);
+    if (!state || state->stored.size() != std::size(kEditorFields))
+        return;
+    g_client->GetDatabase()->ReadAfresh();
+    ClientRecord now(g_client->GetDatabase(), g_client->Id());
+    if (!now.Exists())
+        return; // deleted meanwhile: the save says so
+    for (std::size_t i = 0; i < std::size(kEditorFields); ++i) {
+        const EditorField& field = kEditorFields[i];
+        const std::wstring stored = field.stored(now);
+        if (stored == state->stored[i])
+            continue;
+        const std::wstring shown = field.shown(editor);
+        const bool changedHere = shown != state->shown[i];
+        if (changedHere && field.text && shown == stored)
+            continue; // both made it the same
+        bool theirs = !changedHere;
+        if (changedHere) {
+            const std::wstring question = std::wstring(L"Another user changed ") + field.name +
+                                          L" of this case while you were editing it.\n\nYours: " +
+                                          ValueForPeople(field, shown) + L"\nTheirs: " +
+                                          ValueForPeople(field, stored) +
+                                          L"\n\nKeep yours? (No keeps theirs.)";
+            theirs = MessageBoxW(editor, question.c_str(), L"Changed by another user",
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES;
+        }
+        if (theirs)
+            field.show(editor, now);
+    }
+}
+
+// Saves the fields as SaveClientFields does, after taking in others' changes; what was saved is
+// then what the editor compares with.
+void SaveTakingOthersChanges(HWND editor) {
+    TakeOthersChanges(editor);
+    SaveClientFields(editor);
+    NoteWhatIsShown(editor);
+}
+
 void InitClientEditor(HWND editor) {
     HWND menuBar = InitOkDialog(editor);
     SetCheckBox(editor, IDC_EDITOR_STATUS, g_client->get_status());
@@ -151,13 +320,16 @@ void InitClientEditor(HWND editor) {
     SetEditText(editor, IDC_EDITOR_JUDGE, g_client->get_judge(), kLongTextSize);
     RefreshPaymentFields(editor);
     AddAccountButton(menuBar);
+    delete StateOf(editor);
+    SetWindowLongW(editor, DWL_USER, reinterpret_cast<LONG_PTR>(new EditorState));
+    NoteWhatIsShown(editor);
 }
 
 // The account states the case as the editor shows it: the fields are saved first, as before
 // the Pays and Case management dialogs (the editor has no way out without saving them), and
 // the fee arrangement is the stored one.
 void OnAccount(HWND editor) {
-    SaveClientFields(editor);
+    SaveTakingOthersChanges(editor);
     MakeClientAccount(editor, *g_client, *g_lawyer,
                       AccountTerms{g_client->get_pay_type(), g_client->get_currency()});
 }
@@ -165,7 +337,7 @@ void OnAccount(HWND editor) {
 void OnEditorCommand(HWND editor, WORD id, WORD code) {
     switch (id) {
     case IDOK:
-        SaveClientFields(editor);
+        SaveTakingOthersChanges(editor);
         EndDialog(editor, IDOK);
         break;
     case IDC_EDITOR_LNAME:
@@ -180,12 +352,12 @@ void OnEditorCommand(HWND editor, WORD id, WORD code) {
         ApplyCompanySwitch(editor);
         break;
     case IDC_EDITOR_PAYS:
-        SaveClientFields(editor);
+        SaveTakingOthersChanges(editor);
         ShowPaysDialog(editor, g_client, g_lawyer);
         RefreshPaymentFields(editor);
         break;
     case IDC_EDITOR_CASE_MANAGEMENT:
-        SaveClientFields(editor);
+        SaveTakingOthersChanges(editor);
         ShowCaseManagementDialog(editor, g_client);
         RefreshPaymentFields(editor);
         break;
@@ -216,6 +388,10 @@ INT_PTR ClientEditorDialogProc(HWND editor, UINT message, WPARAM wParam, LPARAM)
     case WM_COMMAND:
         OnEditorCommand(editor, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
+    case WM_DESTROY:
+        delete StateOf(editor);
+        SetWindowLongW(editor, DWL_USER, 0);
+        return FALSE;
     default:
         return FALSE;
     }

@@ -126,6 +126,10 @@ std::int64_t OutsideChangeCount(const std::wstring& path);
 void ExpectReads(const std::wstring& location, const std::wstring& keyColumn,
                  const std::vector<std::int64_t>& keys);
 
+// The next reads of the database at location decide what is written (the values another user
+// may have changed meanwhile): a server answers none of them from what it kept of earlier reads.
+void ReadAfresh(const std::wstring& location);
+
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.
 bool IsServerLocation(const std::wstring& location);

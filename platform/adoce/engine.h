@@ -135,6 +135,9 @@ public:
     virtual std::int64_t ChangeCount() = 0;
     // The part of it that this connection's own writes do not make.
     virtual std::int64_t OutsideChangeCount() = 0;
+    // The next reads decide what is written: none is answered from what was kept of earlier
+    // ones.
+    virtual void ReadAfresh() {}
     // The rows whose key column holds keys are about to be read (see adoce::ExpectReads).
     virtual void ExpectKeys(const std::string& column, std::vector<std::string> keys) {
         (void)column;

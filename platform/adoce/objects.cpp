@@ -367,6 +367,13 @@ void adoce::ExpectReads(const std::wstring& location, const std::wstring& keyCol
     connection->ExpectKeys(ole::ToUtf8(keyColumn), std::move(texts));
 }
 
+void adoce::ReadAfresh(const std::wstring& location) {
+    if (!IsServerLocation(location))
+        return;
+    if (Connection* connection = Connection::ForPath(location))
+        connection->ReadAfresh();
+}
+
 bool adoce::BeginWriteTransaction(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection && connection->BeginWriteTransaction();

@@ -78,6 +78,7 @@ public:
     std::int64_t ChangeCount() override;
     std::int64_t OutsideChangeCount() override;
     void ExpectKeys(const std::string& column, std::vector<std::string> keys) override;
+    void ReadAfresh() override { reads_.Drop(); }
 
     // Copies every row of the tables made in copy (a new file of the program's schema) from
     // the server, in one snapshot of the server's data. False with the reason in failure.

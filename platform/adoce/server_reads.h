@@ -47,6 +47,8 @@ public:
     void Keep(const Read& read, Answer answer, std::int64_t generation);
     // A read that listed the keys of a few rows of one key column (the rows about to be read).
     void NoteKeysListed(const std::string& column, const pg_result* result);
+    // Drops every answer kept: the next reads ask the server.
+    void Drop();
 
 private:
     // A lookup statement seen for an expected key: it with another key is the same row's
@@ -62,7 +64,6 @@ private:
     static std::string KeyOf(const Read& read);
     std::optional<Lookup> ExpectedLookupOf(const Read& read,
                                            const std::set<std::string>& keyColumns) const;
-    void Drop();
     void Learn(const Read& read, std::size_t keyParameter, const std::string& column);
 
     std::map<std::string, std::vector<std::string>> expectedInOrder_; // by key column

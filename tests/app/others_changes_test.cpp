@@ -5,10 +5,12 @@
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "platform/adoce/adoce.h"
+#include "platform/ole/ole.h"
 #include "platform/win/commctrl.h"
 #include "platform/win_test/test_hook.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/another_program.h"
+#include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
 #include "ui/resources.h"
 
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,6 +165,51 @@ TEST_F(OthersChangesTest, OnAServerARefillAndAnEditorCostAFewRoundTrips) {
         EXPECT_GE(toEditor, 0);
         EXPECT_LE(toEditor, 10);
     });
+}
+
+// Two users edit the same case on a server: B (another program) changes the judge and the court
+// while A's editor is open, and A changes the judge and the last name. A's OK asks about the
+// judge alone, showing both values, keeps the one A chooses, keeps B's court, and saves A's last
+// name. (A file takes no other program's write while its editor is open.)
+TEST_F(OthersChangesTest, TheSecondOkShowsBothJudgesAndKeepsWhatOnlyOneChanged) {
+    if (!data_.Server())
+        GTEST_SKIP() << "a file holds other writers off while the editor is open";
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "A keeps his" : "A keeps B's");
+        const LONG id = ids_[5];
+        {
+            ClientRecord client(g_database, id);
+            client.set_judge(L"Before");
+            client.set_investigator(L"District");
+        }
+        std::vector<std::wstring> asked;
+        win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen& box) {
+            asked.push_back(box.text);
+            return answer;
+        });
+        RunCaseList([&](HWND window) {
+            Choose(window, 0, 5); // the sixth case by date
+            win::test::OnNextDialog([&](HWND editor) {
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_JUDGE), L"Judge A");
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Surname A");
+                EXPECT_TRUE(RunAsAnotherProgram(
+                    data_.NarrowLocation(),
+                    "update Client set judge = 'Judge B', investigator = 'Court B' where "
+                    "id_client = " +
+                        std::to_string(id) + ";\n"));
+                WaitFor([] { return false; }, 300);
+                win::test::ClickDone(editor);
+            });
+            win::test::Click(GetDlgItem(window, IDC_EDIT));
+        });
+        ClientRecord client(g_database, id);
+        EXPECT_STREQ(answer == IDYES ? L"Judge A" : L"Judge B", client.get_judge());
+        EXPECT_STREQ(L"Court B", client.get_investigator());
+        EXPECT_STREQ(L"Surname A", client.get_lname());
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_NE(std::wstring::npos, asked[0].find(L"Yours: \"Judge A\"\nTheirs: \"Judge B\""))
+            << ole::ToUtf8(asked[0]);
+    }
 }
 
 } // namespace

@@ -456,6 +456,9 @@ TEST_F(ServerDatabaseTest, AReadIsAnsweredAgainOnlyUntilTheDataChanges) {
     std::int64_t before = adoce::ServerRoundTrips();
     EXPECT_STREQ(L"first", ClientRecord(db, id).get_lname());
     EXPECT_EQ(adoce::ServerRoundTrips(), before); // nothing changed: not asked again
+    db->ReadAfresh(); // what is read next decides a write: asked of the server
+    EXPECT_STREQ(L"first", ClientRecord(db, id).get_lname());
+    EXPECT_GT(adoce::ServerRoundTrips(), before);
     ASSERT_TRUE(
         server.Exec("update client set lname = 'second' where id_client = " + std::to_string(id)));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -14,6 +14,8 @@
 #include "ui/resources.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,65 @@ TEST_F(ClientEditorTest, OkSavesEveryField) {
     EXPECT_FALSE(client.get_juvenile());
     EXPECT_STREQ(L"District court", client.get_investigator());
     EXPECT_STREQ(L"Orlova", client.get_judge());
+}
+
+// Another user's change made while the editor is open is never overwritten unseen. A field the
+// user left as it was keeps the other's value; where both changed a field, the user is shown
+// both values before anything is written and keeps the one chosen; fields only the user changed
+// are saved as typed. The same holds for the flags and dates, and for Pays... which saves first.
+TEST_F(ClientEditorTest, AnotherUsersChangeIsKeptOrChosenNeverOverwrittenUnseen) {
+    struct Case {
+        const char* name;
+        bool userChangesJudge;
+        int answer; // to the question, when asked
+        const wchar_t* judge;
+    };
+    const Case cases[] = {
+        {"only the other changed the judge", false, 0, L"Theirs"},
+        {"both changed it, the user keeps theirs", true, IDNO, L"Theirs"},
+        {"both changed it, the user keeps his", true, IDYES, L"Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG id = 0;
+        {
+            ClientRecord client(db());
+            client.set_judge(L"Before");
+            client.set_lname(L"Ivanov");
+            id = client.Id();
+        }
+        std::vector<std::wstring> questions;
+        win::test::AnswerMessageBoxes([&](const win::test::MessageBoxSeen& box) {
+            questions.push_back(box.caption + L"|" + box.text);
+            return c.answer;
+        });
+        RunOn(id, [&](HWND editor) {
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_LNAME), L"Petrov");
+            if (c.userChangesJudge)
+                win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_JUDGE), L"Mine");
+            {
+                ClientRecord other(db(), id); // another user, meanwhile
+                other.set_judge(L"Theirs");
+                other.set_arrested(true);
+                other.set_date_arrested(ShortDate(2006, 5, 4).c_str());
+            }
+            win::test::ClickMenuBarButton(editor, IDOK);
+        });
+        ClientRecord client(db(), id);
+        EXPECT_STREQ(L"Petrov", client.get_lname()) << "changed by the user alone";
+        EXPECT_STREQ(c.judge, client.get_judge());
+        EXPECT_TRUE(client.get_arrested()) << "changed by the other alone";
+        EXPECT_EQ(ShortDate(2006, 5, 4), client.get_date_arrested());
+        if (c.userChangesJudge) {
+            ASSERT_EQ(1u, questions.size());
+            EXPECT_NE(std::wstring::npos, questions[0].find(L"Changed by another user|"));
+            EXPECT_NE(std::wstring::npos, questions[0].find(L"Judge"));
+            EXPECT_NE(std::wstring::npos, questions[0].find(L"Yours: \"Mine\""));
+            EXPECT_NE(std::wstring::npos, questions[0].find(L"Theirs: \"Theirs\""));
+        } else {
+            EXPECT_TRUE(questions.empty());
+        }
+    }
 }
 
 TEST_F(ClientEditorTest, ShowsAStoredCase) {
