@@ -149,6 +149,24 @@ void OnActionListNotify(HWND dialog, const NMHDR* header) {
 
 } // namespace
 
+namespace {
+
+// Commands running, dialogs of their own open over this one: no refill under them.
+int g_commandsRunning = 0;
+
+// Another user's change: the actions listed again, the chosen one still chosen where it went.
+void ShowOthersChanges(HWND dialog) {
+    if (g_commandsRunning > 0 || !OthersChanged(dialog, *g_client->GetDatabase()))
+        return;
+    const LONG chosen = ChosenAction(dialog);
+    RefreshActions(dialog);
+    if (chosen >= 0)
+        g_rememberedAction = SelectRowOfId(GetDlgItem(dialog, IDC_ACTION_LIST), chosen);
+    UpdateActionButtons(dialog);
+}
+
+} // namespace
+
 void ShowCaseManagementDialog(HWND parent, ClientRecord* client) {
     g_client = client;
     RunDialog(parent, IDD_CASE_MANAGEMENT, CaseManagementDialogProc);
@@ -190,12 +208,15 @@ void UpdateActionButtons(HWND dialog) {
 }
 
 INT_PTR CaseManagementDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FollowOthersChanges(dialog, message, wParam, ShowOthersChanges))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         InitOkDialog(dialog);
         if (!InsertActionColumns(GetDlgItem(dialog, IDC_ACTION_LIST)))
             return FALSE;
         RefreshActions(dialog);
+        WatchOthersChanges(dialog, *g_client->GetDatabase());
         return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -205,6 +226,7 @@ INT_PTR CaseManagementDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     }
     case WM_COMMAND:
+        ++g_commandsRunning;
         switch (LOWORD(wParam)) {
         case IDOK:
             EndDialog(dialog, IDOK);
@@ -221,6 +243,7 @@ INT_PTR CaseManagementDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         default:
             break;
         }
+        --g_commandsRunning;
         return TRUE;
     default:
         return FALSE;

@@ -1,5 +1,7 @@
 #include "ui/dialog_helpers.h"
 
+#include "storage/database.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -360,6 +363,61 @@ void SelectListRow(HWND list, int index, bool scroll) {
 
 bool ConfirmDelete(HWND owner) {
     return MessageBoxW(owner, L"Delete?", L"Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int SelectRowOfId(HWND list, LONG id) {
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row)
+        if (ListRowId(list, row) == id) {
+            SelectListRow(list, row, false);
+            return row;
+        }
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    return -1;
+}
+
+namespace {
+
+constexpr UINT kOthersChangesCheckMs = 500;
+
+// The database's outside change count each watching dialog last saw.
+std::map<HWND, std::int64_t>& SeenChanges() {
+    static std::map<HWND, std::int64_t> seen;
+    return seen;
+}
+
+} // namespace
+
+void WatchOthersChanges(HWND dialog, const Database& database) {
+    SeenChanges()[dialog] = database.OutsideChangeCount();
+    SetTimer(dialog, kOthersChangesTimer, kOthersChangesCheckMs, nullptr);
+}
+
+bool OthersChanged(HWND dialog, const Database& database) {
+    const auto seen = SeenChanges().find(dialog);
+    if (seen == SeenChanges().end())
+        return false;
+    const std::int64_t now = database.OutsideChangeCount();
+    if (now == seen->second)
+        return false;
+    seen->second = now;
+    return true;
+}
+
+void StopWatchingOthersChanges(HWND dialog) {
+    KillTimer(dialog, kOthersChangesTimer);
+    SeenChanges().erase(dialog);
+}
+
+bool FollowOthersChanges(HWND dialog, UINT message, WPARAM wParam, void (*show)(HWND dialog)) {
+    if (message == WM_DESTROY)
+        StopWatchingOthersChanges(dialog);
+    if (message != WM_TIMER || wParam != kOthersChangesTimer)
+        return false;
+    show(dialog);
+    return true;
 }
 
 LONG ListRowId(HWND list, int row) {

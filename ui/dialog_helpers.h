@@ -6,6 +6,10 @@
 #include "platform/win/windows.h"
 #include "ui/resources.h"
 
+#include <cstdint>
+
+class Database;
+
 // ---- Opening and set-up ----------------------------------------------------------------------
 // Finds dialog template templateId, runs it modally over parent with dialogProc and init
 // parameter 0, and answers EndDialog's result once the dialog has ended.
@@ -93,6 +97,22 @@ bool ConfirmDelete(HWND owner);
 // The id of the record a list row was filled with (the row's item parameter); -1 when there is
 // no such row. A command acts on that record, whatever another program changed in the file.
 LONG ListRowId(HWND list, int row);
+// Selects the row filled with the record id, as SelectListRow does without scrolling; -1, and no
+// row selected, when no row holds it.
+int SelectRowOfId(HWND list, LONG id);
+
+// Another program's (or user's) changes, seen by a list dialog within a second: from
+// WatchOthersChanges (at WM_INITDIALOG) the dialog's timer kOthersChangesTimer asks every half
+// second; on its WM_TIMER, OthersChanged answers whether the database changed elsewhere since
+// the dialog last looked (a dialog running a command of its own refills nothing meanwhile).
+constexpr UINT_PTR kOthersChangesTimer = 0x4f43;
+void WatchOthersChanges(HWND dialog, const Database& database);
+bool OthersChanged(HWND dialog, const Database& database);
+void StopWatchingOthersChanges(HWND dialog);
+// The watch's messages, for the dialog procedure to pass on first: the timer's WM_TIMER calls
+// show, WM_DESTROY stops the watch. Whether message was the timer's (handled).
+bool FollowOthersChanges(HWND dialog, UINT message, WPARAM wParam, void (*show)(HWND dialog));
+
 // Tells that the record chosen in a list ("case", "payment", "action") is gone from the file:
 // another program deleted it after the list was filled. The caller fills the list again.
 void TellChosenRecordGone(HWND owner, LPCWSTR what);

@@ -218,6 +218,7 @@ BOOL OnInitDialog(HWND dialog) {
         return FALSE;
     RefreshPays(dialog);
     AddAccountButton(menuBar);
+    WatchOthersChanges(dialog, *g_client->GetDatabase());
     return TRUE;
 }
 
@@ -349,7 +350,29 @@ void OnAccount(HWND dialog) {
                       AccountTerms{t, GetComboSelection(dialog, IDC_PAYS_CURRENCY)});
 }
 
+INT_PTR HandleCommand(HWND dialog, WORD id, WORD code);
+
+// Commands running, dialogs of their own open over this one: no refill under them.
+int g_commandsRunning = 0;
+
+// Another user's change: the payments listed again, the chosen one still chosen where it went.
+void ShowOthersChanges(HWND dialog) {
+    if (g_commandsRunning > 0 || !OthersChanged(dialog, *g_client->GetDatabase()))
+        return;
+    const LONG chosen = ChosenPay(dialog);
+    RefreshPays(dialog);
+    g_payRow = chosen >= 0 ? SelectRowOfId(GetDlgItem(dialog, IDC_PAYS_LIST), chosen) : g_payRow;
+    UpdatePayButtons(dialog);
+}
+
 INT_PTR OnCommand(HWND dialog, WORD id, WORD code) {
+    ++g_commandsRunning;
+    const INT_PTR handled = HandleCommand(dialog, id, code);
+    --g_commandsRunning;
+    return handled;
+}
+
+INT_PTR HandleCommand(HWND dialog, WORD id, WORD code) {
     switch (id) {
     case IDOK:
         OnOk(dialog);
@@ -417,6 +440,8 @@ INT_PTR ShowPaysDialog(HWND parent, ClientRecord* client, LawyerInfoRecord* lawy
 }
 
 INT_PTR PaysDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FollowOthersChanges(dialog, message, wParam, ShowOthersChanges))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog(dialog);

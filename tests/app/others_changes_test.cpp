@@ -4,14 +4,18 @@
 #include "app/case_list.h"
 #include "app/startup.h"
 #include "model/client_record.h"
+#include "model/pay_record.h"
+#include "model/work_day_record.h"
 #include "platform/adoce/adoce.h"
 #include "platform/ole/ole.h"
 #include "platform/win/commctrl.h"
 #include "platform/win_test/test_hook.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/another_program.h"
+#include "ui/case_management_dialog.h"
 #include "ui/client_editor_dialog.h"
 #include "ui/dialog_helpers.h"
+#include "ui/pays_dialog.h"
 #include "ui/resources.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +213,67 @@ TEST_F(OthersChangesTest, TheSecondOkShowsBothJudgesAndKeepsWhatOnlyOneChanged) 
         ASSERT_EQ(1u, asked.size());
         EXPECT_NE(std::wstring::npos, asked[0].find(L"Yours: \"Judge A\"\nTheirs: \"Judge B\""))
             << ole::ToUtf8(asked[0]);
+    }
+}
+
+// The Pays and Case management lists show another user's new payment or action within a
+// second, unasked, with the chosen row still chosen where it went (the new rows come first).
+// (A file takes no other program's write while the editor is open: on the server.)
+TEST_F(OthersChangesTest, PaysAndActionsShowAnotherUsersRowWithinASecond) {
+    if (!data_.Server())
+        GTEST_SKIP() << "a file holds other writers off while the editor is open";
+    const LONG id = ids_[3];
+    LONG firstPay = 0, firstAction = 0;
+    {
+        PayRecord pay(g_database, id);
+        pay.set_amount(10);
+        firstPay = pay.Id();
+        WorkDayRecord action(g_database, id);
+        action.set_action(L"Court hearing");
+        firstAction = action.Id();
+    }
+    const struct {
+        const char* name;
+        int button, list;
+        std::string added;
+    } dialogs[] = {
+        {"Pays", IDC_EDITOR_PAYS, IDC_PAYS_LIST,
+         CopyRowStatement("Pay", "id_pay", firstPay,
+                          "id_pay = 1000, amount = 77, pay_date = '2000-01-01'")},
+        {"Case management", IDC_EDITOR_CASE_MANAGEMENT, IDC_ACTION_LIST,
+         CopyRowStatement("WorkDay", "id_workday", firstAction,
+                          "id_workday = 1000, workday_date = '2001-01-01'")},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        int before = -1, after = -1, chosen = -2;
+        double took = 0;
+        RunCaseList([&](HWND window) {
+            Choose(window, 0, 3);
+            win::test::OnNextDialog([&](HWND editor) {
+                win::test::OnNextDialog([&](HWND lists) {
+                    HWND list = GetDlgItem(lists, dialog.list);
+                    before = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                    SelectListRow(list, 0, true); // the dialog may stand below the screen
+                    EXPECT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), dialog.added));
+                    took = WaitFor(
+                        [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > before; }, 3000);
+                    after = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                    const int row = static_cast<int>(SendMessageW(
+                        list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                    chosen = row < 0 ? -1 : static_cast<int>(ListRowId(list, row));
+                    win::test::ClickDone(lists);
+                });
+                win::test::Click(GetDlgItem(editor, dialog.button));
+                win::test::ClickDone(editor);
+            });
+            win::test::Click(GetDlgItem(window, IDC_EDIT));
+        });
+        EXPECT_EQ(1, before);
+        EXPECT_EQ(2, after);
+        EXPECT_LT(took, 1000.0) << "shown within a second";
+        EXPECT_EQ(dialog.button == IDC_EDITOR_PAYS ? firstPay : firstAction, chosen)
+            << "the chosen row stays chosen";
     }
 }
 
