@@ -60,6 +60,7 @@ const DialogItem kClientEditorItems[] = {
     {L"",                                     IDC_EDITOR_COUNTS,          WC_EDITW,            kReadOnly,              115, 129,  29,  12},
     {L"...",                                  IDC_EDITOR_CASE_MANAGEMENT, WC_BUTTONW,          kButton,                145, 129,  12,  12},
     {L"Contact data and note...",             IDC_EDITOR_NOTES,           WC_BUTTONW,          kButton,                  2, 142, 155,  12},
+    {L"",                                     IDC_EDITOR_CHANGED_ELSEWHERE, WC_STATICW,        SS_LEFT,                  2, 157, 155,  20},
     {L"",                                     IDC_EDITOR_PAYMENT,         WC_EDITW,            kReadOnly,               59, 116,  85,  12},
     {L"",                                     IDC_EDITOR_FNAME,           WC_COMBOBOXW,        CBS_DROPDOWN | CBS_AUTOHSCROLL |
                                                                                         WS_VSCROLL | WS_VISIBLE |
@@ -293,12 +294,41 @@ void TakeOthersChanges(HWND editor) {
     }
 }
 
+// Commands running, dialogs of their own open over the editor: nothing is looked at meanwhile.
+int g_editorCommands = 0;
+
+// Another user's change while the editor is open is told in a line of the editor (not a box in
+// the way); what the user typed stays as typed, for OK to take the change in.
+void ShowChangedElsewhere(HWND editor) {
+    EditorState* state = StateOf(editor);
+    if (g_editorCommands > 0 || !state || !OthersChanged(editor, *g_client->GetDatabase()))
+        return;
+    ClientRecord now(g_client->GetDatabase(), g_client->Id());
+    std::wstring line;
+    if (!now.Exists()) {
+        line = L"Another user has deleted this case: OK cannot save it.";
+    } else {
+        std::wstring fields;
+        for (std::size_t i = 0; i < std::size(kEditorFields) && i < state->stored.size(); ++i)
+            if (kEditorFields[i].stored(now) != state->stored[i])
+                fields += (fields.empty() ? L"" : L", ") + std::wstring(kEditorFields[i].name);
+        if (!fields.empty())
+            line = L"Another user changed this case (" + fields +
+                   L"). OK keeps what you typed, and asks where you both changed a field.";
+    }
+    if (line.empty())
+        return;
+    SetDlgItemTextW(editor, IDC_EDITOR_CHANGED_ELSEWHERE, line.c_str());
+    ShowWindow(GetDlgItem(editor, IDC_EDITOR_CHANGED_ELSEWHERE), SW_SHOW);
+}
+
 // Saves the fields as SaveClientFields does, after taking in others' changes; what was saved is
 // then what the editor compares with.
 void SaveTakingOthersChanges(HWND editor) {
     TakeOthersChanges(editor);
     SaveClientFields(editor);
     NoteWhatIsShown(editor);
+    ShowWindow(GetDlgItem(editor, IDC_EDITOR_CHANGED_ELSEWHERE), SW_HIDE); // taken in
 }
 
 void InitClientEditor(HWND editor) {
@@ -323,6 +353,7 @@ void InitClientEditor(HWND editor) {
     delete StateOf(editor);
     SetWindowLongW(editor, DWL_USER, reinterpret_cast<LONG_PTR>(new EditorState));
     NoteWhatIsShown(editor);
+    WatchOthersChanges(editor, *g_client->GetDatabase());
 }
 
 // The account states the case as the editor shows it: the fields are saved first, as before
@@ -334,7 +365,15 @@ void OnAccount(HWND editor) {
                       AccountTerms{g_client->get_pay_type(), g_client->get_currency()});
 }
 
+void HandleEditorCommand(HWND editor, WORD id, WORD code);
+
 void OnEditorCommand(HWND editor, WORD id, WORD code) {
+    ++g_editorCommands;
+    HandleEditorCommand(editor, id, code);
+    --g_editorCommands;
+}
+
+void HandleEditorCommand(HWND editor, WORD id, WORD code) {
     switch (id) {
     case IDOK:
         SaveTakingOthersChanges(editor);
@@ -381,6 +420,8 @@ void ShowClientEditor(HWND parent, ClientRecord* client, LawyerInfoRecord* lawye
 }
 
 INT_PTR ClientEditorDialogProc(HWND editor, UINT message, WPARAM wParam, LPARAM) {
+    if (FollowOthersChanges(editor, message, wParam, ShowChangedElsewhere))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         InitClientEditor(editor);

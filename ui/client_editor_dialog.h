@@ -29,6 +29,7 @@ enum EditorControl : int {
     IDC_EDITOR_LNAME_LABEL = 1071,
     IDC_EDITOR_FNAME_LABEL = 1072,
     IDC_EDITOR_MNAME_LABEL = 1073,
+    IDC_EDITOR_CHANGED_ELSEWHERE = 1074, // the line saying another user changed the case
 };
 
 class ClientRecord;

@@ -277,4 +277,42 @@ TEST_F(OthersChangesTest, PaysAndActionsShowAnotherUsersRowWithinASecond) {
     }
 }
 
+// An editor whose case another user changes says so within a second, in a line of its own and
+// not in a box in the way, naming the fields; what the user typed stays as typed.
+TEST_F(OthersChangesTest, AnOpenEditorSaysAnotherUserChangedItsCase) {
+    if (!data_.Server())
+        GTEST_SKIP() << "a file holds other writers off while the editor is open";
+    const LONG id = ids_[2];
+    std::wstring line, judge;
+    bool lineHidden = false, shown = false;
+    RunCaseList([&](HWND window) {
+        Choose(window, 0, 2);
+        win::test::OnNextDialog([&](HWND editor) {
+            HWND said = GetDlgItem(editor, IDC_EDITOR_CHANGED_ELSEWHERE);
+            lineHidden = !IsWindowVisible(said);
+            win::test::ReplaceText(GetDlgItem(editor, IDC_EDITOR_JUDGE), L"Typed by A");
+            EXPECT_TRUE(RunAsAnotherProgram(
+                data_.NarrowLocation(),
+                "update Client set investigator = 'Court B' where id_client = " +
+                    std::to_string(id) + ";\n"));
+            WaitFor([&] { return IsWindowVisible(said) != FALSE; }, 3000);
+            shown = IsWindowVisible(said);
+            line = win::test::WindowText(said);
+            judge = win::test::WindowText(GetDlgItem(editor, IDC_EDITOR_JUDGE));
+            EXPECT_EQ(0u, win::test::MessageBoxesSeen().size()) << "no box in the way";
+            win::test::ClickDone(editor);
+        });
+        win::test::Click(GetDlgItem(window, IDC_EDIT));
+    });
+    EXPECT_TRUE(lineHidden) << "nothing to say at first";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(L"Another user changed this case (Court). OK keeps what you typed, and asks where "
+              L"you both changed a field.",
+              line);
+    EXPECT_EQ(L"Typed by A", judge);
+    ClientRecord client(g_database, id);
+    EXPECT_STREQ(L"Typed by A", client.get_judge());
+    EXPECT_STREQ(L"Court B", client.get_investigator()) << "the other's change kept";
+}
+
 } // namespace
