@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
@@ -93,6 +94,98 @@ std::string ServerType(const std::string& declared) {
     return "text";
 }
 
+// The types whose binary format ReadBinaryCell reads (those of the program's tables).
+bool BinaryReadable(Oid type) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kFloat8:
+    case kBool:
+    case kDate:
+    case kText:
+    case kVarchar:
+    case kBpchar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Big-endian bytes of the server's binary format.
+std::uint64_t BigEndian(const char* bytes, int size) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+// A date of the binary format (days from 2000-01-01) as the server's ISO text gives it.
+std::string DateText(std::int32_t days) {
+    if (days == std::numeric_limits<std::int32_t>::max())
+        return "infinity";
+    if (days == std::numeric_limits<std::int32_t>::min())
+        return "-infinity";
+    // Days from 1970-01-01 to a civil date, by eras of 400 years.
+    const std::int64_t z = static_cast<std::int64_t>(days) + 10957 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[40];
+    if (year > 0)
+        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(year),
+                      static_cast<long long>(month), static_cast<long long>(day));
+    else
+        std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld BC",
+                      static_cast<long long>(1 - year), static_cast<long long>(month),
+                      static_cast<long long>(day));
+    return text;
+}
+
+// A value of the binary format, of the types the program's tables have (see BinaryReadable).
+void ReadBinaryCell(const PGresult* result, int row, int column, Cell& cell) {
+    const char* bytes = PQgetvalue(result, row, column);
+    const int size = PQgetlength(result, row, column);
+    switch (PQftype(result, column)) {
+    case kInt2:
+        cell.type = Cell::Integer;
+        cell.integer = static_cast<std::int16_t>(BigEndian(bytes, 2));
+        return;
+    case kInt4:
+        cell.type = Cell::Integer;
+        cell.integer = static_cast<std::int32_t>(BigEndian(bytes, 4));
+        return;
+    case kInt8:
+        cell.type = Cell::Integer;
+        cell.integer = static_cast<std::int64_t>(BigEndian(bytes, 8));
+        return;
+    case kFloat8: {
+        const std::uint64_t bits = BigEndian(bytes, 8);
+        cell.type = Cell::Real;
+        std::memcpy(&cell.real, &bits, sizeof bits);
+        return;
+    }
+    case kBool:
+        cell.type = Cell::Integer;
+        cell.integer = size > 0 && bytes[0] != 0 ? 1 : 0;
+        return;
+    case kDate:
+        cell.type = Cell::Text;
+        cell.text = DateText(static_cast<std::int32_t>(BigEndian(bytes, 4)));
+        return;
+    default: // text, varchar: the bytes themselves
+        cell.type = Cell::Text;
+        cell.text.assign(bytes, static_cast<std::size_t>(size));
+        return;
+    }
+}
+
 // A value as the server reads it, of the kind of its column: a cell as libpq gives it.
 void ReadServerCell(const PGresult* result, int row, int column, ColumnKind kind, Cell& cell) {
     cell.type = Cell::Null;
@@ -101,6 +194,10 @@ void ReadServerCell(const PGresult* result, int row, int column, ColumnKind kind
     cell.text.clear();
     if (PQgetisnull(result, row, column))
         return;
+    if (PQfformat(result, column) == 1) {
+        ReadBinaryCell(result, row, column, cell);
+        return;
+    }
     const char* text = PQgetvalue(result, row, column);
     switch (kind) {
     case ColumnKind::Integer:
@@ -583,7 +680,7 @@ void ServerConnection::NoteFailure(PGresult* result) {
 }
 
 PGresult* ServerConnection::Send(const std::string& sql, const std::vector<const char*>& parameters,
-                                 bool read) {
+                                 bool read, bool binary) {
     // A connection found lost before anything was sent is opened again first: nothing of the
     // statement reached the server, so even a write may go once it is back.
     const bool lostBefore = Lost();
@@ -598,7 +695,7 @@ PGresult* ServerConnection::Send(const std::string& sql, const std::vector<const
         ++g_roundTrips;
         PGresult* result =
             PQexecParams(connection_, sql.c_str(), static_cast<int>(parameters.size()), nullptr,
-                         parameters.data(), nullptr, nullptr, 0);
+                         parameters.data(), nullptr, nullptr, binary ? 1 : 0);
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             return result;
@@ -628,8 +725,9 @@ const ServerConnection::Table* ServerConnection::TableOf(const std::string& tabl
     Table columns;
     for (int row = 0; row < PQntuples(result); ++row) {
         columns.names.emplace_back(PQgetvalue(result, row, 0));
-        columns.kinds.push_back(
-            KindOfType(static_cast<Oid>(std::strtoul(PQgetvalue(result, row, 1), nullptr, 10))));
+        const auto type = static_cast<Oid>(std::strtoul(PQgetvalue(result, row, 1), nullptr, 10));
+        columns.kinds.push_back(KindOfType(type));
+        columns.binaryReadable = columns.binaryReadable && BinaryReadable(type);
     }
     PQclear(result);
     if (columns.names.empty()) {
@@ -833,9 +931,14 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
         parameters.Add(LiteralToCellNatural(literal));
     // Rows read to be written are read afresh, as is everything inside a transaction.
     const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_;
-    const KeptReads::Answer result = Read(
-        {ServerText(statement, withRowId), std::move(parameters.texts), std::move(parameters.null)},
-        keepable);
+    // A table's own columns come in the binary format (no text to write and parse again);
+    // anything computed, and a row's tuple id, as text.
+    const Table* table = statement.singleTable && !IsAggregate(statement) && !withRowId
+                             ? TableOf(statement.table)
+                             : nullptr;
+    const KeptReads::Read read{ServerText(statement, withRowId), std::move(parameters.texts),
+                               std::move(parameters.null), table && table->binaryReadable};
+    const KeptReads::Answer result = Read(read, keepable);
     if (!result)
         return E_FAIL;
     auto columns = std::make_shared<Columns>();
@@ -887,7 +990,7 @@ KeptReads::Answer ServerConnection::SendRead(const KeptReads::Read& read) {
     std::vector<const char*> pointers;
     for (std::size_t i = 0; i < read.texts.size(); ++i)
         pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
-    PGresult* sent = Send(read.sql, pointers, true);
+    PGresult* sent = Send(read.sql, pointers, true, read.binary);
     return sent ? KeptReads::Answer(sent, PQclear) : nullptr;
 }
 
@@ -925,7 +1028,7 @@ bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
             pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
         sent = sent &&
                PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(pointers.size()),
-                                   pointers.data(), nullptr, nullptr, 0) == 1;
+                                   pointers.data(), nullptr, nullptr, read.binary ? 1 : 0) == 1;
         results.push_back({false, r});
     }
     sent = sent && PQpipelineSync(connection_) == 1;

@@ -113,6 +113,7 @@ private:
     struct Table {
         std::vector<std::string> names;
         std::vector<ColumnKind> kinds;
+        bool binaryReadable = true; // every column of a type ReadBinaryCell reads
     };
     // The table's columns in their order; null with the reason as the last error when it has
     // none here.
@@ -122,7 +123,8 @@ private:
     // Sends a statement with its parameters (null for NULL); the result, or null with the
     // reason as the last error. A read that finds the connection lost is sent again once the
     // connection is back; a write is not (see ExecuteAgain).
-    pg_result* Send(const std::string& sql, const std::vector<const char*>& parameters, bool read);
+    pg_result* Send(const std::string& sql, const std::vector<const char*>& parameters, bool read,
+                    bool binary = false);
     // Sends reads together, in one round trip; each answer in order, null for one that failed.
     // False, and nothing answered, when the connection could not take them.
     bool ReadTogether(const std::vector<KeptReads::Read>& reads,

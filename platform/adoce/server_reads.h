@@ -32,6 +32,7 @@ public:
         std::string sql;
         std::vector<std::string> texts;
         std::vector<bool> null;
+        bool binary = false; // its rows in the binary format (as its text always asks)
     };
     using Answer = std::shared_ptr<pg_result>;
 

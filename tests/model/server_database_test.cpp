@@ -9,6 +9,7 @@
 #include "platform/ole/ole.h"
 #include "storage/data_backup.h"
 #include "storage/database.h"
+#include "storage/db_recordset.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
@@ -396,6 +397,50 @@ TEST_F(ServerDatabaseTest, AnotherProgramsCommitIsSeenWithAndWithoutTheTriggers)
         EXPECT_STREQ(L"other", ClientRecord(db, id).get_judge());
         adoce::Connection::CloseAll();
         database_.reset();
+    }
+}
+
+// A table's rows come in the server's binary format, a computed column's in its text: both give
+// the same value, also for dates no file holds that another tool may store on the server
+// (before Christ, infinity, past the year 9999), which read as the server writes them.
+TEST_F(ServerDatabaseTest, ADateReadsTheSameInTheBinaryFormatAsInText) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    const LONG id = ClientRecord(db).Id();
+    ASSERT_TRUE(server.Exec("insert into pay (id_pay, id_client, amount) values (1, " +
+                            std::to_string(id) + ", 1)"));
+    const std::wstring where = L" where Client.id_client = " + std::to_wstring(id);
+    const auto read = [&](const std::wstring& sql) {
+        DbRecordset row(db->Connection());
+        EXPECT_TRUE(row.Open(sql.c_str(), adOpenForwardOnly, adLockReadOnly));
+        row.MoveFirst();
+        VARIANT value = row.GetValue(0);
+        VARIANT copy{};
+        VariantCopy(&copy, &value);
+        return copy;
+    };
+    for (const char* date : {"2000-02-29", "1999-12-31", "1900-03-01", "0001-01-01", "1582-10-15",
+                             "0044-03-15 BC", "10000-01-01", "infinity", "-infinity"}) {
+        SCOPED_TRACE(date);
+        ASSERT_TRUE(server.Exec("update client set date_case = '" + std::string(date) +
+                                "' where id_client = " + std::to_string(id)));
+        db->ReadAfresh();
+        VARIANT binary = read(L"select date_case from Client" + where); // the table's own row
+        VARIANT text = read(L"select Client.date_case from Client INNER JOIN Pay ON "
+                            L"Client.id_client = Pay.id_client" +
+                            where);
+        EXPECT_EQ(binary.vt, text.vt);
+        if (binary.vt == VT_DATE && text.vt == VT_DATE)
+            EXPECT_EQ(binary.date, text.date);
+        if (binary.vt == VT_BSTR && text.vt == VT_BSTR) {
+            EXPECT_STREQ(binary.bstrVal, text.bstrVal);
+            EXPECT_EQ(server.Query("select date_case::text from client where id_client = " +
+                                   std::to_string(id)),
+                      ole::ToUtf8(binary.bstrVal));
+        }
+        VariantClear(&binary);
+        VariantClear(&text);
     }
 }
 
