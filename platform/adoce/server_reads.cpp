@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cctype>
+#include <cstdint>
 
 namespace adoce {
 
@@ -132,10 +133,29 @@ void KeptReads::NoteKeysListed(const std::string& column, const pg_result* resul
     const int rows = PQntuples(result);
     if (PQnfields(result) != 1 || rows < 1 || static_cast<std::size_t>(rows) > kMostExpected)
         return;
+    // The keys as the texts of the parameters that will look them up (integers in the binary
+    // format come as big-endian bytes).
+    const bool binary = PQfformat(result, 0) == 1;
     std::vector<std::string> keys;
-    for (int row = 0; row < rows; ++row)
-        if (!PQgetisnull(result, row, 0))
-            keys.emplace_back(PQgetvalue(result, row, 0));
+    for (int row = 0; row < rows; ++row) {
+        if (PQgetisnull(result, row, 0))
+            continue;
+        const char* value = PQgetvalue(result, row, 0);
+        const int size = PQgetlength(result, row, 0);
+        if (!binary) {
+            keys.emplace_back(value, static_cast<std::size_t>(size));
+            continue;
+        }
+        if (size != 2 && size != 4 && size != 8)
+            return; // not an integer key
+        std::uint64_t bits = 0;
+        for (int i = 0; i < size; ++i)
+            bits = bits << 8 | static_cast<unsigned char>(value[i]);
+        const std::int64_t key = size == 2   ? static_cast<std::int16_t>(bits)
+                                 : size == 4 ? static_cast<std::int32_t>(bits)
+                                             : static_cast<std::int64_t>(bits);
+        keys.push_back(std::to_string(key));
+    }
     Expect(column, std::move(keys));
 }
 

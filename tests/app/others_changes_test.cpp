@@ -147,10 +147,12 @@ TEST_F(OthersChangesTest, NothingIsRefilledUnderAnOpenEditor) {
 
 // On a server, the refill that another user's change brings costs two round trips until its
 // rows are on the screen (the list's cases, then the rows shown, read together), and Edit on a
-// row shown a few more until the editor is shown.
+// row shown a few more until the editor is shown (its case's twelve actions read together).
 TEST_F(OthersChangesTest, OnAServerARefillAndAnEditorCostAFewRoundTrips) {
     if (!data_.Server())
         GTEST_SKIP() << "round trips are a server's";
+    for (int action = 0; action < 12; ++action) // the editor reads each of them
+        WorkDayRecord(g_database, ids_[2]).set_action(L"Court hearing");
     RunCaseList([&](HWND window) {
         Choose(window, 0, 2);
         ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), Earlier("Newcomer")));
