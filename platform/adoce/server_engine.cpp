@@ -39,7 +39,14 @@ constexpr const char* kTellChanges =
     "create or replace function lexora_tell_change() returns trigger language plpgsql as "
     "$$ begin perform pg_notify('lexora', tg_table_name); return null; end $$";
 constexpr const char* kTables[] = {"client", "lawyerinfo", "pay", "workday", "uid"};
-constexpr const char* kTableList = "client,lawyerinfo,pay,workday,uid"; // as one parameter
+
+// The program's tables for a catalog query: "(to_regclass('client'), ...)".
+std::string ProgramTables() {
+    std::string list;
+    for (const char* table : kTables)
+        list += std::string(list.empty() ? "(" : ", ") + "to_regclass('" + table + "')";
+    return list + ")";
+}
 
 std::string TellChangesOf(const char* table) {
     return std::string("create or replace trigger lexora_changed after insert or update or delete "
@@ -806,11 +813,11 @@ void ServerConnection::Listen() {
     PGresult* listening = Send("listen lexora", {}, false);
     PQclear(listening);
     // Told only when every table tells: what is kept of the reads relies on it.
-    PGresult* told = Send("select count(distinct tgrelid) = cardinality(string_to_array($1, ',')) "
-                          "from pg_trigger where tgname = 'lexora_changed' and tgenabled <> 'D' "
-                          "and tgrelid in (select to_regclass(quote_ident(name)) from "
-                          "unnest(string_to_array($1, ',')) name)",
-                          {kTableList}, false);
+    PGresult* told = Send("select count(distinct tgrelid) = " + std::to_string(std::size(kTables)) +
+                              " from pg_trigger where tgname = 'lexora_changed' and tgenabled <> "
+                              "'D' and tgrelid in " +
+                              ProgramTables(),
+                          {}, false);
     changesTold_ = told && PQntuples(told) == 1 && std::strcmp(PQgetvalue(told, 0, 0), "t") == 0;
     PQclear(told);
 }
@@ -1069,10 +1076,9 @@ const std::set<std::string>& ServerConnection::KeyColumns() {
     if (keyColumns_)
         return *keyColumns_;
     std::set<std::string> columns;
-    PGresult* result = Send("select attname from pg_attribute where attnum = 1 and attrelid in "
-                            "(select to_regclass(quote_ident(name)) from "
-                            "unnest(string_to_array($1, ',')) name)",
-                            {kTableList}, true);
+    PGresult* result =
+        Send("select attname from pg_attribute where attnum = 1 and attrelid in " + ProgramTables(),
+             {}, true);
     for (int row = 0; result && row < PQntuples(result); ++row)
         columns.insert(PQgetvalue(result, row, 0));
     if (result) // asked again after a failure
