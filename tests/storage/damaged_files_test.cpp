@@ -212,6 +212,7 @@ TEST_F(DamagedFiles, ReadOnlyAndUnreadableFiles) {
     HandToUnprivilegedUser(unreadable);
     chmod(unreadable.c_str(), 0000);
     ExpectOpen(unreadable, kFormat, true);
+    chmod(unreadable.c_str(), 0400); // for the test's own read, when it runs as the file's owner
     EXPECT_EQ(ReadAll(unreadable), good);
 }
 
