@@ -186,6 +186,7 @@ void CaseListModel::ExpectRows(int first, int last) {
 }
 
 bool CaseListModel::OthersChanged() const {
+    database_->FinishReads(); // asked while the window waits for its user
     return database_->OutsideChangeCount() != outsideSeen_;
 }
 

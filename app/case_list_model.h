@@ -36,7 +36,8 @@ public:
     int Refill(std::optional<LONG> followed);
 
     // Whether another program (or user) changed the data since the last refill began; asking
-    // costs no statement on a server that tells its changes.
+    // costs no statement on a server that tells its changes. Asked while the window waits for
+    // its user, it first finishes the database's reads under way (see Database::FinishReads).
     bool OthersChanged() const;
 
     // The rows shown, the case on a row and the row of a case (-1 when it is not shown).

@@ -257,6 +257,11 @@ void Database::ReadAfresh() const {
         adoce::ReadAfresh(path_);
 }
 
+void Database::FinishReads() const {
+    if (path_)
+        adoce::FinishReads(path_);
+}
+
 void Database::ExpectReads(LPCWSTR keyColumn, const std::vector<LONG>& keys) const {
     if (path_ && !keys.empty())
         adoce::ExpectReads(path_, keyColumn, std::vector<std::int64_t>(keys.begin(), keys.end()));

@@ -399,6 +399,7 @@ bool OthersChanged(HWND dialog, const Database& database) {
     const auto seen = SeenChanges().find(dialog);
     if (seen == SeenChanges().end())
         return false;
+    database.FinishReads(); // asked while the dialog waits for its user
     const std::int64_t now = database.OutsideChangeCount();
     if (now == seen->second)
         return false;

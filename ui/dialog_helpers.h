@@ -105,6 +105,8 @@ int SelectRowOfId(HWND list, LONG id);
 // WatchOthersChanges (at WM_INITDIALOG) the dialog's timer kOthersChangesTimer asks every half
 // second; on its WM_TIMER, OthersChanged answers whether the database changed elsewhere since
 // the dialog last looked (a dialog running a command of its own refills nothing meanwhile).
+// Asking also finishes the database's reads under way, since the dialog is waiting for its user
+// (a file then takes other programs' writes while the dialog stays open).
 constexpr UINT_PTR kOthersChangesTimer = 0x4f43;
 void WatchOthersChanges(HWND dialog, const Database& database);
 bool OthersChanged(HWND dialog, const Database& database);

@@ -1,4 +1,4 @@
-// The "History" dialog: the changes kept of a case on a server (when, by whom, which field, the
+// The "History" dialog: the changes kept of a case (when, by whom, which field, the
 // value before and after), newest first, and "Put back", which gives a field its old value again.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// One change kept in a server's history: when, by whom, which field, the value before and after.
+// One change kept in the history: when, by whom, which field, the value before and after.
 struct HistoryEntry {
     long long id = 0;
     std::wstring at, user, field, before, after;

@@ -130,6 +130,11 @@ void ExpectReads(const std::wstring& location, const std::wstring& keyColumn,
 // may have changed meanwhile): a server answers none of them from what it kept of earlier reads.
 void ReadAfresh(const std::wstring& location);
 
+// The window waits for its user: reads left under way (a walk kept for later moves) are read to
+// their end, so that a file holds no other program's write off meanwhile (a reader of a file
+// keeps others from committing). A server's reads hold nothing off.
+void FinishReads(const std::wstring& location);
+
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.
 bool IsServerLocation(const std::wstring& location);

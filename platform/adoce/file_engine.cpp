@@ -1,4 +1,5 @@
 #include "platform/adoce/file_engine.h"
+#include "platform/adoce/file_history.h"
 
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/stray_logs.h"
@@ -651,8 +652,13 @@ bool FileConnection::BeforeWrite() {
     return true;
 }
 
+void FileConnection::FinishReads() {
+    for (FileCursor* cursor : std::vector<FileCursor*>(pending_))
+        cursor->Drain();
+}
+
 void FileConnection::RunUpkeep() {
-    if (upkeep_.empty() || inTransaction_ || creating_)
+    if ((upkeep_.empty() && historyKept_) || inTransaction_ || creating_)
         return;
     // A change of the schema waits for no read of this connection: those under way are read
     // to their end first, once.
@@ -660,6 +666,8 @@ void FileConnection::RunUpkeep() {
         cursor->Drain();
     for (const Translation& statement : std::exchange(upkeep_, {}))
         sqlite3_exec(db_, statement.sql.c_str(), nullptr, nullptr, nullptr);
+    if (!std::exchange(historyKept_, true))
+        KeepFileHistory(db_);
 }
 
 bool FileConnection::BeginWriteTransaction() {
@@ -785,8 +793,15 @@ HRESULT FileConnection::Query(const Translation& statement, bool withRowId,
 bool FileConnection::ReplaceWith(sqlite3* source) {
     EndCreation();
     upkeep_.clear(); // the replacement brings the program's own schema, indexes and all
-    if (inTransaction_ || !BeforeWrite())
+    // The history is made again in the replacement, at its first write (if it has no history
+    // of its own): never in the file that is replaced.
+    const bool historyWasKept = std::exchange(historyKept_, true);
+    if (inTransaction_ || !BeforeWrite()) {
+        historyKept_ = historyWasKept;
         return false;
+    }
+    ForgetFileHistory(db_);
+    historyKept_ = false;
     // The backup takes the file's write lock, which waits for no read of this connection.
     for (FileCursor* cursor : std::vector<FileCursor*>(pending_))
         cursor->Drain();

@@ -63,6 +63,7 @@ public:
     bool BeginWriteTransaction() override;
     bool EndWriteTransaction() override;
     static void SetBusyTimeout(int timeoutMs);
+    void FinishReads() override;
 
     HRESULT Execute(const Translation& statement) override;
     HRESULT Query(const Translation& statement, bool withRowId,
@@ -126,6 +127,7 @@ private:
     // statements that follow are refused, until the first statement of another kind.
     bool createdElsewhere_ = false;
     bool loggingChecked_ = false;
+    bool historyKept_ = false; // the history's table and triggers are made
     std::int64_t replacements_ = 0;
     std::int64_t dataVersion_ = 0;      // the engine's, as last seen
     std::int64_t changedElsewhere_ = 0; // the times it was seen to differ

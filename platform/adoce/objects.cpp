@@ -374,6 +374,13 @@ void adoce::ReadAfresh(const std::wstring& location) {
         connection->ReadAfresh();
 }
 
+void adoce::FinishReads(const std::wstring& location) {
+    if (IsServerLocation(location))
+        return;
+    if (Connection* connection = Connection::ForPath(location))
+        connection->FinishReads();
+}
+
 bool adoce::BeginWriteTransaction(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection && connection->BeginWriteTransaction();

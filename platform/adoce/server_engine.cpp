@@ -2,6 +2,7 @@
 
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/file_engine.h"
+#include "platform/adoce/file_history.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -1203,12 +1204,15 @@ struct FileTable {
     std::vector<ColumnKind> kinds;
 };
 
-// The tables of a file (of the program's schema), with their columns as declared.
+// The tables of a file (of the program's schema) but its history, with their columns as declared.
 std::vector<FileTable> FileTables(sqlite3* db) {
     std::vector<FileTable> tables;
     sqlite3_stmt* list = nullptr;
-    sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table' order by rowid", -1,
-                       &list, nullptr);
+    sqlite3_prepare_v2(db,
+                       "select name from sqlite_master where type = 'table' and name <> ?1 "
+                       "collate nocase order by rowid",
+                       -1, &list, nullptr);
+    sqlite3_bind_text(list, 1, kFileHistoryTable, -1, SQLITE_STATIC);
     while (list && sqlite3_step(list) == SQLITE_ROW)
         tables.push_back({reinterpret_cast<const char*>(sqlite3_column_text(list, 0)), {}, {}});
     sqlite3_finalize(list);

@@ -11,8 +11,9 @@
 #include "platform/ole/ole.h"
 #include "platform/win_test/test_hook.h"
 #include "storage/database.h"
+#include "tests/app/firm_server.h"
+#include "tests/app/history_rows.h"
 #include "tests/storage/recording_reporter.h"
-#include "tests/support/own_cluster.h"
 #include "tests/support/test_database.h"
 #include "ui/dialog_helpers.h"
 #include "ui/history_dialog.h"
@@ -28,27 +29,9 @@
 
 namespace {
 
-class ServerRolesTest : public OwnClusterTest {
+class ServerRolesTest : public FirmServerTest {
 protected:
-    ServerRolesTest() : OwnClusterTest("roles") {}
-    void SetUp() override {
-        OwnClusterTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(Psql(superuser_, "create database firm"));
-        owner_ = Replace(superuser_, "dbname=postgres", "dbname=firm");
-        ASSERT_TRUE(Psql(owner_, "create role lena login password 'pw'; "
-                                 "create role anna login password 'pw'; "
-                                 "create role rita login password 'pw'"));
-    }
-    static std::string Replace(std::string text, const std::string& from, const std::string& to) {
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    }
-    // The firm's database as a person's login.
-    std::string As(const std::string& user) const {
-        return Replace(owner_, "user=lexora", "user=" + user + " password=pw");
-    }
+    ServerRolesTest() : FirmServerTest("roles") {}
     static std::string PsqlValue(const std::string& location, const std::string& sql) {
         const std::string command = "psql -X -At '" + location + "' -c \"" + sql + "\" 2>/dev/null";
         std::string output;
@@ -62,8 +45,6 @@ protected:
             output.pop_back();
         return output;
     }
-
-    std::string owner_;
 };
 
 TEST_F(ServerRolesTest, TheServerKeepsEachRoleToItsRightsAndKeepsTheHistory) {
@@ -222,12 +203,7 @@ TEST_F(ServerRolesTest, HistoryShowsTheCasesChangesAndALawyerPutsAValueBack) {
             win::test::ClickListRow(GetDlgItem(window, IDC_CASE_LIST), 0);
             win::test::OnNextDialog([&](HWND history) {
                 HWND list = GetDlgItem(history, IDC_HISTORY_LIST);
-                const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-                for (int row = 0; row < count; ++row)
-                    rows.push_back(win::test::ListCellText(list, row, 1) + L"|" +
-                                   win::test::ListCellText(list, row, 2) + L"|" +
-                                   win::test::ListCellText(list, row, 3) + L"|" +
-                                   win::test::ListCellText(list, row, 4));
+                rows = HistoryRows(history);
                 win::test::ClickListRow(list, 0); // the newest: lena's judge
                 putBackEnabled = IsWindowEnabled(GetDlgItem(history, IDC_HISTORY_PUT_BACK));
                 if (putBackEnabled) {

@@ -298,10 +298,10 @@ void CutTheFirstStart(Cut cut, int rounds, int writers) {
             ++beforeAnyWrite;
         NextStartOpensTheFileSilently(widePath, folder);
         ASSERT_EQ(QueryFileAsItIs(path, "pragma integrity_check"), "ok");
-        // The schema's tables and indexes; the date order's index beside them once a write
-        // made it.
-        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from sqlite_master where name <> "
-                                        "'Client_date_order'"),
+        // The schema's tables and indexes; the date order's index and the history beside them
+        // once a write made them.
+        EXPECT_EQ(QueryFileAsItIs(path, "select count(*) from sqlite_master where name not in "
+                                        "('Client_date_order', 'lexora_history')"),
                   "11");
         EXPECT_EQ(QueryFileAsItIs(path, "select count(*) || ' ' || min(db_version) from Uid"),
                   "1 1");

@@ -1,5 +1,6 @@
 // Recordsets, record handles and id counters on a real database file.
 #include "storage/record_handle.h"
+#include "tests/storage/field_values.h"
 #include "tests/storage/full_disk.h"
 #include "tests/storage/storage_fixture.h"
 #include "tests/support/scoped_environment.h"
@@ -21,22 +22,6 @@
 #include <vector>
 
 namespace {
-
-FieldValue Integer(LONG value) {
-    FieldValue v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-FieldValue Real(double value) {
-    FieldValue v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
 
 class LocaleScope {
 public:
