@@ -173,13 +173,11 @@ TEST_F(OthersChangesTest, OnAServerARefillAndAnEditorCostAFewRoundTrips) {
     });
 }
 
-// Two users edit the same case on a server: B (another program) changes the judge and the court
+// Two users edit the same case: B (another program) changes the judge and the court
 // while A's editor is open, and A changes the judge and the last name. A's OK asks about the
 // judge alone, showing both values, keeps the one A chooses, keeps B's court, and saves A's last
-// name. (A file takes no other program's write while its editor is open.)
+// name. On a file, B's write waits until A's editor waits for its user.
 TEST_F(OthersChangesTest, TheSecondOkShowsBothJudgesAndKeepsWhatOnlyOneChanged) {
-    if (!data_.Server())
-        GTEST_SKIP() << "a file holds other writers off while the editor is open";
     for (const int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer == IDYES ? "A keeps his" : "A keeps B's");
         const LONG id = ids_[5];
@@ -202,7 +200,8 @@ TEST_F(OthersChangesTest, TheSecondOkShowsBothJudgesAndKeepsWhatOnlyOneChanged) 
                     data_.NarrowLocation(),
                     "update Client set judge = 'Judge B', investigator = 'Court B' where "
                     "id_client = " +
-                        std::to_string(id) + ";\n"));
+                        std::to_string(id) + ";\n",
+                    win::test::ProcessEvents));
                 WaitFor([] { return false; }, 300);
                 win::test::ClickDone(editor);
             });
@@ -220,10 +219,7 @@ TEST_F(OthersChangesTest, TheSecondOkShowsBothJudgesAndKeepsWhatOnlyOneChanged) 
 
 // The Pays and Case management lists show another user's new payment or action within a
 // second, unasked, with the chosen row still chosen where it went (the new rows come first).
-// (A file takes no other program's write while the editor is open: on the server.)
 TEST_F(OthersChangesTest, PaysAndActionsShowAnotherUsersRowWithinASecond) {
-    if (!data_.Server())
-        GTEST_SKIP() << "a file holds other writers off while the editor is open";
     const LONG id = ids_[3];
     LONG firstPay = 0, firstAction = 0;
     {
@@ -257,7 +253,8 @@ TEST_F(OthersChangesTest, PaysAndActionsShowAnotherUsersRowWithinASecond) {
                     HWND list = GetDlgItem(lists, dialog.list);
                     before = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
                     SelectListRow(list, 0, true); // the dialog may stand below the screen
-                    EXPECT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), dialog.added));
+                    EXPECT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(), dialog.added,
+                                                    win::test::ProcessEvents));
                     took = WaitFor(
                         [&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > before; }, 3000);
                     after = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
@@ -282,8 +279,6 @@ TEST_F(OthersChangesTest, PaysAndActionsShowAnotherUsersRowWithinASecond) {
 // An editor whose case another user changes says so within a second, in a line of its own and
 // not in a box in the way, naming the fields; what the user typed stays as typed.
 TEST_F(OthersChangesTest, AnOpenEditorSaysAnotherUserChangedItsCase) {
-    if (!data_.Server())
-        GTEST_SKIP() << "a file holds other writers off while the editor is open";
     const LONG id = ids_[2];
     std::wstring line, judge;
     bool lineHidden = false, shown = false;
@@ -296,7 +291,8 @@ TEST_F(OthersChangesTest, AnOpenEditorSaysAnotherUserChangedItsCase) {
             EXPECT_TRUE(RunAsAnotherProgram(
                 data_.NarrowLocation(),
                 "update Client set investigator = 'Court B' where id_client = " +
-                    std::to_string(id) + ";\n"));
+                    std::to_string(id) + ";\n",
+                win::test::ProcessEvents));
             WaitFor([&] { return IsWindowVisible(said) != FALSE; }, 3000);
             shown = IsWindowVisible(said);
             line = win::test::WindowText(said);

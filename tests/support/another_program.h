@@ -3,18 +3,48 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// True when every statement ran.
-inline bool RunAsAnotherProgram(const std::string& file, const std::string& statements) {
+// True when every statement ran. With meanwhile, the other program runs while meanwhile is
+// called again and again (the test's windows going on, as a user's would): it waits up to five
+// seconds for a file that Lexora's reads hold.
+inline bool RunAsAnotherProgram(const std::string& file, const std::string& statements,
+                                const std::function<void()>& meanwhile = nullptr) {
     const bool server = file.find("dbname=") != std::string::npos;
-    const std::string command = server ? "psql -q -X -v ON_ERROR_STOP=1 '" + file + "' >/dev/null"
-                                       : "sqlite3 -bail '" + file + "' >/dev/null";
-    FILE* shell = ::popen(command.c_str(), "w");
-    if (!shell)
+    const std::string command =
+        server ? "psql -q -X -v ON_ERROR_STOP=1 '" + file + "' >/dev/null"
+               : "sqlite3 -bail -cmd '.timeout 5000' '" + file + "' >/dev/null";
+    if (!meanwhile) {
+        FILE* shell = ::popen(command.c_str(), "w");
+        if (!shell)
+            return false;
+        std::fputs(statements.c_str(), shell);
+        return ::pclose(shell) == 0;
+    }
+    int input[2];
+    if (::pipe(input) != 0)
         return false;
-    std::fputs(statements.c_str(), shell);
-    return ::pclose(shell) == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(input[0], 0);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    const bool written = ::write(input[1], statements.data(), statements.size()) ==
+                         static_cast<ssize_t>(statements.size());
+    ::close(input[1]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, WNOHANG) == 0) {
+        meanwhile();
+        ::usleep(5000);
+    }
+    return child > 0 && written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A statement that copies the row of table whose column key is from into a new row with the
