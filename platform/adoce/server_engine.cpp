@@ -807,19 +807,36 @@ void ServerConnection::MakeChangesTold() {
         made = trigger != nullptr;
         PQclear(trigger);
     }
-    changesTold_ = made;
+    if (made)
+        CheckChangesTold();
+    else
+        changesTold_ = writesStayInTheirColumn_ = false;
 }
 
 void ServerConnection::Listen() {
     PGresult* listening = Send("listen lexora", {}, false);
     PQclear(listening);
+    CheckChangesTold();
+}
+
+void ServerConnection::CheckChangesTold() {
     // Told only when every table tells: what is kept of the reads relies on it.
-    PGresult* told = Send("select count(distinct tgrelid) = " + std::to_string(std::size(kTables)) +
-                              " from pg_trigger where tgname = 'lexora_changed' and tgenabled <> "
-                              "'D' and tgrelid in " +
-                              ProgramTables(),
-                          {}, false);
+    const std::string tables = ProgramTables();
+    PGresult* told = Send(
+        "select count(distinct tgrelid) = " + std::to_string(std::size(kTables)) +
+            ", not exists (select from pg_trigger where tgrelid in " + tables +
+            " and not tgisinternal and tgname not in ('lexora_changed', 'lexora_history')) and "
+            "not exists (select from pg_rewrite where ev_class in " +
+            tables +
+            " and rulename <> '_RETURN') and not exists (select from pg_attribute where attrelid "
+            "in " +
+            tables +
+            " and attgenerated <> '') from pg_trigger where tgname = 'lexora_changed' and "
+            "tgenabled <> 'D' and tgrelid in " +
+            tables,
+        {}, false);
     changesTold_ = told && PQntuples(told) == 1 && std::strcmp(PQgetvalue(told, 0, 0), "t") == 0;
+    writesStayInTheirColumn_ = changesTold_ && std::strcmp(PQgetvalue(told, 0, 1), "t") == 0;
     PQclear(told);
 }
 
@@ -937,8 +954,11 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     Parameters parameters;
     for (const Literal& literal : statement.literals)
         parameters.Add(LiteralToCellNatural(literal));
-    // Rows read to be written are read afresh, as is everything inside a transaction.
-    const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_;
+    // Rows read to be written are read afresh, as is everything inside a transaction. A select
+    // that names the program's own functions or history (lexora_put_back writes) is never kept,
+    // and counts as a write of the connection's.
+    const bool ours = statement.sql.find("lexora_") != std::string::npos;
+    const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_ && !ours;
     // A table's own columns come in the binary format (no text to write and parse again);
     // anything computed, and a row's tuple id, as text.
     const Table* table = statement.singleTable && !IsAggregate(statement) && !withRowId
@@ -947,6 +967,8 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     const KeptReads::Read read{ServerText(statement, withRowId), std::move(parameters.texts),
                                std::move(parameters.null), table && table->binaryReadable};
     const KeptReads::Answer result = Read(read, keepable);
+    if (ours && !inTransaction_)
+        ++ownWrites_;
     if (!result)
         return E_FAIL;
     auto columns = std::make_shared<Columns>();
@@ -1150,7 +1172,12 @@ HRESULT ServerConnection::UpdateRow(const std::string& table, const std::string&
         return E_FAIL;
     }
     if (!inTransaction_) {
+        // What was read of other columns still holds: a list refilled after an edit asks again
+        // only for what the edit may have changed.
+        const std::int64_t before = ChangeCount();
         ++ownWrites_;
+        if (writesStayInTheirColumn_)
+            reads_.ColumnWritten(Lower(column), before, ChangeCount());
     }
     return S_OK;
 }

@@ -155,6 +155,8 @@ private:
     void MakeChangesTold();
     // Listens for the changes the server tells; notes whether this database tells them.
     void Listen();
+    // Whether every table tells its changes, and whether a write changes its column alone.
+    void CheckChangesTold();
     void RunUpkeep();
     bool Lost() const;
 
@@ -172,6 +174,9 @@ private:
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
     bool changesTold_ = false; // the database has the triggers that tell its changes
+    // The program's tables have no trigger, rule or computed column but the program's own: a
+    // write of a column changes that column alone (and the history).
+    bool writesStayInTheirColumn_ = false;
     std::optional<Permissions> permissions_;
     std::int64_t ChangesByWritePosition();
     std::string walPosition_;        // the server's write position, as last seen

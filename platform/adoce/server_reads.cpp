@@ -75,6 +75,46 @@ void KeptReads::Learn(const Read& read, std::size_t keyParameter, const std::str
     shapes.push_back({read, keyParameter});
 }
 
+namespace {
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+// Whether the statement may read column: it names it (as a whole name, in any case), every
+// column, or a table of the program's own beside the data.
+bool MayRead(const std::string& sql, const std::string& column) {
+    if (sql.find('*') != std::string::npos || sql.find("lexora_") != std::string::npos)
+        return true;
+    std::string lower(sql.size(), ' ');
+    for (std::size_t i = 0; i < sql.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i])));
+    for (std::size_t at = lower.find(column); at != std::string::npos;
+         at = lower.find(column, at + 1)) {
+        const std::size_t end = at + column.size();
+        if ((at == 0 || !IsNameCharacter(lower[at - 1])) &&
+            (end == lower.size() || !IsNameCharacter(lower[end])))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void KeptReads::ColumnWritten(const std::string& column, std::int64_t before, std::int64_t now) {
+    if (generation_ != before || column.empty())
+        return; // the next Find drops them
+    for (auto it = answers_.begin(); it != answers_.end();) {
+        if (MayRead(it->first.substr(0, it->first.find('\x1f')), column)) {
+            keptRows_ -= static_cast<std::size_t>(PQntuples(it->second.get()));
+            it = answers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    generation_ = now;
+}
+
 void KeptReads::Drop() {
     answers_.clear();
     keptRows_ = 0;

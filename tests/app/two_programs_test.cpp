@@ -345,6 +345,8 @@ TEST_F(TwoRolesTest, EachIsKeptToItsRoleAndTheLawyerSeesAndPutsBackTheAssistants
     RunDialog(nullptr, IDD_CASE_LIST, CaseListDialogProc);
     win::test::StopAnsweringMessageBoxes();
     g_database = nullptr;
+    EXPECT_STREQ(L"Petrova", ClientRecord(&database, id).get_judge())
+        << "the lawyer's own connection reads the value put back";
     EXPECT_EQ("add 1, delete 0\n", annaSaw);
     EXPECT_NE(std::find(rows.begin(), rows.end(), L"anna|judge|Petrova|Judge B"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), L"anna|investigator||Court B"), rows.end());

@@ -10,6 +10,7 @@
 #include "storage/data_backup.h"
 #include "storage/database.h"
 #include "storage/db_recordset.h"
+#include "storage/record_handle.h"
 #include "tests/storage/recording_reporter.h"
 #include "tests/support/count_rows.h"
 #include "tests/support/temp_folder.h"
@@ -520,6 +521,64 @@ TEST_F(ServerDatabaseTest, AReadIsAnsweredAgainOnlyUntilTheDataChanges) {
     before = adoce::ServerRoundTrips();
     EXPECT_STREQ(L"third", ClientRecord(db, id).get_lname());
     EXPECT_GT(adoce::ServerRoundTrips(), before);
+}
+
+// The first value a statement gives, as text, read through the program's own recordset.
+std::wstring FirstValue(Database* database, const std::wstring& statement) {
+    DbRecordset rows(database->Connection());
+    if (!rows.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly) || rows.IsEOF())
+        return L"<none>";
+    FieldValue converted;
+    VariantInit(&converted);
+    const std::wstring text = FieldAsText(rows.GetValue(0), converted);
+    VariantClear(&converted);
+    return text;
+}
+
+// The program's own edit of one column keeps what was read of the others: a statement that
+// names neither the column nor every column is answered again without the server; one that
+// does is read afresh. Where a trigger of another tool may change more than the column written,
+// nothing read survives the edit.
+TEST_F(ServerDatabaseTest, AnOwnEditKeepsWhatWasReadOfTheOtherColumns) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    LONG id = 0;
+    {
+        ClientRecord client(db);
+        client.set_lname(L"first");
+        client.set_judge(L"Petrova");
+        id = client.Id();
+    }
+    const std::wstring judge = L"select judge from Client where id_client = " + std::to_wstring(id);
+    const std::wstring lname = L"select lname from Client where id_client = " + std::to_wstring(id);
+    const std::wstring ids = L"select id_client from Client order by date_case";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the program's triggers only" : "a trigger of another tool");
+        EXPECT_EQ(L"Petrova", FirstValue(db, judge));
+        EXPECT_EQ(1, CountRows(db, ids));
+        ClientRecord(db, id).get_lname();
+        ClientRecord(db, id).set_lname(round == 0 ? L"second" : L"third");
+        const std::int64_t before = adoce::ServerRoundTrips();
+        EXPECT_EQ(round == 0 ? L"Petrova" : L"bumped", FirstValue(db, judge));
+        EXPECT_EQ(1, CountRows(db, ids));
+        if (round == 0)
+            EXPECT_EQ(adoce::ServerRoundTrips(), before) << "kept across the edit";
+        else
+            EXPECT_GT(adoce::ServerRoundTrips(), before) << "read afresh";
+        EXPECT_EQ(round == 0 ? L"second" : L"third", FirstValue(db, lname));
+        EXPECT_STREQ(round == 0 ? L"second" : L"third", ClientRecord(db, id).get_lname());
+        EXPECT_GT(adoce::ServerRoundTrips(), before) << "what names the column is read afresh";
+        if (round == 0) {
+            ASSERT_TRUE(server.Exec(
+                "create function bump() returns trigger language plpgsql as $$ begin new.judge "
+                ":= 'bumped'; return new; end $$; create trigger bump before update on client "
+                "for each row execute function bump()"));
+            database_.reset();
+            adoce::Connection::CloseAll();
+            db = Open(server);
+        }
+    }
 }
 
 // Rows expected when the connection has been ended are read once it is opened again.
