@@ -184,8 +184,10 @@ struct Register {
     HWND list = nullptr;
     std::int64_t timedTrips = 0; // the round trips of the last timed part
 
+    std::string where; // the location, for another program
+
     explicit Register(const std::wstring& location)
-        : database(std::make_unique<Database>(location.c_str())) {
+        : database(std::make_unique<Database>(location.c_str())), where(ole::ToUtf8(location)) {
         if (!database->Usable())
             Fail("the database cannot be opened");
         g_database = database.get();
@@ -213,6 +215,22 @@ struct Register {
         g_database = database.get();
         FillCaseList(list);
         win::test::ProcessEvents();
+    }
+    // The same write by another program (psql, the sqlite3 shell), told to the list before it
+    // refills: nothing the connection read before holds.
+    bench::OwnTime RefillAfterOthersChange() {
+        const std::string write = "update client set judge = judge where id_client = 0";
+        const std::string command = where.find("dbname=") != std::string::npos
+                                        ? "psql -q -X '" + where + "' -c '" + write + "'"
+                                        : "sqlite3 '" + where + "' '" + write + "'";
+        if (std::system(command.c_str()) != 0)
+            Fail("another program cannot write: " + command);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the server's notice
+        const auto start = Clock::now();
+        const std::int64_t trips = adoce::ServerRoundTrips();
+        Refill();
+        timedTrips = adoce::ServerRoundTrips() - trips;
+        return {std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
     }
     bench::OwnTime RefillAfterChange() {
         Touch();
@@ -317,6 +335,13 @@ void RunSize(int cases, const fs::path& folder) {
         Register onFile(ole::FromUtf8(file));
         Register onServer(serverLocation);
         Measure(onServer, onFile, cases, "server-");
+        bench::Report("server-refill-window-others-" + size,
+                      bench::Alternate(
+                          cases >= 100000 ? 5 : 7,
+                          [&] { return onServer.RefillAfterOthersChange(); },
+                          [&] { return onFile.RefillAfterOthersChange(); }));
+        std::printf("server-round-trips-refill-window-others-%s: %lld\n", size.c_str(),
+                    static_cast<long long>(onServer.timedTrips));
         onServer.RefillAfterChange();
         std::printf("server-round-trips-refill-window-%s: %lld\n", size.c_str(),
                     static_cast<long long>(onServer.timedTrips));
