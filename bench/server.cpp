@@ -185,6 +185,7 @@ struct Register {
     std::int64_t timedTrips = 0; // the round trips of the last timed part
 
     std::string where; // the location, for another program
+    int othersWrites = 0;
 
     explicit Register(const std::wstring& location)
         : database(std::make_unique<Database>(location.c_str())), where(ole::ToUtf8(location)) {
@@ -216,10 +217,16 @@ struct Register {
         FillCaseList(list);
         win::test::ProcessEvents();
     }
-    // The same write by another program (psql, the sqlite3 shell), told to the list before it
-    // refills: nothing the connection read before holds.
-    bench::OwnTime RefillAfterOthersChange() {
-        const std::string write = "update client set judge = judge where id_client = 0";
+    // A write by another program (psql, the sqlite3 shell), told to the list before it refills:
+    // a new judge of the first case (what was read of other columns holds), or a new case
+    // (nothing read holds). The statement's quotes are doubled for the shell.
+    bench::OwnTime RefillAfterOthersChange(bool add) {
+        const std::string n = std::to_string(++othersWrites);
+        const std::string write =
+            add ? "insert into client (id_client, lname, date_case) values (" +
+                      std::to_string(1000000 + othersWrites) + ", '\\''Added " + n +
+                      "'\\'', '\\''2099-01-01'\\'')"
+                : "update client set judge = '\\''Judge " + n + "'\\'' where id_client = 0";
         const std::string command = where.find("dbname=") != std::string::npos
                                         ? "psql -q -X '" + where + "' -c '" + write + "'"
                                         : "sqlite3 '" + where + "' '" + write + "'";
@@ -335,13 +342,17 @@ void RunSize(int cases, const fs::path& folder) {
         Register onFile(ole::FromUtf8(file));
         Register onServer(serverLocation);
         Measure(onServer, onFile, cases, "server-");
-        bench::Report("server-refill-window-others-" + size,
-                      bench::Alternate(
-                          cases >= 100000 ? 5 : 7,
-                          [&] { return onServer.RefillAfterOthersChange(); },
-                          [&] { return onFile.RefillAfterOthersChange(); }));
-        std::printf("server-round-trips-refill-window-others-%s: %lld\n", size.c_str(),
-                    static_cast<long long>(onServer.timedTrips));
+        for (const bool add : {false, true}) {
+            const std::string line =
+                std::string(add ? "refill-window-others-add-" : "refill-window-others-") + size;
+            bench::Report("server-" + line,
+                          bench::Alternate(
+                              cases >= 100000 ? 5 : 7,
+                              [&] { return onServer.RefillAfterOthersChange(add); },
+                              [&] { return onFile.RefillAfterOthersChange(add); }));
+            std::printf("server-round-trips-%s: %lld\n", line.c_str(),
+                        static_cast<long long>(onServer.timedTrips));
+        }
         onServer.RefillAfterChange();
         std::printf("server-round-trips-refill-window-%s: %lld\n", size.c_str(),
                     static_cast<long long>(onServer.timedTrips));

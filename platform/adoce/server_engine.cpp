@@ -39,6 +39,28 @@ std::int64_t g_roundTrips = 0;
 constexpr const char* kTellChanges =
     "create or replace function lexora_tell_change() returns trigger language plpgsql as "
     "$$ begin perform pg_notify('lexora', tg_table_name); return null; end $$";
+// An update is told with the columns whose values it changed ("client:judge,note"), so that what
+// a connection read of other columns holds; an update whose rows cannot be paired by their key
+// (a key changed, or the same key twice) is told by its table alone, as if every column changed.
+constexpr const char* kTellColumns =
+    "create or replace function lexora_tell_columns() returns trigger language plpgsql as $$ "
+    "declare keycol text; total bigint; paired bigint; changed text; "
+    "begin "
+    "select attname into keycol from pg_attribute where attrelid = tg_relid and attnum = 1; "
+    "select count(*) into total from old_rows; "
+    "select count(*) into paired from old_rows lexora_o join new_rows lexora_n "
+    "on to_jsonb(lexora_o) -> keycol = to_jsonb(lexora_n) -> keycol; "
+    "if paired <> total or total <> (select count(*) from new_rows) then "
+    "perform pg_notify('lexora', tg_table_name); return null; end if; "
+    "select string_agg(distinct e.key, ',') into changed from old_rows lexora_o "
+    "join new_rows lexora_n on to_jsonb(lexora_o) -> keycol = to_jsonb(lexora_n) -> keycol "
+    "cross join lateral jsonb_each(to_jsonb(lexora_o)) e "
+    "where to_jsonb(lexora_n) -> e.key is distinct from e.value; "
+    "perform pg_notify('lexora', tg_table_name || ':' || coalesce(changed, '')); "
+    "return null; "
+    // Whatever goes wrong in telling the columns, the change itself is told and stands.
+    "exception when others then perform pg_notify('lexora', tg_table_name); return null; "
+    "end $$";
 constexpr const char* kTables[] = {"client", "lawyerinfo", "pay", "workday", "uid"};
 
 // The program's tables for a catalog query: "(to_regclass('client'), ...)".
@@ -50,9 +72,16 @@ std::string ProgramTables() {
 }
 
 std::string TellChangesOf(const char* table) {
-    return std::string("create or replace trigger lexora_changed after insert or update or delete "
-                       "or truncate on \"") +
+    return std::string("create or replace trigger lexora_changed after insert or delete or "
+                       "truncate on \"") +
            table + "\" for each statement execute function lexora_tell_change()";
+}
+
+std::string TellColumnsOf(const char* table) {
+    return std::string("create or replace trigger lexora_changed_columns after update on \"") +
+           table +
+           "\" referencing old table as old_rows new table as new_rows for each statement "
+           "execute function lexora_tell_columns()";
 }
 PasswordPrompt g_passwordPrompt = nullptr;
 
@@ -789,23 +818,36 @@ void ServerConnection::RunUpkeep() {
         return;
     for (const Translation& statement : std::exchange(upkeep_, {}))
         PQclear(Send(ServerSql(statement.sql), {}, false));
+    if (changesTold_ && updatesToldByColumn_)
+        return;
+    // Made, or brought up to date, in one transaction: where the role may not, the triggers stay
+    // as they were.
+    PGresult* begun = Send("begin", {}, false);
+    if (!begun)
+        return;
+    PQclear(begun);
+    MakeChangesTold();
+    PQclear(Send(changesTold_ ? "commit" : "rollback", {}, false));
     if (!changesTold_)
-        MakeChangesTold();
+        CheckChangesTold();
 }
 
-// The triggers that tell every change; where a database made by another tool has none, they
-// are made at the program's first write, if its role may.
+// The triggers that tell every change, inside the transaction under way; where a database made
+// by another tool (or an older Lexora) has none or older ones, they are made at the program's
+// first write, if its role may.
 void ServerConnection::MakeChangesTold() {
     bool made = true;
-    PGresult* function = Send(kTellChanges, {}, false);
-    made = function != nullptr;
-    PQclear(function);
+    for (const char* function : {kTellChanges, kTellColumns}) {
+        PGresult* result = made ? Send(function, {}, false) : nullptr;
+        made = result != nullptr;
+        PQclear(result);
+    }
     for (const char* table : kTables) {
-        if (!made)
-            break;
-        PGresult* trigger = Send(TellChangesOf(table), {}, false);
-        made = trigger != nullptr;
-        PQclear(trigger);
+        for (const std::string& trigger : {TellColumnsOf(table), TellChangesOf(table)}) {
+            PGresult* result = made ? Send(trigger, {}, false) : nullptr;
+            made = result != nullptr;
+            PQclear(result);
+        }
     }
     if (made)
         CheckChangesTold();
@@ -820,23 +862,31 @@ void ServerConnection::Listen() {
 }
 
 void ServerConnection::CheckChangesTold() {
-    // Told only when every table tells: what is kept of the reads relies on it.
     const std::string tables = ProgramTables();
-    PGresult* told = Send(
-        "select count(distinct tgrelid) = " + std::to_string(std::size(kTables)) +
-            ", not exists (select from pg_trigger where tgrelid in " + tables +
-            " and not tgisinternal and tgname not in ('lexora_changed', 'lexora_history')) and "
-            "not exists (select from pg_rewrite where ev_class in " +
-            tables +
-            " and rulename <> '_RETURN') and not exists (select from pg_attribute where attrelid "
-            "in " +
-            tables +
-            " and attgenerated <> '') from pg_trigger where tgname = 'lexora_changed' and "
-            "tgenabled <> 'D' and tgrelid in " +
-            tables,
-        {}, false);
-    changesTold_ = told && PQntuples(told) == 1 && std::strcmp(PQgetvalue(told, 0, 0), "t") == 0;
-    writesStayInTheirColumn_ = changesTold_ && std::strcmp(PQgetvalue(told, 0, 1), "t") == 0;
+    const std::string count = std::to_string(std::size(kTables));
+    const std::string sql =
+        // Every table tells its changes: what is kept of the reads relies on it.
+        "select count(distinct tgrelid) = " + count +
+        // A write changes its column alone: no trigger, rule or computed column but ours.
+        ", not exists (select from pg_trigger where tgrelid in " + tables +
+        " and not tgisinternal and tgname not in ('lexora_changed', 'lexora_changed_columns', "
+        "'lexora_history')) and not exists (select from pg_rewrite where ev_class in " +
+        tables + " and rulename <> '_RETURN') and not exists (select from pg_attribute where " +
+        "attrelid in " + tables + " and attgenerated <> '')" +
+        // An update is told with its columns, and by its table alone never.
+        ", (select count(distinct tgrelid) from pg_trigger where tgname = "
+        "'lexora_changed_columns' and tgenabled <> 'D' and tgrelid in " +
+        tables + ") = " + count +
+        " and bool_and(tgtype & 16 = 0) from pg_trigger where tgname = 'lexora_changed' and "
+        "tgenabled <> 'D' and tgrelid in " +
+        tables;
+    PGresult* told = Send(sql, {}, false);
+    const auto yes = [told](int column) {
+        return told && PQntuples(told) == 1 && std::strcmp(PQgetvalue(told, 0, column), "t") == 0;
+    };
+    changesTold_ = yes(0);
+    writesStayInTheirColumn_ = changesTold_ && yes(1);
+    updatesToldByColumn_ = writesStayInTheirColumn_ && yes(2);
     PQclear(told);
 }
 
@@ -1177,7 +1227,7 @@ HRESULT ServerConnection::UpdateRow(const std::string& table, const std::string&
         const std::int64_t before = ChangeCount();
         ++ownWrites_;
         if (writesStayInTheirColumn_)
-            reads_.ColumnWritten(Lower(column), before, ChangeCount());
+            reads_.ColumnsWritten({Lower(column)}, before, ChangeCount());
     }
     return S_OK;
 }
@@ -1204,6 +1254,21 @@ std::int64_t ServerConnection::ChangesByWritePosition() {
     return changedElsewhere_;
 }
 
+// Another connection's update told with its columns ("client:judge,note") leaves what was read
+// of other columns as it was; a change told by its table alone leaves nothing.
+void ServerConnection::KeepReadsOfOtherColumns(const char* told, std::int64_t before) {
+    const char* colon = std::strchr(told, ':');
+    if (!colon)
+        return;
+    std::vector<std::string> columns;
+    for (const char* at = colon + 1; *at;) {
+        const char* end = std::strchr(at, ',');
+        columns.emplace_back(at, end ? end : at + std::strlen(at));
+        at = end ? end + 1 : at + std::strlen(at);
+    }
+    reads_.ColumnsWritten(columns, before, changedElsewhere_ + ownWrites_);
+}
+
 // Other connections' commits are told by the server's triggers, read from what the connection
 // has received without a round trip.
 std::int64_t ServerConnection::OutsideChangeCount() {
@@ -1212,8 +1277,12 @@ std::int64_t ServerConnection::OutsideChangeCount() {
     PQconsumeInput(connection_);
     const int own = PQbackendPID(connection_);
     while (PGnotify* notice = PQnotifies(connection_)) {
-        if (notice->be_pid != own)
+        if (notice->be_pid != own) {
+            const std::int64_t before = changedElsewhere_ + ownWrites_; // the change count
             ++changedElsewhere_;
+            if (updatesToldByColumn_)
+                KeepReadsOfOtherColumns(notice->extra, before);
+        }
         PQfreemem(notice);
     }
     return changedElsewhere_;

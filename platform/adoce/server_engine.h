@@ -157,6 +157,7 @@ private:
     void Listen();
     // Whether every table tells its changes, and whether a write changes its column alone.
     void CheckChangesTold();
+    void KeepReadsOfOtherColumns(const char* told, std::int64_t before);
     void RunUpkeep();
     bool Lost() const;
 
@@ -177,6 +178,8 @@ private:
     // The program's tables have no trigger, rule or computed column but the program's own: a
     // write of a column changes that column alone (and the history).
     bool writesStayInTheirColumn_ = false;
+    // Another connection's update is told with the columns it changed.
+    bool updatesToldByColumn_ = false;
     std::optional<Permissions> permissions_;
     std::int64_t ChangesByWritePosition();
     std::string walPosition_;        // the server's write position, as last seen

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -81,31 +82,38 @@ bool IsNameCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
 }
 
-// Whether the statement may read column: it names it (as a whole name, in any case), every
+// Whether the statement (in lower case) may read column: it names it, as a whole name, or every
 // column, or a table of the program's own beside the data.
 bool MayRead(const std::string& sql, const std::string& column) {
-    if (sql.find('*') != std::string::npos || sql.find("lexora_") != std::string::npos)
+    if (column.empty() || sql.find('*') != std::string::npos ||
+        sql.find("lexora_") != std::string::npos)
         return true;
-    std::string lower(sql.size(), ' ');
-    for (std::size_t i = 0; i < sql.size(); ++i)
-        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i])));
-    for (std::size_t at = lower.find(column); at != std::string::npos;
-         at = lower.find(column, at + 1)) {
+    for (std::size_t at = sql.find(column); at != std::string::npos;
+         at = sql.find(column, at + 1)) {
         const std::size_t end = at + column.size();
-        if ((at == 0 || !IsNameCharacter(lower[at - 1])) &&
-            (end == lower.size() || !IsNameCharacter(lower[end])))
+        if ((at == 0 || !IsNameCharacter(sql[at - 1])) &&
+            (end == sql.size() || !IsNameCharacter(sql[end])))
             return true;
     }
     return false;
 }
 
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 } // namespace
 
-void KeptReads::ColumnWritten(const std::string& column, std::int64_t before, std::int64_t now) {
-    if (generation_ != before || column.empty())
+void KeptReads::ColumnsWritten(const std::vector<std::string>& columns, std::int64_t before,
+                               std::int64_t now) {
+    if (generation_ != before)
         return; // the next Find drops them
     for (auto it = answers_.begin(); it != answers_.end();) {
-        if (MayRead(it->first.substr(0, it->first.find('\x1f')), column)) {
+        const std::string sql = Lowered(it->first.substr(0, it->first.find('\x1f')));
+        if (std::any_of(columns.begin(), columns.end(),
+                        [&](const std::string& column) { return MayRead(sql, column); })) {
             keptRows_ -= static_cast<std::size_t>(PQntuples(it->second.get()));
             it = answers_.erase(it);
         } else {

@@ -50,13 +50,14 @@ public:
     void NoteKeysListed(const std::string& column, const pg_result* result);
     // Drops every answer kept: the next reads ask the server.
     void Drop();
-    // The connection's own write changed column's value in rows of the program's tables and
-    // nothing else (the database's triggers, rules and columns are known to change nothing
-    // more): the change count went from before to now. An answer whose statement never names the
-    // column, nor every column ("*"), nor a table of the program's own beside the data
-    // ("lexora_..."), cannot have changed: it is kept on. Nothing is kept when the answers were
-    // not those of before.
-    void ColumnWritten(const std::string& column, std::int64_t before, std::int64_t now);
+    // A write (the connection's own, or another's told by the server) changed the values of
+    // columns in rows of the program's tables and nothing else (the database's triggers, rules
+    // and columns are known to change nothing more): the change count went from before to now.
+    // An answer whose statement names none of the columns, nor every column ("*"), nor a table
+    // of the program's own beside the data ("lexora_..."), cannot have changed: it is kept on.
+    // Nothing is kept when the answers were not those of before.
+    void ColumnsWritten(const std::vector<std::string>& columns, std::int64_t before,
+                        std::int64_t now);
 
 private:
     // A lookup statement seen for an expected key: it with another key is the same row's

@@ -535,6 +535,14 @@ std::wstring FirstValue(Database* database, const std::wstring& statement) {
     return text;
 }
 
+// A case named "first" before that judge; its id.
+LONG AddCaseOfJudge(Database* database, const wchar_t* judge) {
+    ClientRecord client(database);
+    client.set_lname(L"first");
+    client.set_judge(judge);
+    return client.Id();
+}
+
 // The program's own edit of one column keeps what was read of the others: a statement that
 // names neither the column nor every column is answered again without the server; one that
 // does is read afresh. Where a trigger of another tool may change more than the column written,
@@ -543,13 +551,7 @@ TEST_F(ServerDatabaseTest, AnOwnEditKeepsWhatWasReadOfTheOtherColumns) {
     NEEDS_SERVER();
     const TestDatabase server = TestDatabase::OnServer();
     Database* db = Open(server);
-    LONG id = 0;
-    {
-        ClientRecord client(db);
-        client.set_lname(L"first");
-        client.set_judge(L"Petrova");
-        id = client.Id();
-    }
+    const LONG id = AddCaseOfJudge(db, L"Petrova");
     const std::wstring judge = L"select judge from Client where id_client = " + std::to_wstring(id);
     const std::wstring lname = L"select lname from Client where id_client = " + std::to_wstring(id);
     const std::wstring ids = L"select id_client from Client order by date_case";
@@ -579,6 +581,67 @@ TEST_F(ServerDatabaseTest, AnOwnEditKeepsWhatWasReadOfTheOtherColumns) {
             db = Open(server);
         }
     }
+}
+
+// Another program's update is told by the server with the columns it changed: what was read of
+// other columns is answered again without the server, what names a changed column is read
+// afresh. A change told by its table alone (an insert, a key moved, a database whose trigger
+// tells updates so) leaves nothing kept.
+TEST_F(ServerDatabaseTest, AnotherProgramsUpdateKeepsWhatWasReadOfTheOtherColumns) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    const LONG id = AddCaseOfJudge(db, L"Petrova");
+    const std::string key = std::to_string(id);
+    const std::wstring judge = L"select judge from Client where id_client = " + std::to_wstring(id);
+    const std::wstring ids = L"select id_client from Client order by date_case";
+    const struct {
+        const char* name;
+        std::string write; // by another program
+        bool idsKept;
+        const wchar_t* judge;
+        int cases;
+    } steps[] = {
+        {"the judge changed", "update client set judge = 'Sidorova' where id_client = " + key, true,
+         L"Sidorova", 1},
+        {"nothing changed", "update client set judge = judge", true, L"Sidorova", 1},
+        {"a key moved and back",
+         "update client set id_client = id_client + 1000; update client set judge = 'Ivanova', "
+         "id_client = id_client - 1000",
+         false, L"Ivanova", 1},
+        {"a case added", "insert into client (id_client, lname) values (" + key + " + 1, 'x')",
+         false, L"Ivanova", 2},
+        {"told by the table alone (an older trigger)",
+         "create or replace trigger lexora_changed after insert or update or delete or truncate "
+         "on client for each statement execute function lexora_tell_change(); "
+         "update client set judge = 'Orlova' where id_client = " +
+             key,
+         false, L"Orlova", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        FirstValue(db, judge);
+        CountRows(db, ids);
+        ASSERT_TRUE(server.Exec(step.write));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::int64_t before = adoce::ServerRoundTrips();
+        EXPECT_EQ(step.cases, CountRows(db, ids));
+        EXPECT_EQ(step.idsKept, adoce::ServerRoundTrips() == before);
+        EXPECT_EQ(step.judge, FirstValue(db, judge));
+    }
+    // Opened again, the program brings the older trigger up to date at its first write.
+    database_.reset();
+    adoce::Connection::CloseAll();
+    db = Open(server);
+    ClientRecord(db, id).set_lname(L"again");
+    FirstValue(db, judge);
+    CountRows(db, ids);
+    ASSERT_TRUE(server.Exec("update client set judge = 'Volkova' where id_client = " + key));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::int64_t before = adoce::ServerRoundTrips();
+    EXPECT_EQ(2, CountRows(db, ids));
+    EXPECT_EQ(adoce::ServerRoundTrips(), before) << "told by its columns again";
+    EXPECT_EQ(L"Volkova", FirstValue(db, judge));
 }
 
 // Rows expected when the connection has been ended are read once it is opened again.
