@@ -291,6 +291,7 @@ void FileCursor::Release() {
 }
 
 bool FileCursor::Fetch(Row& row, bool& done) {
+    lastFetch_ = std::chrono::steady_clock::now();
     const int rc = RetriedWhileBusy([&] { return sqlite3_step(statement_); });
     if (rc == SQLITE_DONE) {
         done = true;
@@ -653,8 +654,12 @@ bool FileConnection::BeforeWrite() {
 }
 
 void FileConnection::FinishReads() {
+    // A walk read a slice at a time on idle turns (the list's read-ahead) goes on as it is; one
+    // left where it stands (an editor's walk to its case) is what holds the others off.
+    const auto now = std::chrono::steady_clock::now();
     for (FileCursor* cursor : std::vector<FileCursor*>(pending_))
-        cursor->Drain();
+        if (now - cursor->lastFetch_ >= kReadLeftStanding)
+            cursor->Drain();
 }
 
 void FileConnection::RunUpkeep() {

@@ -4,6 +4,7 @@
 
 #include "platform/adoce/engine.h"
 
+#include <chrono>
 #include <deque>
 
 struct sqlite3;
@@ -44,7 +45,11 @@ private:
     std::deque<Row> ahead_;
     Row spare_; // a row read before, whose cells the next read fills again
     std::int64_t currentRowId_ = 0;
+    std::chrono::steady_clock::time_point lastFetch_ = std::chrono::steady_clock::now();
 };
+
+// How long a read under way may stand unread before FinishReads reads it to its end.
+constexpr std::chrono::milliseconds kReadLeftStanding{400};
 
 // The connection to one database file.
 class FileConnection final : public Connection {
