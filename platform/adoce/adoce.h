@@ -130,8 +130,9 @@ void ExpectReads(const std::wstring& location, const std::wstring& keyColumn,
 // may have changed meanwhile): a server answers none of them from what it kept of earlier reads.
 void ReadAfresh(const std::wstring& location);
 
-// The window waits for its user: reads left under way (a walk kept for later moves) are read to
-// their end, so that a file holds no other program's write off meanwhile (a reader of a file
+// The window waits for its user (asked again and again while it does): reads left standing
+// since the last call (a walk kept for later moves; not one read a slice at a time meanwhile)
+// are read to their end, so that a file holds no other program's write off (a reader of a file
 // keeps others from committing). A server's reads hold nothing off.
 void FinishReads(const std::wstring& location);
 

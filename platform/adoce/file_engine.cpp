@@ -291,7 +291,6 @@ void FileCursor::Release() {
 }
 
 bool FileCursor::Fetch(Row& row, bool& done) {
-    lastFetch_ = std::chrono::steady_clock::now();
     const int rc = RetriedWhileBusy([&] { return sqlite3_step(statement_); });
     if (rc == SQLITE_DONE) {
         done = true;
@@ -338,6 +337,7 @@ void ReadCell(sqlite3_stmt* statement, int column, Cell& cell) {
 }
 
 bool FileCursor::Next() {
+    ++moves_;
     if (atEnd_)
         return true;
     Row row;
@@ -655,11 +655,14 @@ bool FileConnection::BeforeWrite() {
 
 void FileConnection::FinishReads() {
     // A walk read a slice at a time on idle turns (the list's read-ahead) goes on as it is; one
-    // left where it stands (an editor's walk to its case) is what holds the others off.
-    const auto now = std::chrono::steady_clock::now();
-    for (FileCursor* cursor : std::vector<FileCursor*>(pending_))
-        if (now - cursor->lastFetch_ >= kReadLeftStanding)
+    // left where it stood when last asked (an editor's walk to its case) is what holds the
+    // others off.
+    for (FileCursor* cursor : std::vector<FileCursor*>(pending_)) {
+        if (cursor->moves_ == cursor->movesSeen_)
             cursor->Drain();
+        else
+            cursor->movesSeen_ = cursor->moves_;
+    }
 }
 
 void FileConnection::RunUpkeep() {

@@ -4,7 +4,6 @@
 
 #include "platform/adoce/engine.h"
 
-#include <chrono>
 #include <deque>
 
 struct sqlite3;
@@ -45,11 +44,10 @@ private:
     std::deque<Row> ahead_;
     Row spare_; // a row read before, whose cells the next read fills again
     std::int64_t currentRowId_ = 0;
-    std::chrono::steady_clock::time_point lastFetch_ = std::chrono::steady_clock::now();
+    // Rows moved to, and as many when FinishReads last looked (-1: never).
+    std::int64_t moves_ = 0;
+    std::int64_t movesSeen_ = -1;
 };
-
-// How long a read under way may stand unread before FinishReads reads it to its end.
-constexpr std::chrono::milliseconds kReadLeftStanding{400};
 
 // The connection to one database file.
 class FileConnection final : public Connection {
@@ -68,6 +66,7 @@ public:
     bool BeginWriteTransaction() override;
     bool EndWriteTransaction() override;
     static void SetBusyTimeout(int timeoutMs);
+    // Reads left standing since the last call (no row moved to meanwhile) are read to their end.
     void FinishReads() override;
 
     HRESULT Execute(const Translation& statement) override;

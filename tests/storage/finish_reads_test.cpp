@@ -3,9 +3,7 @@
 // a slice at a time goes on as it is.
 #include "tests/storage/storage_fixture.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -29,12 +27,12 @@ TEST_F(FinishReads, AReadLeftStandingIsFinishedAndAWalkUnderWayGoesOn) {
     walk.MoveNext();
     ASSERT_FALSE(OtherCanWrite(path_)) << "a read under way holds the file";
 
-    database_->FinishReads(); // read a moment ago: a walk under way, left alone
+    database_->FinishReads(); // a first look
     EXPECT_FALSE(OtherCanWrite(path_));
     walk.MoveNext();
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    database_->FinishReads(); // left standing
+    database_->FinishReads(); // read since the last look: a walk under way, left alone
+    EXPECT_FALSE(OtherCanWrite(path_));
+    database_->FinishReads(); // nothing read since the last look: left standing
     EXPECT_TRUE(OtherCanWrite(path_));
     int rows = 2;
     for (; !walk.IsEOF(); walk.MoveNext())
