@@ -149,6 +149,14 @@ bool BinaryReadable(Oid type) {
     }
 }
 
+// Whether every column of a result is of such a type.
+bool BinaryReadable(const PGresult* result) {
+    for (int column = 0; column < PQnfields(result); ++column)
+        if (!BinaryReadable(PQftype(result, column)))
+            return false;
+    return true;
+}
+
 // Big-endian bytes of the server's binary format.
 std::uint64_t BigEndian(const char* bytes, int size) {
     std::uint64_t value = 0;
@@ -1009,13 +1017,14 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     // and counts as a write of the connection's.
     const bool ours = statement.sql.find("lexora_") != std::string::npos;
     const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_ && !ours;
-    // A table's own columns come in the binary format (no text to write and parse again);
-    // anything computed, and a row's tuple id, as text.
-    const Table* table = statement.singleTable && !IsAggregate(statement) && !withRowId
-                             ? TableOf(statement.table)
-                             : nullptr;
+    // A table's own columns come in the binary format (no text to write and parse again), as do
+    // a join's when every column it gives is of such a type (else it is read again as text);
+    // aggregates, and a row's tuple id, as text.
+    const bool plain = !IsAggregate(statement) && !withRowId;
+    const Table* table = plain && statement.singleTable ? TableOf(statement.table) : nullptr;
+    const bool binary = plain && (statement.singleTable ? table && table->binaryReadable : true);
     const KeptReads::Read read{ServerText(statement, withRowId), std::move(parameters.texts),
-                               std::move(parameters.null), table && table->binaryReadable};
+                               std::move(parameters.null), binary};
     const KeptReads::Answer result = Read(read, keepable);
     if (ours && !inTransaction_)
         ++ownWrites_;
@@ -1071,6 +1080,10 @@ KeptReads::Answer ServerConnection::SendRead(const KeptReads::Read& read) {
     for (std::size_t i = 0; i < read.texts.size(); ++i)
         pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
     PGresult* sent = Send(read.sql, pointers, true, read.binary);
+    if (sent && read.binary && !BinaryReadable(sent)) {
+        PQclear(sent);
+        sent = Send(read.sql, pointers, true, false);
+    }
     return sent ? KeptReads::Answer(sent, PQclear) : nullptr;
 }
 
@@ -1142,6 +1155,12 @@ bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
             Reconnect();
         return false;
     }
+    for (std::size_t r = 0; r < reads.size(); ++r)
+        if (answers[r] && reads[r].binary && !BinaryReadable(answers[r].get())) {
+            KeptReads::Read asText = reads[r];
+            asText.binary = false;
+            answers[r] = SendRead(asText);
+        }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // Each test has a database of its own on the run's server (or, where it stops the server, a
 // cluster of its own), whichever engine the rest of the run uses.
 #include "model/client_record.h"
+#include "model/pay_record.h"
 #include "model/payment_text.h"
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/engine.h"
@@ -19,8 +20,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -117,6 +120,7 @@ TEST_F(ServerDatabaseTest, EveryValueReadsBackAsFromTheFile) {
             client.set_date_case(value.date);
             client.set_juvenile(value.flag);
             ids[engine++] = client.Id();
+            PayRecord(db, client.Id()).set_amount(value.amount);
         }
         std::wstring read[2][3];
         double amounts[2] = {};
@@ -142,6 +146,36 @@ TEST_F(ServerDatabaseTest, EveryValueReadsBackAsFromTheFile) {
         EXPECT_EQ(flags[0], flags[1]);
     }
     EXPECT_EQ(server.Query("select count(*) from client"), std::to_string(std::size(values)));
+    // A join gives every kind of value as the file does (a server sends it in the binary
+    // format): texts, reals to the last bit, dates, flags.
+    std::vector<std::wstring> joined[2];
+    int engine = 0;
+    for (const TestDatabase* where : {&file, &server}) {
+        Database* db = Open(*where);
+        DbRecordset rows(db->Connection());
+        ASSERT_TRUE(
+            rows.Open(L"select Client.lname, Client.date_case, Client.juvenile, Pay.amount, "
+                      L"Pay.pay_date from Client INNER JOIN Pay ON "
+                      L"Client.id_client=Pay.id_client order by Client.id_client",
+                      adOpenForwardOnly, adLockReadOnly));
+        for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
+            std::wstring row;
+            for (LONG column = 0; column < 5; ++column) {
+                FieldValue converted;
+                VariantInit(&converted);
+                row += FieldAsText(rows.GetValue(column), converted);
+                row += L"|";
+                VariantClear(&converted);
+            }
+            const FieldValue amount = rows.GetValue(3);
+            ASSERT_EQ(amount.vt, VT_R8);
+            row += std::to_wstring(std::bit_cast<std::uint64_t>(amount.dblVal));
+            joined[engine].push_back(row);
+        }
+        ++engine;
+    }
+    ASSERT_EQ(joined[1].size(), std::size(values));
+    EXPECT_EQ(joined[0], joined[1]);
 }
 
 // Two programs on one server add 500 cases each at once: every case has an id of its own.
