@@ -1,6 +1,7 @@
 #include "app/history_command.h"
 
 #include "platform/adoce/adoce.h"
+#include "platform/ole/ole.h"
 #include "storage/database.h"
 #include "storage/field_integer.h"
 #include "storage/record_handle.h"
@@ -70,19 +71,6 @@ private:
     LONG caseId_;
 };
 
-// The tables whose changes a file keeps, as the history names them, with their key columns.
-struct KeptTable {
-    const wchar_t* historyName;
-    const wchar_t* table;
-    const wchar_t* key;
-};
-constexpr KeptTable kKeptTables[] = {
-    {L"client", L"Client", L"id_client"},
-    {L"pay", L"Pay", L"id_pay"},
-    {L"workday", L"WorkDay", L"id_workday"},
-    {L"lawyerinfo", L"LawyerInfo", L"id_lawyer"},
-};
-
 // The history a data file keeps of the program's changes. A value is put back through the
 // row's own recordset, as any edit is written, and so is kept in the history in turn.
 class FileHistory final : public HistorySource {
@@ -118,14 +106,14 @@ private:
     // one the history keeps and the column one of its row's (never its key).
     bool PutBackInto(const std::wstring& table, LONG rowId, const std::wstring& column,
                      const FieldValue& value, std::wstring& failure) {
-        const KeptTable* kept = nullptr;
-        for (const KeptTable& candidate : kKeptTables)
-            if (table == candidate.historyName)
+        const adoce::HistoryTable* kept = nullptr;
+        for (const adoce::HistoryTable& candidate : adoce::kHistoryTables)
+            if (table == ole::FromUtf8(candidate.name))
                 kept = &candidate;
         WCHAR statement[200];
         if (kept)
-            std::swprintf(statement, 200, L"select * from %ls where %ls = %d", kept->table,
-                          kept->key, static_cast<int>(rowId));
+            std::swprintf(statement, 200, L"select * from %s where %s = %d", kept->name, kept->key,
+                          static_cast<int>(rowId));
         DbRecordset row(database_.Connection());
         if (!kept || !row.Open(statement, adOpenKeyset, adLockPessimistic)) {
             failure = L"this change cannot be put back";

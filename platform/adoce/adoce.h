@@ -154,6 +154,19 @@ bool ServerHoldsTables(const std::wstring& location, bool& holds);
 using PasswordPrompt = bool (*)(const std::wstring& server, const std::wstring& account, bool again,
                                 std::wstring& password);
 void SetPasswordPrompt(PasswordPrompt prompt);
+// The tables whose every change a database's history (lexora_history) keeps, as it names them,
+// each with the column that names a row.
+struct HistoryTable {
+    const char* name;
+    const char* key;
+};
+constexpr HistoryTable kHistoryTables[] = {
+    {"client", "id_client"},
+    {"pay", "id_pay"},
+    {"workday", "id_workday"},
+    {"lawyerinfo", "id_lawyer"},
+};
+
 // What the user may do on the database at location: on a server, by the user's grants (see
 // SetUpServer's roles); a file permits everything its file permissions allow, told when written.
 struct Permissions {

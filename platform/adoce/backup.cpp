@@ -214,13 +214,6 @@ BackupFile::Problem CheckHeaderAndSize(int fd, sqlite3_int64 size) {
     return BackupFile::None;
 }
 
-std::string Quoted(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 bool SameName(const std::string& a, const std::string& b) {
     return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
 }
@@ -435,8 +428,8 @@ std::string ValueProblem(sqlite3_stmt* row, int i, ColumnKind kind, bool key) {
 Fit WalkRows(sqlite3* source, const TableShape& ours, sqlite3_stmt* insert, std::string& failure) {
     std::string sql = "select ";
     for (std::size_t i = 0; i < ours.columns.size(); ++i)
-        sql += (i ? ", " : "") + Quoted(ours.columns[i]);
-    sql += " from " + Quoted(ours.name);
+        sql += (i ? ", " : "") + QuotedName(ours.columns[i]);
+    sql += " from " + QuotedName(ours.name);
     sqlite3_stmt* rows = nullptr;
     if (sqlite3_prepare_v2(source, sql.c_str(), -1, &rows, nullptr) != SQLITE_OK) {
         sqlite3_finalize(rows);
@@ -479,7 +472,7 @@ Fit WalkTables(sqlite3* source, const std::vector<TableShape>& tables, sqlite3* 
             return fit;
         sqlite3_stmt* insert = nullptr;
         if (copy) {
-            std::string sql = "insert into " + Quoted(table.name) + " values (";
+            std::string sql = "insert into " + QuotedName(table.name) + " values (";
             for (std::size_t i = 0; i < table.columns.size(); ++i)
                 sql += i ? ", ?" : "?";
             if (sqlite3_prepare_v2(copy, (sql + ")").c_str(), -1, &insert, nullptr) != SQLITE_OK) {

@@ -1,5 +1,8 @@
 #include "platform/adoce/file_history.h"
 
+#include "platform/adoce/adoce.h"
+#include "platform/adoce/sql_dialect.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -12,18 +15,6 @@
 namespace adoce {
 namespace {
 
-// The tables whose changes are kept, with the column that names a row.
-struct KeptTable {
-    const char* name;
-    const char* key;
-};
-constexpr KeptTable kKeptTables[] = {
-    {"client", "id_client"},
-    {"pay", "id_pay"},
-    {"workday", "id_workday"},
-    {"lawyerinfo", "id_lawyer"},
-};
-
 constexpr const char* kHistoryColumns[] = {"id",     "at",          "by_user",   "table_name",
                                            "row_id", "column_name", "old_value", "new_value"};
 
@@ -34,14 +25,7 @@ constexpr const char* kMakeHistory =
 
 constexpr const char* kEvents[] = {"insert", "update", "delete"};
 
-// A name the file gave, as an identifier and as a string of a statement.
-std::string Identifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
+// A name the file gave, as a string of a statement.
 std::string String(const std::string& text) {
     std::string quoted = "'";
     for (char c : text)
@@ -62,13 +46,13 @@ std::vector<std::string> ColumnsOf(sqlite3* db, const char* table) {
     return columns;
 }
 
-std::string TriggerName(const KeptTable& table, const char* event) {
+std::string TriggerName(const HistoryTable& table, const char* event) {
     return std::string("lexora_history_") + table.name + "_" + event;
 }
 
 // One trigger: a history row for every column whose value the event changed (from nothing, for
 // an insert; to nothing, for a delete).
-std::string Trigger(const KeptTable& table, const char* event,
+std::string Trigger(const HistoryTable& table, const char* event,
                     const std::vector<std::string>& columns) {
     const std::string event_(event);
     const char* before = event_ == "insert" ? nullptr : "old.";
@@ -79,17 +63,17 @@ std::string Trigger(const KeptTable& table, const char* event,
         const bool first = values.empty();
         values += first ? "select " : " union all select ";
         values += String(column) + (first ? " as c, " : ", ");
-        values += before ? before + Identifier(column) : std::string("null");
+        values += before ? before + QuotedName(column) : std::string("null");
         values += first ? " as o, " : ", ";
-        values += after ? after + Identifier(column) : std::string("null");
+        values += after ? after + QuotedName(column) : std::string("null");
         values += first ? " as n" : "";
     }
-    return "create temp trigger " + Identifier(TriggerName(table, event)) + " after " + event_ +
-           " on main." + Identifier(table.name) +
+    return "create temp trigger " + QuotedName(TriggerName(table, event)) + " after " + event_ +
+           " on main." + QuotedName(table.name) +
            " begin insert into lexora_history (at, by_user, table_name, row_id, column_name, "
            "old_value, new_value) select strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), "
            "lexora_writer(), " +
-           String(table.name) + ", " + (after ? after : before) + Identifier(table.key) +
+           String(table.name) + ", " + (after ? after : before) + QuotedName(table.key) +
            ", c, o, n from (" + values + ") where o is not n; end";
 }
 
@@ -132,7 +116,7 @@ void KeepFileHistory(sqlite3* db) {
                     std::end(kHistoryColumns)) ||
         !NameWriter(db))
         return;
-    for (const KeptTable& table : kKeptTables) {
+    for (const HistoryTable& table : kHistoryTables) {
         const std::vector<std::string> columns = ColumnsOf(db, table.name);
         if (std::find(columns.begin(), columns.end(), table.key) == columns.end())
             continue; // not the program's table
@@ -142,9 +126,9 @@ void KeepFileHistory(sqlite3* db) {
 }
 
 void ForgetFileHistory(sqlite3* db) {
-    for (const KeptTable& table : kKeptTables)
+    for (const HistoryTable& table : kHistoryTables)
         for (const char* event : kEvents)
-            Run(db, "drop trigger if exists temp." + Identifier(TriggerName(table, event)));
+            Run(db, "drop trigger if exists temp." + QuotedName(TriggerName(table, event)));
 }
 
 } // namespace adoce

@@ -1,6 +1,7 @@
 #include "platform/adoce/server_engine.h"
 
 #include "platform/adoce/adoce.h"
+#include "platform/adoce/binary_format.h"
 #include "platform/adoce/file_engine.h"
 #include "platform/adoce/file_history.h"
 
@@ -157,14 +158,6 @@ bool BinaryReadable(const PGresult* result) {
     return true;
 }
 
-// Big-endian bytes of the server's binary format.
-std::uint64_t BigEndian(const char* bytes, int size) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    return value;
-}
-
 // A date of the binary format (days from 2000-01-01) as the server's ISO text gives it.
 std::string DateText(std::int32_t days) {
     if (days == std::numeric_limits<std::int32_t>::max())
@@ -199,16 +192,10 @@ void ReadBinaryCell(const PGresult* result, int row, int column, Cell& cell) {
     const int size = PQgetlength(result, row, column);
     switch (PQftype(result, column)) {
     case kInt2:
-        cell.type = Cell::Integer;
-        cell.integer = static_cast<std::int16_t>(BigEndian(bytes, 2));
-        return;
     case kInt4:
-        cell.type = Cell::Integer;
-        cell.integer = static_cast<std::int32_t>(BigEndian(bytes, 4));
-        return;
     case kInt8:
         cell.type = Cell::Integer;
-        cell.integer = static_cast<std::int64_t>(BigEndian(bytes, 8));
+        BinaryInteger(bytes, size, cell.integer);
         return;
     case kFloat8: {
         const std::uint64_t bits = BigEndian(bytes, 8);

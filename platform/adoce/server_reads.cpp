@@ -1,5 +1,7 @@
 #include "platform/adoce/server_reads.h"
 
+#include "platform/adoce/binary_format.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -194,14 +196,9 @@ void KeptReads::NoteKeysListed(const std::string& column, const pg_result* resul
             keys.emplace_back(value, static_cast<std::size_t>(size));
             continue;
         }
-        if (size != 2 && size != 4 && size != 8)
+        std::int64_t key = 0;
+        if (!BinaryInteger(value, size, key))
             return; // not an integer key
-        std::uint64_t bits = 0;
-        for (int i = 0; i < size; ++i)
-            bits = bits << 8 | static_cast<unsigned char>(value[i]);
-        const std::int64_t key = size == 2   ? static_cast<std::int16_t>(bits)
-                                 : size == 4 ? static_cast<std::int32_t>(bits)
-                                             : static_cast<std::int64_t>(bits);
         keys.push_back(std::to_string(key));
     }
     Expect(column, std::move(keys));

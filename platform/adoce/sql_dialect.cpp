@@ -545,4 +545,11 @@ std::vector<Literal> ConditionLiteralsOf(const Translation& select) {
             select.literals.begin() + static_cast<std::ptrdiff_t>(select.whereLiteralsEnd)};
 }
 
+std::string QuotedName(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 } // namespace adoce

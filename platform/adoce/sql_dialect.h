@@ -41,6 +41,9 @@ struct Translation {
     std::size_t whereLiteralsEnd = 0;
 };
 
+// A name as an identifier of a statement, whatever it holds (its quotes doubled).
+std::string QuotedName(const std::string& name);
+
 // Translates one statement; false (with nothing else changed) for anything outside the dialect.
 bool Translate(std::wstring_view statement, Translation& result);
 
