@@ -44,8 +44,8 @@ public:
     // The next reads decide what is written: each is read from the database itself, none from
     // what a server kept of earlier reads (see adoce::ReadAfresh).
     void ReadAfresh() const;
-    // The window waits for its user: reads under way are finished, so that the database takes
-    // other programs' writes meanwhile (see adoce::FinishReads).
+    // The window waits for its user: reads left standing are finished, so that the database
+    // takes other programs' writes meanwhile (see adoce::FinishReads).
     void FinishReads() const;
 
 private:

@@ -138,7 +138,7 @@ public:
     // The next reads decide what is written: none is answered from what was kept of earlier
     // ones.
     virtual void ReadAfresh() {}
-    // Reads under way are read to their end (see adoce::FinishReads).
+    // Reads left standing are read to their end (see adoce::FinishReads).
     virtual void FinishReads() {}
     // The rows whose key column holds keys are about to be read (see adoce::ExpectReads).
     virtual void ExpectKeys(const std::string& column, std::vector<std::string> keys) {

@@ -847,7 +847,7 @@ void ServerConnection::MakeChangesTold() {
     if (made)
         CheckChangesTold();
     else
-        changesTold_ = writesStayInTheirColumn_ = false;
+        changesTold_ = writesStayInTheirColumn_ = updatesToldByColumn_ = false;
 }
 
 void ServerConnection::Listen() {
@@ -1263,14 +1263,15 @@ std::int64_t ServerConnection::ChangesByWritePosition() {
 // Another connection's update told with its columns ("client:judge,note") leaves what was read
 // of other columns as it was; a change told by its table alone leaves nothing.
 void ServerConnection::KeepReadsOfOtherColumns(const char* told, std::int64_t before) {
-    const char* colon = std::strchr(told, ':');
-    if (!colon)
+    const std::string notice = told;
+    const std::size_t colon = notice.find(':');
+    if (colon == std::string::npos)
         return;
     std::vector<std::string> columns;
-    for (const char* at = colon + 1; *at;) {
-        const char* end = std::strchr(at, ',');
-        columns.emplace_back(at, end ? end : at + std::strlen(at));
-        at = end ? end + 1 : at + std::strlen(at);
+    for (std::size_t at = colon + 1; at < notice.size();) {
+        const std::size_t end = std::min(notice.find(',', at), notice.size());
+        columns.push_back(notice.substr(at, end - at));
+        at = end + 1;
     }
     reads_.ColumnsWritten(columns, before, changedElsewhere_ + ownWrites_);
 }

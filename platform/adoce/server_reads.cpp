@@ -85,10 +85,9 @@ bool IsNameCharacter(char c) {
 }
 
 // Whether the statement (in lower case) may read column: it names it, as a whole name, or every
-// column, or a table of the program's own beside the data.
+// column. (Statements of the program's own history and functions are never kept.)
 bool MayRead(const std::string& sql, const std::string& column) {
-    if (column.empty() || sql.find('*') != std::string::npos ||
-        sql.find("lexora_") != std::string::npos)
+    if (column.empty() || sql.find('*') != std::string::npos)
         return true;
     for (std::size_t at = sql.find(column); at != std::string::npos;
          at = sql.find(column, at + 1)) {

@@ -53,8 +53,8 @@ public:
     // A write (the connection's own, or another's told by the server) changed the values of
     // columns in rows of the program's tables and nothing else (the database's triggers, rules
     // and columns are known to change nothing more): the change count went from before to now.
-    // An answer whose statement names none of the columns, nor every column ("*"), nor a table
-    // of the program's own beside the data ("lexora_..."), cannot have changed: it is kept on.
+    // An answer whose statement names none of the columns, nor every column ("*"), cannot have
+    // changed: it is kept on.
     // Nothing is kept when the answers were not those of before.
     void ColumnsWritten(const std::vector<std::string>& columns, std::int64_t before,
                         std::int64_t now);
