@@ -757,9 +757,8 @@ const ServerConnection::Table* ServerConnection::TableOf(const std::string& tabl
     Table columns;
     for (int row = 0; row < PQntuples(result); ++row) {
         columns.names.emplace_back(PQgetvalue(result, row, 0));
-        const auto type = static_cast<Oid>(std::strtoul(PQgetvalue(result, row, 1), nullptr, 10));
-        columns.kinds.push_back(KindOfType(type));
-        columns.binaryReadable = columns.binaryReadable && BinaryReadable(type);
+        columns.kinds.push_back(
+            KindOfType(static_cast<Oid>(std::strtoul(PQgetvalue(result, row, 1), nullptr, 10))));
     }
     PQclear(result);
     if (columns.names.empty()) {
@@ -957,6 +956,7 @@ HRESULT ServerConnection::Execute(const Translation& statement) {
     if (statement.kind == Translation::CreateTable || statement.kind == Translation::CreateIndex) {
         tables_.clear();
         keyColumns_.reset();
+        readAsText_.clear();
     }
     const bool onItsOwn = !inTransaction_ && !creating_;
     PGresult* result = Send(sql, parameters.Pointers(), false);
@@ -1004,13 +1004,12 @@ HRESULT ServerConnection::Query(const Translation& statement, bool withRowId,
     // and counts as a write of the connection's.
     const bool ours = statement.sql.find("lexora_") != std::string::npos;
     const bool keepable = !withRowId && !inTransaction_ && !creating_ && changesTold_ && !ours;
-    // A table's own columns come in the binary format (no text to write and parse again), as do
-    // a join's when every column it gives is of such a type (else it is read again as text);
-    // aggregates, and a row's tuple id, as text.
-    const bool plain = !IsAggregate(statement) && !withRowId;
-    const Table* table = plain && statement.singleTable ? TableOf(statement.table) : nullptr;
-    const bool binary = plain && (statement.singleTable ? table && table->binaryReadable : true);
-    const KeptReads::Read read{ServerText(statement, withRowId), std::move(parameters.texts),
+    // Rows come in the binary format (no text to write and parse again), but for a statement
+    // found to give a type the binary reader does not know (see SendRead); aggregates, and a
+    // row's tuple id, as text.
+    std::string sql = ServerText(statement, withRowId);
+    const bool binary = !IsAggregate(statement) && !withRowId && !readAsText_.count(sql);
+    const KeptReads::Read read{std::move(sql), std::move(parameters.texts),
                                std::move(parameters.null), binary};
     const KeptReads::Answer result = Read(read, keepable);
     if (ours && !inTransaction_)
@@ -1069,6 +1068,7 @@ KeptReads::Answer ServerConnection::SendRead(const KeptReads::Read& read) {
     PGresult* sent = Send(read.sql, pointers, true, read.binary);
     if (sent && read.binary && !BinaryReadable(sent)) {
         PQclear(sent);
+        readAsText_.insert(read.sql); // from now on asked as text at once
         sent = Send(read.sql, pointers, true, false);
     }
     return sent ? KeptReads::Answer(sent, PQclear) : nullptr;
@@ -1087,6 +1087,9 @@ bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
     };
     std::vector<Expected> results;
     std::vector<std::pair<std::string, std::string>> made; // text, name
+    std::vector<bool> binary;                              // as each read is asked for
+    for (const KeptReads::Read& read : reads)
+        binary.push_back(read.binary && !readAsText_.count(read.sql));
     bool sent = true;
     for (std::size_t r = 0; sent && r < reads.size(); ++r) {
         const KeptReads::Read& read = reads[r];
@@ -1108,7 +1111,7 @@ bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
             pointers.push_back(read.null[i] ? nullptr : read.texts[i].c_str());
         sent = sent &&
                PQsendQueryPrepared(connection_, name.c_str(), static_cast<int>(pointers.size()),
-                                   pointers.data(), nullptr, nullptr, read.binary ? 1 : 0) == 1;
+                                   pointers.data(), nullptr, nullptr, binary[r] ? 1 : 0) == 1;
         results.push_back({false, r});
     }
     sent = sent && PQpipelineSync(connection_) == 1;
@@ -1143,7 +1146,8 @@ bool ServerConnection::ReadTogether(const std::vector<KeptReads::Read>& reads,
         return false;
     }
     for (std::size_t r = 0; r < reads.size(); ++r)
-        if (answers[r] && reads[r].binary && !BinaryReadable(answers[r].get())) {
+        if (answers[r] && binary[r] && !BinaryReadable(answers[r].get())) {
+            readAsText_.insert(reads[r].sql);
             KeptReads::Read asText = reads[r];
             asText.binary = false;
             answers[r] = SendRead(asText);

@@ -113,7 +113,6 @@ private:
     struct Table {
         std::vector<std::string> names;
         std::vector<ColumnKind> kinds;
-        bool binaryReadable = true; // every column of a type ReadBinaryCell reads
     };
     // The table's columns in their order; null with the reason as the last error when it has
     // none here.
@@ -174,6 +173,8 @@ private:
     int statementsNamed_ = 0;
     std::int64_t ownWrites_ = 0;
     std::int64_t changedElsewhere_ = 0;
+    // Statements whose rows hold a type the binary reader does not know: asked for as text.
+    std::set<std::string> readAsText_;
     bool changesTold_ = false; // the database has the triggers that tell its changes
     // The program's tables have no trigger, rule or computed column but the program's own: a
     // write of a column changes that column alone (and the history).

@@ -678,6 +678,32 @@ TEST_F(ServerDatabaseTest, AnotherProgramsUpdateKeepsWhatWasReadOfTheOtherColumn
     EXPECT_EQ(L"Volkova", FirstValue(db, judge));
 }
 
+// A column of a type the binary format is not read in (added by another tool) comes as text:
+// the first read finds it and asks again, later reads of the statement ask for text at once.
+TEST_F(ServerDatabaseTest, AColumnOfAnotherTypeIsReadAsText) {
+    NEEDS_SERVER();
+    const TestDatabase server = TestDatabase::OnServer();
+    Database* db = Open(server);
+    const LONG id = AddCaseOfJudge(db, L"Petrova");
+    ASSERT_TRUE(server.Exec("alter table client add column fee numeric(10, 2); update client set "
+                            "fee = 1234.5"));
+    const std::wstring statement =
+        L"select lname, fee from Client where id_client = " + std::to_wstring(id);
+    for (const std::int64_t trips : {2, 1}) {
+        db->ReadAfresh();
+        const std::int64_t before = adoce::ServerRoundTrips();
+        DbRecordset rows(db->Connection());
+        ASSERT_TRUE(rows.Open(statement.c_str(), adOpenForwardOnly, adLockReadOnly));
+        EXPECT_EQ(trips, adoce::ServerRoundTrips() - before);
+        for (const auto& [column, expected] : {std::pair{0, L"first"}, std::pair{1, L"1234.5"}}) {
+            FieldValue converted;
+            VariantInit(&converted);
+            EXPECT_EQ(expected, std::wstring(FieldAsText(rows.GetValue(column), converted)));
+            VariantClear(&converted);
+        }
+    }
+}
+
 // Rows expected when the connection has been ended are read once it is opened again.
 TEST_F(ServerDatabaseTest, ExpectedRowsAreReadAfterTheConnectionWasEnded) {
     NEEDS_SERVER();
