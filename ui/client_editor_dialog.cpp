@@ -159,13 +159,15 @@ std::wstring ShownDate(HWND editor, int id) {
     return Flag(isSet) + L" " + date;
 }
 
+// The fields in the order the editor shows (and so reads) them. Each flag is read before its
+// date: the date text is only valid until the next read.
 struct EditorField {
     int control;
     LPCWSTR name; // as the user is told it
     bool text;    // the stored and the shown text are alike, and so comparable
     std::wstring (*stored)(ClientRecord& client);
     std::wstring (*shown)(HWND editor);
-    void (*show)(HWND editor, ClientRecord& client); // the stored value, as InitClientEditor does
+    void (*show)(HWND editor, ClientRecord& client); // the stored value
 };
 
 // clang-format off
@@ -178,6 +180,13 @@ const EditorField kEditorFields[] = {
      [](ClientRecord& c) { return std::wstring(c.get_date_case()); },
      [](HWND e) { return ShownDate(e, IDC_EDITOR_DATE_CASE); },
      [](HWND e, ClientRecord& c) { SetDatePicker(e, IDC_EDITOR_DATE_CASE, c.get_date_case(), true); }},
+    {IDC_EDITOR_COMPANY, L"Company", false,
+     [](ClientRecord& c) { return Flag(c.get_juvenile()); },
+     [](HWND e) { return Flag(GetCheckBox(e, IDC_EDITOR_COMPANY)); },
+     [](HWND e, ClientRecord& c) {
+         SetCheckBox(e, IDC_EDITOR_COMPANY, c.get_juvenile());
+         ApplyCompanySwitch(e);
+     }},
     {IDC_EDITOR_LNAME, L"Last name", true,
      [](ClientRecord& c) { return std::wstring(c.get_lname()); },
      [](HWND e) { return ShownText(e, IDC_EDITOR_LNAME); },
@@ -194,13 +203,6 @@ const EditorField kEditorFields[] = {
      [](ClientRecord& c) { return std::wstring(c.get_act()); },
      [](HWND e) { return ShownText(e, IDC_EDITOR_ACT); },
      [](HWND e, ClientRecord& c) { SetEditText(e, IDC_EDITOR_ACT, c.get_act(), kLongTextSize); }},
-    {IDC_EDITOR_COMPANY, L"Company", false,
-     [](ClientRecord& c) { return Flag(c.get_juvenile()); },
-     [](HWND e) { return Flag(GetCheckBox(e, IDC_EDITOR_COMPANY)); },
-     [](HWND e, ClientRecord& c) {
-         SetCheckBox(e, IDC_EDITOR_COMPANY, c.get_juvenile());
-         ApplyCompanySwitch(e);
-     }},
     {IDC_EDITOR_DATE_ARRESTED, L"Begun", false,
      [](ClientRecord& c) { const bool set = c.get_arrested(); return Flag(set) + L" " + c.get_date_arrested(); },
      [](HWND e) { return ShownDate(e, IDC_EDITOR_DATE_ARRESTED); },
@@ -333,21 +335,8 @@ void SaveTakingOthersChanges(HWND editor) {
 
 void InitClientEditor(HWND editor) {
     HWND menuBar = InitOkDialog(editor);
-    SetCheckBox(editor, IDC_EDITOR_STATUS, g_client->get_status());
-    SetDatePicker(editor, IDC_EDITOR_DATE_CASE, g_client->get_date_case(), true);
-    SetCheckBox(editor, IDC_EDITOR_COMPANY, g_client->get_juvenile());
-    ApplyCompanySwitch(editor);
-    SetEditText(editor, IDC_EDITOR_LNAME, g_client->get_lname(), kNameSize);
-    SetEditText(editor, IDC_EDITOR_FNAME, g_client->get_fname(), kNameSize);
-    SetEditText(editor, IDC_EDITOR_MNAME, g_client->get_mname(), kNameSize);
-    SetEditText(editor, IDC_EDITOR_ACT, g_client->get_act(), kLongTextSize);
-    // Each flag is read before its date: the date text is only valid until the next read.
-    bool isSet = g_client->get_arrested();
-    SetDatePicker(editor, IDC_EDITOR_DATE_ARRESTED, g_client->get_date_arrested(), isSet);
-    isSet = g_client->get_discharged();
-    SetDatePicker(editor, IDC_EDITOR_DATE_DISCHARGED, g_client->get_date_discharged(), isSet);
-    SetEditText(editor, IDC_EDITOR_INVESTIGATOR, g_client->get_investigator(), kLongTextSize);
-    SetEditText(editor, IDC_EDITOR_JUDGE, g_client->get_judge(), kLongTextSize);
+    for (const EditorField& field : kEditorFields)
+        field.show(editor, *g_client);
     RefreshPaymentFields(editor);
     AddAccountButton(menuBar);
     delete StateOf(editor);
