@@ -10,6 +10,7 @@
 #include "platform/ole/ole.h"
 #include "platform/win/commctrl.h"
 #include "platform/win_test/test_hook.h"
+#include "tests/app/case_list_probe.h"
 #include "tests/app/program_file_fixture.h"
 #include "tests/support/another_program.h"
 #include "ui/case_management_dialog.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace case_list_probe;
 
 class OthersChangesTest : public ProgramFileTest {
 protected:
@@ -43,27 +44,6 @@ protected:
             client.set_lname((L"Case" + std::to_wstring(day)).c_str());
             ids_.push_back(client.Id());
         }
-    }
-    static HWND List(HWND window) { return GetDlgItem(window, IDC_CASE_LIST); }
-    static int Count(HWND window) {
-        return static_cast<int>(SendMessageW(List(window), LVM_GETITEMCOUNT, 0, 0));
-    }
-    static int Top(HWND window) {
-        return static_cast<int>(SendMessageW(List(window), LVM_GETTOPINDEX, 0, 0));
-    }
-    static int Selected(HWND window) {
-        return static_cast<int>(
-            SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    }
-    static std::wstring Client(HWND window, int row) {
-        return win::test::ListCellText(List(window), row, 1);
-    }
-    // Lets the loop run until done() or the time is up; answers the time it took.
-    static double WaitFor(const std::function<bool()>& done, int limitMs) {
-        const auto start = Clock::now();
-        while (!done() && Clock::now() - start < std::chrono::milliseconds(limitMs))
-            win::test::ProcessEvents();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     // Scrolls the list to top and chooses the row.
     static void Choose(HWND window, int top, int row) {

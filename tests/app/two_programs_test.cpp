@@ -11,6 +11,7 @@
 #include "platform/win/commctrl.h"
 #include "platform/win_test/test_hook.h"
 #include "storage/database.h"
+#include "tests/app/case_list_probe.h"
 #include "tests/app/firm_server.h"
 #include "tests/app/history_rows.h"
 #include "tests/support/child_run.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace case_list_probe;
 
 // What the peer is asked to do, where, and where it writes what it saw.
 constexpr char kPeerStep[] = "LEXORA_TEST_PEER_STEP";
@@ -49,35 +50,6 @@ constexpr char kPeerReport[] = "LEXORA_TEST_PEER_REPORT";
 
 bool IsPeer() {
     return std::getenv(kPeerStep) != nullptr;
-}
-
-// Lets the loop run until done() or the time is up; answers the time it took.
-double WaitFor(const std::function<bool()>& done, int limitMs) {
-    const auto start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::milliseconds(limitMs))
-        win::test::ProcessEvents();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-HWND List(HWND window) {
-    return GetDlgItem(window, IDC_CASE_LIST);
-}
-
-int Count(HWND window) {
-    return static_cast<int>(SendMessageW(List(window), LVM_GETITEMCOUNT, 0, 0));
-}
-
-int Selected(HWND window) {
-    return static_cast<int>(
-        SendMessageW(List(window), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-}
-
-int Top(HWND window) {
-    return static_cast<int>(SendMessageW(List(window), LVM_GETTOPINDEX, 0, 0));
-}
-
-std::wstring Client(HWND window, int row) {
-    return win::test::ListCellText(List(window), row, 1);
 }
 
 // The peer's part, in the child: its own case list window over the location, the step's work
