@@ -204,8 +204,8 @@ struct Register {
         DestroyWindow(window);
         g_database = nullptr;
     }
-    // A write of the first case's judge, as it was: the data has changed, as the list sees a
-    // change of another user's before it refills.
+    // The program's own write of the first case's judge, as it was: the data has changed (what
+    // was read of other columns holds).
     void Touch() {
         g_database = database.get();
         ClientRecord first(database.get(), 0);
@@ -233,14 +233,14 @@ struct Register {
         if (std::system(command.c_str()) != 0)
             Fail("another program cannot write: " + command);
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the server's notice
-        const auto start = Clock::now();
-        const std::int64_t trips = adoce::ServerRoundTrips();
-        Refill();
-        timedTrips = adoce::ServerRoundTrips() - trips;
-        return {std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
+        return TimedRefill();
     }
     bench::OwnTime RefillAfterChange() {
         Touch();
+        return TimedRefill();
+    }
+    // The refill's time and round trips.
+    bench::OwnTime TimedRefill() {
         const auto start = Clock::now();
         const std::int64_t trips = adoce::ServerRoundTrips();
         Refill();
@@ -268,8 +268,11 @@ struct Register {
         return {shown};
     }
     // The eight figures after a change of the data, and the time they took.
+    // Statistics computed afresh: a judge's edit leaves what was read of amounts kept, and
+    // how much of it is kept depends on the size; none is, so that every size is alike.
     bench::OwnTime StatisticsAfterChange(bench::Figures& figures) {
         Touch();
+        database->ReadAfresh();
         const auto start = Clock::now();
         const std::int64_t trips = adoce::ServerRoundTrips();
         CaseStatistics s(database.get());
