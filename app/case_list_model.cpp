@@ -57,9 +57,11 @@ struct RowNames {
     std::wstring mname;
     bool juvenile = false;
     void Read(ClientRows& rows) {
-        lname = rows.get_lname();
-        fname = rows.get_fname();
-        mname = rows.get_mname();
+        for (std::wstring* name : {&lname, &fname, &mname})
+            name->clear();
+        rows.AppendLname(lname);
+        rows.AppendFname(fname);
+        rows.AppendMname(mname);
         juvenile = rows.get_juvenile();
     }
     bool get_juvenile() const { return juvenile; }
@@ -83,7 +85,7 @@ bool ReadKeyRows(const CasePlaces& places, ClientRows& rows, RowNames& names, Ca
         AppendClientText(names, texts);
         const std::size_t clientLength = texts.size() - start;
         texts += L'\n';
-        texts += rows.get_act();
+        rows.AppendAct(texts);
         const std::size_t actLength = texts.size() - start - clientLength - 1;
         for (const std::wstring* name : {&names.lname, &names.fname, &names.mname}) {
             texts += L'\n';

@@ -131,13 +131,14 @@ void Pack(PackedText& packed, std::size_t depth) {
     }
 }
 
-bool PackedLess(const PackedText& a, const PackedText& b) {
+// A function object rather than a function, so that the sorts inline the comparison.
+constexpr auto PackedLess = [](const PackedText& a, const PackedText& b) {
     if (a.high != b.high)
         return a.high < b.high;
     if (a.low != b.low)
         return a.low < b.low;
     return a.place < b.place;
-}
+};
 
 // Whether a packing stopped at a character it could not pack.
 bool Stopped(const PackedText& packed) {
@@ -148,18 +149,61 @@ bool Stopped(const PackedText& packed) {
     return false;
 }
 
-bool TextLess(const PackedText& a, const PackedText& b) {
+constexpr auto TextLess = [](const PackedText& a, const PackedText& b) {
     const int texts = a.text.compare(b.text);
     return texts != 0 ? texts < 0 : a.place < b.place;
-}
+};
 
 // A few texts are compared whole at once.
 constexpr std::ptrdiff_t kFewTexts = 16;
 
-// Sorts texts that agree in their first depth characters: by the next eight packed, then each
-// run that packs the same by the eight after, while the texts go on. A run whose texts end
-// within the eight holds equal texts, which stay in place order.
-void SortFrom(PackedText* first, PackedText* last, std::size_t depth) {
+// Below this many, a comparison sort beats the radix sort's fixed passes.
+constexpr std::ptrdiff_t kRadixFrom = 512;
+
+// Sorts by the packed numbers, equal numbers in the order they came: a least significant byte
+// first radix sort, which skips a byte that every text packs alike (the high bytes of most
+// characters). All sixteen counts come from one pass.
+void RadixSort(PackedText* first, PackedText* last, std::vector<PackedText>& scratch) {
+    const auto count = static_cast<std::size_t>(last - first);
+    constexpr int kBytes = 16;
+    const auto byteOf = [](const PackedText& p, int digit) {
+        const std::uint64_t half = digit < 8 ? p.low : p.high;
+        return static_cast<std::size_t>((half >> (8 * (digit % 8))) & 0xFF);
+    };
+    std::vector<std::array<std::size_t, 256>> counts(kBytes);
+    for (const PackedText* p = first; p != last; ++p)
+        for (int digit = 0; digit < kBytes; ++digit)
+            ++counts[static_cast<std::size_t>(digit)][byteOf(*p, digit)];
+    scratch.resize(count);
+    PackedText* from = first;
+    PackedText* to = scratch.data();
+    for (int digit = 0; digit < kBytes; ++digit) {
+        std::array<std::size_t, 256>& buckets = counts[static_cast<std::size_t>(digit)];
+        if (buckets[byteOf(*from, digit)] == count)
+            continue; // one byte for all: the order stays
+        std::size_t next = 0;
+        for (std::size_t& bucket : buckets)
+            next += std::exchange(bucket, next);
+        for (const PackedText* p = from; p != from + count; ++p)
+            to[buckets[byteOf(*p, digit)]++] = *p;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + count, first);
+}
+
+void SortPacked(PackedText* first, PackedText* last, std::vector<PackedText>& scratch) {
+    if (last - first < kRadixFrom)
+        std::sort(first, last, PackedLess);
+    else
+        RadixSort(first, last, scratch);
+}
+
+// Sorts texts that agree in their first depth characters and come in place order: by the next
+// eight packed, then each run that packs the same by the eight after, while the texts go on. A
+// run whose texts end within the eight holds equal texts, which stay in place order.
+void SortFrom(PackedText* first, PackedText* last, std::size_t depth,
+              std::vector<PackedText>& scratch) {
     if (last - first < 2)
         return;
     for (;;) {
@@ -171,7 +215,7 @@ void SortFrom(PackedText* first, PackedText* last, std::size_t depth) {
             return p.high == first->high && p.low == first->low;
         });
         if (!oneRun) {
-            std::sort(first, last, PackedLess);
+            SortPacked(first, last, scratch);
             break;
         }
         if (Stopped(*first))
@@ -188,7 +232,7 @@ void SortFrom(PackedText* first, PackedText* last, std::size_t depth) {
             if (Stopped(*first) || run - first <= kFewTexts)
                 std::sort(first, run, TextLess);
             else if ((first->low & 0xFFFF) != 0) // no end among the eight
-                SortFrom(first, run, depth + kPackedCharacters);
+                SortFrom(first, run, depth + kPackedCharacters, scratch);
         }
         first = run;
     }
@@ -218,7 +262,8 @@ std::vector<int> SortedByText(const std::vector<std::wstring_view>& texts) {
         packed[place].text = texts[place];
         packed[place].place = static_cast<int>(place);
     }
-    SortFrom(packed.data(), packed.data() + packed.size(), 0);
+    std::vector<PackedText> scratch;
+    SortFrom(packed.data(), packed.data() + packed.size(), 0, scratch);
     std::vector<int> places(packed.size());
     for (std::size_t i = 0; i < packed.size(); ++i)
         places[i] = packed[i].place;

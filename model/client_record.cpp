@@ -354,6 +354,18 @@ LPCWSTR ClientRows::get_mname() {
 LPCWSTR ClientRows::get_act() {
     return FieldText(walk_.Field(k_act));
 }
+void ClientRows::AppendLname(std::wstring& text) {
+    walk_.AppendText(k_lname, text);
+}
+void ClientRows::AppendFname(std::wstring& text) {
+    walk_.AppendText(k_fname, text);
+}
+void ClientRows::AppendMname(std::wstring& text) {
+    walk_.AppendText(k_mname, text);
+}
+void ClientRows::AppendAct(std::wstring& text) {
+    walk_.AppendText(k_act, text);
+}
 bool ClientRows::get_juvenile() {
     return FieldBit(walk_.Field(k_juvenile));
 }

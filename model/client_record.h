@@ -144,6 +144,11 @@ public:
     LPCWSTR get_mname();
     LPCWSTR get_act();
     bool get_juvenile();
+    // The texts appended to text, as their getters read them; for walks over every case.
+    void AppendLname(std::wstring& text);
+    void AppendFname(std::wstring& text);
+    void AppendMname(std::wstring& text);
+    void AppendAct(std::wstring& text);
     // Only after OpenAllColumns.
     LPCWSTR get_date_case();
     LONG get_pay_type();

@@ -49,6 +49,7 @@ public:
         return OpenCursor(statement);
     }
     FieldValue Field(LONG ordinal) { return CurrentField(ordinal); }
+    void AppendText(LONG ordinal, std::wstring& text) { AppendCurrentText(ordinal, text); }
 };
 
 // Every case's fee figures in one statement, in the engine's order: id_client, pay_type,

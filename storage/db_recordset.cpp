@@ -200,6 +200,10 @@ bool DbRecordset::CopyValue(LONG ordinal, FieldValue& copy) {
     return recordset_ && FetchField(ordinal) && SUCCEEDED(field_->get_Value(&copy));
 }
 
+void DbRecordset::AppendText(LONG ordinal, std::wstring& text) {
+    adoce::AppendFieldText(recordset_, ordinal, text);
+}
+
 LPCWSTR DbRecordset::GetFieldName(LONG ordinal) {
     if (!recordset_ || !FetchField(ordinal))
         return nullptr;

@@ -46,6 +46,9 @@ public:
     // The column's value as a copy the caller owns and clears, leaving what GetValue handed out
     // valid; false when it cannot be read.
     bool CopyValue(LONG ordinal, FieldValue& copy);
+    // The column's text as a record reads it (see FieldText), appended without making the value;
+    // for walks over many rows.
+    void AppendText(LONG ordinal, std::wstring& text);
     bool SetValue(LONG ordinal, const FieldValue& value);
     // The field's name, held until the next call; null when there is no such field.
     LPCWSTR GetFieldName(LONG ordinal);

@@ -61,6 +61,11 @@ FieldValue RecordList::CurrentField(LONG ordinal) {
     return value_;
 }
 
+void RecordList::AppendCurrentText(LONG ordinal, std::wstring& text) {
+    if (cursor_)
+        cursor_->AppendText(ordinal, text);
+}
+
 void RecordList::DeleteById(LPCWSTR format, LONG id) {
     WCHAR statement[100];
     std::swprintf(statement, 100, format, static_cast<int>(id));

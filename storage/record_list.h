@@ -37,6 +37,8 @@ protected:
     // A column of the row under the cursor, read into the handle's value field: text in it
     // stays valid until the next column access.
     FieldValue CurrentField(LONG ordinal);
+    // A text column of the row under the cursor appended to text, as CurrentField would read it.
+    void AppendCurrentText(LONG ordinal, std::wstring& text);
     // Runs a delete statement filled with one id; a failure leaves the row and is not reported.
     void DeleteById(LPCWSTR format, LONG id);
 

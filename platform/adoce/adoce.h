@@ -136,6 +136,11 @@ void ReadAfresh(const std::wstring& location);
 // keeps others from committing). A server's reads hold nothing off.
 void FinishReads(const std::wstring& location);
 
+// For walks over many rows: the text get_Value gives of the field at column of the row under
+// the recordset's cursor, up to its first NUL as a C string would end, appended to text without
+// making the value; nothing when get_Value gives no text or fails.
+void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text);
+
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.
 bool IsServerLocation(const std::wstring& location);

@@ -317,6 +317,29 @@ HRESULT CreateRecordset(REFIID iid, void** object) {
     return hr;
 }
 
+void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text) {
+    // Every recordset of the process is made by CreateRecordset.
+    const Cursor* cursor =
+        recordset ? static_cast<RecordsetObject*>(recordset)->CurrentCursor() : nullptr;
+    if (!cursor || cursor->AtEnd() || column < 0 || column >= cursor->ColumnCount())
+        return;
+    const Cell& cell = cursor->Current()[static_cast<std::size_t>(column)];
+    const ColumnKind kind = cursor->Kinds()[static_cast<std::size_t>(column)];
+    // A text reads as itself in a column of every kind but a date's, which may read it as a
+    // date; a byte 0 of UTF-8 is only ever the character 0.
+    if (cell.type == Cell::Text && kind != ColumnKind::Date) {
+        const std::string_view stored = cell.text;
+        ole::AppendFromUtf8(stored.substr(0, stored.find('\0')), text);
+        return;
+    }
+    if (cell.type == Cell::Null)
+        return;
+    VARIANT value;
+    if (SUCCEEDED(CellToVariant(cell, kind, &value)) && value.vt == VT_BSTR && value.bstrVal)
+        text += value.bstrVal;
+    VariantClear(&value);
+}
+
 // A location is a file's path unless it names a server.
 Connection* Connection::ForPath(const std::wstring& location) {
     return IsServerLocation(location) ? ServerConnection::ForLocation(location)

@@ -290,6 +290,13 @@ std::wstring FromUtf8(std::string_view text) {
     return DecodeUtf8(text);
 }
 
+void AppendFromUtf8(std::string_view text, std::wstring& out) {
+    if (IsAscii(text))
+        out.append(text.begin(), text.end());
+    else
+        out += DecodeUtf8(text);
+}
+
 // An ASCII text, as most are, is widened straight into the string, without a copy between.
 BSTR BstrFromUtf8(std::string_view text) {
     if (IsAscii(text)) {

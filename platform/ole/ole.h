@@ -161,6 +161,8 @@ std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
 // FromUtf8 into a new BSTR; null when out of memory.
 BSTR BstrFromUtf8(std::string_view text);
+// FromUtf8 appended to out, for reads of many texts into one buffer.
+void AppendFromUtf8(std::string_view text, std::wstring& out);
 
 // File names between the system's Windows-style paths and the file system's. In a wide path
 // '\\' is a folder separator, as '/' is; a real backslash of a Linux name travels as U+F05C, and a
