@@ -185,13 +185,14 @@ FieldValue DbRecordset::GetValue(LONG ordinal) {
     // The slot holds "Empty" where no value could be read; made only then, as a read that
     // succeeds replaces it at once.
     ClearValue(value_);
-    if (!FetchField(ordinal)) {
+    FieldValue read;
+    VariantInit(&read);
+    const HRESULT hr = adoce::ReadFieldValue(recordset_, ordinal, &read);
+    if (hr == DISP_E_BADINDEX) { // no such field
         value_ = TextValue(L"Empty");
         return zero;
     }
-    FieldValue read;
-    VariantInit(&read);
-    value_ = SUCCEEDED(field_->get_Value(&read)) ? read : TextValue(L"Empty");
+    value_ = SUCCEEDED(hr) ? read : TextValue(L"Empty");
     return value_; // shallow: what it refers to stays owned by the slot
 }
 

@@ -140,6 +140,9 @@ void FinishReads(const std::wstring& location);
 // the recordset's cursor, up to its first NUL as a C string would end, appended to text without
 // making the value; nothing when get_Value gives no text or fails.
 void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text);
+// get_Value of the field at column of the recordset's fields, without reaching the field through
+// get_Fields and get_Item; DISP_E_BADINDEX where get_Item finds no such field.
+HRESULT ReadFieldValue(ADOCERecordset* recordset, LONG column, VARIANT* value);
 
 // Whether a location names a database on a server (a libpq connection string or URI) rather
 // than a file.

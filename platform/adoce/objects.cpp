@@ -257,11 +257,21 @@ public:
     }
 
     const Cursor* CurrentCursor() const { return cursor_.get(); }
+    // The value of the field at column, as the field's get_Value gives it.
+    HRESULT FieldValue(LONG column, VARIANT* value) const {
+        if (!open_ || column < 0 || column >= columns_)
+            return DISP_E_BADINDEX;
+        if (!cursor_ || cursor_->AtEnd())
+            return E_FAIL; // no current row
+        return CellToVariant(cursor_->Current()[static_cast<std::size_t>(column)],
+                             cursor_->Kinds()[static_cast<std::size_t>(column)], value);
+    }
     bool Updatable() const { return updatable_; }
 
 private:
     HRESULT Opened(int columns) {
         open_ = true;
+        columns_ = columns;
         fields_ = new FieldsObject(this, columns);
         return S_OK;
     }
@@ -272,6 +282,7 @@ private:
     Translation source_;
     FieldsObject* fields_ = nullptr;
     bool open_ = false;
+    int columns_ = 0; // of fields_
     bool updatable_ = false;
     long moved_ = 0;
 };
@@ -338,6 +349,14 @@ void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text)
     if (SUCCEEDED(CellToVariant(cell, kind, &value)) && value.vt == VT_BSTR && value.bstrVal)
         text += value.bstrVal;
     VariantClear(&value);
+}
+
+HRESULT ReadFieldValue(ADOCERecordset* recordset, LONG column, VARIANT* value) {
+    if (!value)
+        return E_POINTER;
+    if (!recordset)
+        return DISP_E_BADINDEX;
+    return static_cast<RecordsetObject*>(recordset)->FieldValue(column, value);
 }
 
 // A location is a file's path unless it names a server.
