@@ -177,6 +177,18 @@ TEST_F(Handle, KeyWithoutARowChangesNothing) {
     EXPECT_EQ(Query("select sum(amount) from Pay"), "0.0");
 }
 
+// A column the row does not have reads as 0, where a row that is not there reads "Empty".
+TEST_F(Handle, AColumnBeyondTheRowReadsZero) {
+    ASSERT_TRUE(Run(L"insert into Pay values (3, 1, \"2024-01-01\", 0, 0, FALSE)"));
+    PayHandle pay(database_.get(), 3);
+    for (LONG ordinal : {6, 99, -1}) {
+        const FieldValue read = pay.Read(ordinal);
+        EXPECT_EQ(read.vt, VT_I4) << ordinal;
+        EXPECT_EQ(read.lVal, 0) << ordinal;
+    }
+    EXPECT_EQ(pay.Read(3).vt, VT_I4); // the row's own columns still read
+}
+
 TEST_F(Handle, UnreachableRowEndsTheProgramWithTheStatement) {
     ScopedEnvironment boxes("LEXORA_TEST_MESSAGEBOX_LOG", "-");
     ExecFile(path_, "drop table Pay");
