@@ -4,6 +4,7 @@
 #include "platform/win/window_preferences.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -56,8 +57,18 @@ public:
     }
 
     int Total() const { return owned_ ? count_ : static_cast<int>(rows_.size()); }
-    bool HasPending() const { return shown_ < Total(); }
+    bool HasPending() const { return rowsGone_ || shown_ < Total(); }
     void Flush() {
+        if (rowsGone_) {
+            rowsGone_ = false;
+            if (count_ == shown_) {
+                window_->ShowRowsAnew();
+                return;
+            }
+            beginResetModel();
+            shown_ = 0;
+            endResetModel();
+        }
         if (!HasPending())
             return;
         beginInsertRows(QModelIndex(), shown_, Total() - 1);
@@ -82,7 +93,16 @@ public:
         --shown_;
         endRemoveRows();
     }
+    // An owner-data list's rows go at once; the view learns of it when it next needs its rows.
+    // Refilled with as many rows by then, as a refill mostly is, the view keeps its rows and
+    // shows them anew as after a reset, without laying out every row again (see ShowRowsAnew).
     void Clear() {
+        if (owned_ && shown_ > 0) {
+            rowsGone_ = true;
+            count_ = 0;
+            return;
+        }
+        rowsGone_ = false;
         beginResetModel();
         rows_.clear();
         count_ = 0;
@@ -92,6 +112,10 @@ public:
     // An owner-data list's number of rows; rows below the new number keep their states.
     void SetCount(int count) {
         owned_ = true;
+        if (rowsGone_) {
+            count_ = count;
+            return;
+        }
         if (count > shown_) {
             beginInsertRows(QModelIndex(), shown_, count - 1);
             count_ = shown_ = count;
@@ -146,7 +170,8 @@ private:
     std::vector<Row> rows_;
     bool owned_ = false; // owner data: count_ rows, texts from the dialog
     int count_ = 0;
-    int shown_ = 0; // rows the view knows of
+    int shown_ = 0;         // rows the view knows of
+    bool rowsGone_ = false; // the owner-data rows went since the view last knew of them
 };
 
 // The widget: report view, rows of one height, user actions batched into one state change.
@@ -432,6 +457,18 @@ int ListViewWindow::RowHeight() const {
 
 void ListViewWindow::FlushPendingRows() const {
     model_->Flush();
+}
+
+// What a reset of its rows does to the view, but laying them out: no selection and no current
+// row (without a signal, as a reset clears them), the rows where they were, every row drawn
+// anew, and a screen reader told the rows were reset.
+void ListViewWindow::ShowRowsAnew() const {
+    tree_->selectionModel()->reset();
+    tree_->viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(tree_, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
 }
 
 QString ListViewWindow::CellText(int row, int column) const {

@@ -42,6 +42,8 @@ public:
     void Activate(int row);
     // Puts rows inserted in a run into the view (done before anything looks at the rows).
     void FlushPendingRows() const;
+    // Shows the same number of rows anew after they all went (see Model::Clear).
+    void ShowRowsAnew() const;
     int RowHeight() const;
     // The cell's text: kept by the list, or asked of the dialog for an owner-data list.
     QString CellText(int row, int column) const;

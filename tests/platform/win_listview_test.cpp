@@ -212,8 +212,8 @@ protected:
                 asked_.insert(info->item.iItem);
                 if (!hints_.empty())
                     hints_.back().askedAfter.insert(info->item.iItem);
-                const std::wstring text = L"cell " + std::to_wstring(info->item.iItem) + L" " +
-                                          std::to_wstring(info->item.iSubItem);
+                const std::wstring text = prefix_ + L"cell " + std::to_wstring(info->item.iItem) +
+                                          L" " + std::to_wstring(info->item.iSubItem);
                 wcsncpy(info->item.pszText, text.c_str(),
                         static_cast<std::size_t>(info->item.cchTextMax));
             }
@@ -227,6 +227,7 @@ protected:
     HWND list_ = nullptr;
     std::set<int> asked_;
     std::vector<Hint> hints_;
+    std::wstring prefix_; // before every text the dialog gives
 };
 
 // Before it paints, the list tells its dialog the rows it is about to ask for (so that they may
@@ -320,6 +321,49 @@ TEST_F(OwnerDataListTest, SelectionAndActivationNotifyAsInAListOfItsOwnRows) {
     item.mask = LVIF_TEXT;
     item.pszText = const_cast<LPWSTR>(L"own");
     EXPECT_EQ(SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), -1);
+}
+
+// A refill deletes every row and sets the count again. With as many rows as before (the view
+// may keep its rows then) or with another number, the list is as after a reset: no selection
+// and no focused row, the rows on screen where they were, and their texts asked for anew.
+TEST_F(OwnerDataListTest, ARefillShowsTheRowsAnewWhateverTheirNumber) {
+    for (const int count : {1000, 999, 1001, 0}) {
+        SCOPED_TRACE(count);
+        prefix_.clear();
+        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list_, LVM_SETITEMCOUNT, 1000, 0);
+        win::test::ProcessEvents();
+        SetState(list_, 600, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(list_, LVM_ENSUREVISIBLE, 600, FALSE);
+        win::test::ProcessEvents();
+        const auto top = static_cast<int>(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0));
+        ASSERT_GT(top, 0);
+        ASSERT_EQ(win::test::ListCellText(list_, 600, 1), L"cell 600 1");
+        wintest::Received().clear();
+        asked_.clear();
+        prefix_ = L"new ";
+
+        SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list_, LVM_SETITEMCOUNT, count, 0);
+        win::test::ProcessEvents();
+
+        EXPECT_EQ(SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0), count);
+        EXPECT_EQ(SendMessageW(list_, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+        EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 600, LVIS_SELECTED | LVIS_FOCUSED), 0);
+        EXPECT_EQ(SendMessageW(list_, LVM_GETTOPINDEX, 0, 0), count == 0 ? 0 : top);
+        EXPECT_TRUE(SequenceIs({}));
+        if (count == 0) {
+            EXPECT_TRUE(asked_.empty());
+            continue;
+        }
+        EXPECT_EQ(win::test::ListCellText(list_, top, 1),
+                  L"new cell " + std::to_wstring(top) + L" 1");
+        // With no focused row, the first Down selects the first row.
+        win::test::Focus(list_);
+        win::test::PressKey(VK_DOWN, list_);
+        EXPECT_EQ(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    }
 }
 
 } // namespace
