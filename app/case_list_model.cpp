@@ -282,6 +282,9 @@ bool CaseListModel::ReadKeyRows(std::size_t count) {
 bool CaseListModel::FinishKeyRead(bool anyway) {
     const bool current = anyway || keyRead_->changeCount == database_->ChangeCount();
     if (current) {
+        // Payment ranks read before the file changed go with the texts of another time.
+        if (order_.HasPayRanks() && ranksChangeCount_ != keyRead_->changeCount)
+            order_.DropPayRanks();
         order_.SetKeys(std::move(keyRead_->keys), false);
         keysChangeCount_ = keyRead_->changeCount;
     }
@@ -327,7 +330,8 @@ bool CaseListModel::FinishRankRead(bool anyway) {
                 ClientRecord client(database_, listed_[i]);
                 ranks[i] = CasePaymentRank(client);
             }
-        order_.SetPayRanks(ranks);
+        order_.SetPayRanks(std::move(ranks));
+        ranksChangeCount_ = rankRead_->changeCount;
     }
     StopRankRead();
     return current;
@@ -370,6 +374,8 @@ bool CaseListModel::ReadAheadSlice() {
 // The editor writes only its own case's rows (and the lawyer's, which no key holds).
 void CaseListModel::NoteCaseChange() {
     caseChange_.reset();
+    if (order_.HasPayRanks() && ranksChangeCount_ != keysChangeCount_)
+        order_.DropPayRanks(); // not to be kept with the texts
     if (order_.HasTexts() && keysChangeCount_ == database_->ChangeCount())
         caseChange_ = CaseChange{std::nullopt, database_->OutsideChangeCount()};
 }
@@ -418,14 +424,16 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
         keys.SetPayRank(static_cast<std::size_t>(changedPlace), CasePaymentRank(client));
     }
     order_.SetKeys(std::move(keys), kept.withRanks);
-    keysChangeCount_ = count;
+    keysChangeCount_ = ranksChangeCount_ = count;
 }
 
 // Reads what the order and the find need of every listed case and the read ahead has not
 // given: the rest of their rows, and their payment ranks only for an order by payment. Keys
 // read before the file last changed are read again.
 void CaseListModel::ReadCaseKeys() {
-    if (order_.HasTexts() && keysChangeCount_ != database_->ChangeCount())
+    const std::int64_t now = database_->ChangeCount();
+    if ((order_.HasTexts() && keysChangeCount_ != now) ||
+        (order_.HasPayRanks() && ranksChangeCount_ != now))
         order_.Reset(listed_.size());
     if (!order_.NeedsTexts() && !order_.NeedsPayRanks())
         return;

@@ -120,7 +120,8 @@ private:
     // The place in the refill's walk of each listed case, made on first need after a refill.
     CasePlaces places_;
     std::unique_ptr<KeyRead> keyRead_;
-    std::int64_t keysChangeCount_ = 0; // when the order's keys were read
+    std::int64_t keysChangeCount_ = 0;  // when the order's keys were read
+    std::int64_t ranksChangeCount_ = 0; // and its payment ranks
     int keyWalks_ = 0;
     std::int64_t outsideSeen_ = 0; // the data's outside change count when the last refill began
     bool readAheadWanted_ = false;

@@ -239,11 +239,11 @@ void SortFrom(PackedText* first, PackedText* last, std::size_t depth,
 }
 
 // Places by a small number each, equal numbers in place order.
-std::vector<int> SortedByRank(const CaseKeys& keys, int (*rank)(const CaseKeys&, std::size_t)) {
-    const std::size_t count = keys.Count();
+std::vector<int> SortedByRank(const std::vector<int>& ranks) {
+    const std::size_t count = ranks.size();
     std::vector<std::uint64_t> ranked(count);
     for (std::size_t place = 0; place < count; ++place) {
-        const auto shifted = static_cast<std::uint64_t>(static_cast<long long>(rank(keys, place)) -
+        const auto shifted = static_cast<std::uint64_t>(static_cast<long long>(ranks[place]) -
                                                         static_cast<long long>(INT_MIN));
         ranked[place] = (shifted << 32) | place;
     }
@@ -277,6 +277,7 @@ void CaseOrder::Reset(std::size_t count) {
     else
         keys_ = CaseKeys();
     haveTexts_ = haveRanks_ = false;
+    ranks_.clear();
     ForgetSorts();
     rows_.clear();
 }
@@ -293,7 +294,7 @@ void CaseOrder::Find(const std::wstring& text) {
 bool CaseOrder::NeedsTexts() const {
     return !haveTexts_ && count_ > 0 &&
            (!find_.empty() || column_ == kClientColumn || column_ == kCaseColumn ||
-            column_ == kStateColumn || column_ == kPayColumn);
+            column_ == kStateColumn);
 }
 
 bool CaseOrder::NeedsPayRanks() const {
@@ -303,8 +304,13 @@ bool CaseOrder::NeedsPayRanks() const {
 void CaseOrder::SetKeys(CaseKeys keys, bool withRanks) {
     keys_ = std::move(keys);
     haveTexts_ = keys_.Count() == count_;
-    haveRanks_ = haveTexts_ && withRanks;
     ForgetSorts();
+    if (haveTexts_ && withRanks) {
+        ranks_.resize(count_);
+        for (std::size_t place = 0; place < count_; ++place)
+            ranks_[place] = keys_.PayRank(place);
+        haveRanks_ = true;
+    }
 }
 
 void CaseOrder::ForgetSorts() {
@@ -319,17 +325,26 @@ CaseKeys CaseOrder::SpareKeys(std::size_t count) {
 }
 
 CaseKeys CaseOrder::TakeKeys(bool& withRanks) {
-    withRanks = haveRanks_;
+    withRanks = haveRanks_ && haveTexts_;
+    if (withRanks)
+        for (std::size_t place = 0; place < count_; ++place)
+            keys_.SetPayRank(place, ranks_[place]);
     CaseKeys keys = std::move(keys_);
     Reset(count_);
     return keys;
 }
 
-void CaseOrder::SetPayRanks(const std::vector<int>& ranks) {
-    if (!haveTexts_ || ranks.size() != keys_.Count())
+void CaseOrder::DropPayRanks() {
+    haveRanks_ = false;
+    ranks_.clear();
+    sorted_[kPayColumn] = {};
+    haveSorted_[kPayColumn] = false;
+}
+
+void CaseOrder::SetPayRanks(std::vector<int> ranks) {
+    if (ranks.size() != count_)
         return;
-    for (std::size_t i = 0; i < ranks.size(); ++i)
-        keys_.SetPayRank(i, ranks[i]);
+    ranks_ = std::move(ranks);
     haveRanks_ = true;
     sorted_[kPayColumn] = {};
     haveSorted_[kPayColumn] = false;
@@ -351,14 +366,15 @@ void CaseOrder::Sort(int column) {
     case kCaseColumn:
         sorted = texts(&CaseKeys::Act);
         break;
-    case kStateColumn: // cases in work first
-        sorted = SortedByRank(keys_, [](const CaseKeys& keys, std::size_t place) {
-            return keys.InWork(place) ? 0 : 1;
-        });
+    case kStateColumn: { // cases in work first
+        std::vector<int> ranks(count_);
+        for (std::size_t place = 0; place < count_; ++place)
+            ranks[place] = keys_.InWork(place) ? 0 : 1;
+        sorted = SortedByRank(ranks);
         break;
+    }
     case kPayColumn:
-        sorted = SortedByRank(
-            keys_, [](const CaseKeys& keys, std::size_t place) { return keys.PayRank(place); });
+        sorted = SortedByRank(ranks_);
         break;
     default:
         sorted.resize(count_);
@@ -369,10 +385,9 @@ void CaseOrder::Sort(int column) {
 }
 
 bool CaseOrder::SortAhead() {
-    if (!haveTexts_)
-        return false;
     for (int column : {kClientColumn, kCaseColumn, kStateColumn, kPayColumn}) {
-        if (haveSorted_[static_cast<std::size_t>(column)] || (column == kPayColumn && !haveRanks_))
+        const bool keysGiven = column == kPayColumn ? haveRanks_ : haveTexts_;
+        if (haveSorted_[static_cast<std::size_t>(column)] || !keysGiven)
             continue;
         Sort(column);
         return true;

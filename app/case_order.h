@@ -96,7 +96,8 @@ public:
     // Which keys Arrange needs that SetKeys has not given since the refill.
     bool NeedsTexts() const;
     bool NeedsPayRanks() const;
-    // The keys of every listed case; with ranks says whether their pay ranks are filled.
+    // The keys of every listed case; with ranks says whether their pay ranks are filled (ranks
+    // given before are kept otherwise).
     void SetKeys(CaseKeys keys, bool withRanks);
     // Whether the texts of the keys were given since the refill, needed or not.
     bool HasTexts() const { return haveTexts_; }
@@ -106,8 +107,9 @@ public:
     CaseKeys TakeKeys(bool& withRanks);
     // Empty keys for count cases, in the memory of the keys a refill dropped.
     CaseKeys SpareKeys(std::size_t count);
-    // The payment ranks of every listed case in walk order, for keys whose texts were given.
-    void SetPayRanks(const std::vector<int>& ranks);
+    // The payment ranks of every listed case in walk order, with the texts given or without.
+    void SetPayRanks(std::vector<int> ranks);
+    void DropPayRanks();
 
     // Orders and finds the rows; the needed keys must have been given.
     void Arrange();
@@ -132,6 +134,7 @@ private:
     CaseKeys spare_; // the keys the last refill dropped, for their memory
     bool haveTexts_ = false;
     bool haveRanks_ = false;
+    std::vector<int> ranks_; // the payment ranks by walk place, once given
     // Walk places in the order of each column, earliest/least first, kept until the keys change.
     std::array<std::vector<int>, kPayColumn + 1> sorted_;
     std::array<bool, kPayColumn + 1> haveSorted_{};

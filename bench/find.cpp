@@ -14,9 +14,9 @@
 //   name.
 // - "pay-sort-first-100000": a tap on the Pay header after an idle refill, once the user has
 //   sorted by payment in the window (the list then reads every case's payment status ahead);
-//   "pay-sort-first-busy-100000": the tap at once after a refill, which reads every key and
-//   every case's payment status; both against SQLite ordering the ids by the sum of their
-//   payments.
+//   "pay-sort-first-busy-100000": the tap at once after a refill, which reads every case's
+//   payment status (the texts wait for a find); both against SQLite ordering the ids by the sum of
+//   their payments.
 // Ours and the reference take turns round by round, each after a warm-up round. The window must
 // show as many rows as the query finds, or the program fails.
 // The first key and the first taps at once after a refill are also measured against the strong

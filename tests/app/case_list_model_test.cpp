@@ -3,6 +3,8 @@
 // refill, the keys kept over the list's own changes and the read ahead.
 #include "app/case_list_model.h"
 #include "model/client_record.h"
+#include "model/pay_record.h"
+#include "model/payment_text.h"
 #include "platform/ole/ole.h"
 #include "platform/win_test/test_hook.h"
 #include "storage/client_list.h"
@@ -205,6 +207,62 @@ TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
         if (change.byAnotherProgram)
             Rename(IdOf(L"Delta"), L"Delta");
     }
+}
+
+// The payment order needs only the cases' payment ranks: a tap reads no texts, and a find
+// that follows reads them and keeps the ranks. Ranks read before another program changed a
+// payment are read again. The rows are those of a stable sort of the date order by rank.
+TEST_F(CaseListModelTest, ThePaymentOrderReadsNoTextsUntilAFindNeedsThem) {
+    const auto arrange = [](LONG id, LONG payType, double agreement, double paid) {
+        ClientRecord client(g_database, id);
+        client.set_pay_type(payType);
+        client.set_pay_agreement(agreement);
+        if (paid > 0) {
+            PayRecord pay(g_database, id);
+            pay.set_amount(paid);
+        }
+    };
+    arrange(IdOf(L"Borisov"), Fixed, 100, 100);
+    arrange(IdOf(L"anna"), Fixed, 100, 0);
+    arrange(IdOf(L"Carter"), Fixed, 100, 40);
+    const auto byRank = [&] {
+        std::vector<std::pair<int, std::wstring>> ranked;
+        for (std::size_t i = 0; i < ids_.size(); ++i) {
+            ClientRecord client(g_database, ids_[i]);
+            ranked.emplace_back(CasePaymentRank(client), kCases[i].lname);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Names names;
+        for (const auto& [rank, name] : ranked)
+            names.push_back(name);
+        return names;
+    };
+    const Names expected = byRank();
+    ASSERT_NE(expected, (Names{L"Borisov", L"anna", L"Carter", L"Delta"})) << "ranks alike";
+
+    CaseListModel model(g_database);
+    model.Refill(std::nullopt);
+    const int slices = model.KeyWalkSlices();
+    model.SortBy(kPayColumn, false, std::nullopt);
+    EXPECT_EQ(slices, model.KeyWalkSlices()) << "texts read for the payment order";
+    EXPECT_EQ(expected, Shown(model));
+
+    model.Find(L"a", std::nullopt);
+    EXPECT_LT(slices, model.KeyWalkSlices());
+    Names found = expected;
+    std::erase_if(found, [](const std::wstring& name) {
+        return FoldCase(name).find(L'a') == std::wstring::npos;
+    });
+    EXPECT_EQ(found, Shown(model));
+
+    ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(),
+                                    "update Pay set amount = 100 where id_client = " +
+                                        std::to_string(IdOf(L"Carter")) + ";\n"));
+    model.ClearFind();
+    model.SortBy(kPayColumn, false, std::nullopt);
+    EXPECT_EQ(byRank(), Shown(model));
+    EXPECT_NE(expected, byRank()) << "the other program's payment changed no rank";
 }
 
 // The read ahead is due once the user sorted or looked for something, or the rows are in an

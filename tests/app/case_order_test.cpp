@@ -158,11 +158,22 @@ TEST(CaseOrderTest, RowsAreTheStableSortOfTheColumnNarrowedByTheFind) {
                     EXPECT_EQ(cases.size(), order.Rows());
                     continue;
                 }
-                // The date order turned round needs no key.
-                const bool needed = column != kDateColumn || !find.empty();
-                ASSERT_EQ(needed, order.NeedsTexts());
-                if (needed)
+                // The date order turned round needs no key, the payment order only the ranks:
+                // given alone, or before the texts, which keep them.
+                const bool textsNeeded =
+                    (column != kDateColumn && column != kPayColumn) || !find.empty();
+                ASSERT_EQ(textsNeeded, order.NeedsTexts());
+                ASSERT_EQ(column == kPayColumn, order.NeedsPayRanks());
+                if (column == kPayColumn) {
+                    std::vector<int> ranks;
+                    for (const Keys& c : cases)
+                        ranks.push_back(c.payRank);
+                    order.SetPayRanks(ranks);
+                    if (textsNeeded)
+                        order.SetKeys(MakeKeys(cases, skipped), false);
+                } else if (textsNeeded) {
                     order.SetKeys(MakeKeys(cases, skipped), true);
+                }
                 EXPECT_FALSE(order.NeedsTexts());
                 EXPECT_FALSE(order.NeedsPayRanks());
                 order.Arrange();
