@@ -73,9 +73,15 @@ void GiveCellText(CaseListModel& model, NMLVDISPINFOW* info) {
     item.pszText[length] = L'\0';
 }
 
+void ShowRowsMoved(HWND window, CaseListModel& model, std::optional<LONG> chosen);
+
 // A slice of the read ahead each time the loop is idle, until nothing is left to read.
 void ReadKeysAhead(HWND window, CaseListModel& model) {
-    if (model.ReadAheadSlice())
+    const std::optional<LONG> chosen = model.CaseOnRow(g_rememberedRow);
+    const bool more = model.ReadAheadSlice();
+    if (model.TakeRowsMoved())
+        ShowRowsMoved(window, model, chosen);
+    if (more)
         SetTimer(window, kReadAheadTimer, 0, nullptr); // the next slice as soon as the loop is idle
     else
         KillTimer(window, kReadAheadTimer);
@@ -114,16 +120,41 @@ template <class Change> void RearrangeCases(HWND window, CaseListModel& model, C
     UpdateCaseButtons(window);
 }
 
+// The rows of a kept order moved once the keys were read (another program changed the file in
+// a way its state did not tell): the chosen case stays chosen where it went.
+void ShowRowsMoved(HWND window, CaseListModel& model, std::optional<LONG> chosen) {
+    HWND list = GetDlgItem(window, IDC_CASE_LIST);
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, model.Rows(), 0);
+    g_rememberedRow = model.RowOfCase(chosen);
+    if (g_rememberedRow >= 0)
+        SelectListRow(list, g_rememberedRow, true);
+    UpdateCaseButtons(window);
+}
+
 // The order the user chose last, kept between runs; the date order when none was or the kept
-// one is not an order of this list.
+// one is not an order of this list. The rows of that order are kept too, in a file of their
+// own, for a start that finds the file as it was.
 const std::wstring kSortColumnKey = L"caseList/sortColumn";
 const std::wstring kSortDownKey = L"caseList/sortDown";
+const std::string kKeptOrderFile = "case-order";
 
 void RestoreSort(CaseListModel& model) {
     const int column = win::ReadSettingInt(kSortColumnKey, kDateColumn);
     const int down = win::ReadSettingInt(kSortDownKey, 0);
     const bool known = column >= kDateColumn && column <= kPayColumn && (down == 0 || down == 1);
     model.SetSort(known ? column : kDateColumn, known && down == 1);
+    if (model.Column() == kDateColumn)
+        return;
+    if (std::optional<KeptCaseOrder> kept = DecodeKeptOrder(win::ReadSettingBlob(kKeptOrderFile)))
+        model.OfferKeptOrder(std::move(*kept));
+}
+
+void KeepOrderForNextRun(CaseListModel& model) {
+    if (model.ShowsKeptOrder())
+        return; // shown from what was kept, which still holds
+    const std::optional<KeptCaseOrder> kept = model.OrderToKeep();
+    win::WriteSettingBlob(kKeptOrderFile, kept ? EncodeKeptOrder(*kept) : std::string());
 }
 
 // A tap on a header sorts by its column, a second one the other way round.
@@ -504,6 +535,8 @@ INT_PTR CaseListDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_DESTROY:
         KillTimer(window, kReadAheadTimer);
         KillTimer(window, kOthersTimer);
+        if (model)
+            KeepOrderForNextRun(*model);
         DropModel(window);
         return FALSE;
     default:

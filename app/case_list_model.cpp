@@ -101,6 +101,12 @@ bool ReadKeyRows(const CasePlaces& places, ClientRows& rows, RowNames& names, Ca
 constexpr std::size_t kReadAheadSlice = 2000;     // rows
 constexpr std::size_t kRankReadAheadSlice = 2000; // cases
 
+// The orders of the texts' columns are kept for the next run; the payment order reads quickly
+// enough without its texts.
+bool KeptColumn(int column) {
+    return column == kClientColumn || column == kCaseColumn || column == kStateColumn;
+}
+
 } // namespace
 
 void ReadCaseRow(ClientRecord& client, CaseRowTexts& row) {
@@ -207,6 +213,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     if (unreachable)
         return RowOfCase(followed);
     outsideSeen_ = outside;
+    keptInUse_ = false;
     StopKeyRead();
     StopRankRead();
     std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
@@ -218,12 +225,63 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
         KeepKeys(std::move(*kept));
     if (order_.Listed())
         return -1;
-    ReadCaseKeys();
+    if (UseOfferedOrder())
+        readAheadWanted_ = true; // to check it
+    else
+        ReadCaseKeys();
     order_.Arrange();
     const int row = RowOfCase(followed);
     if (row >= 0)
         hiddenCase_.reset();
     return row;
+}
+
+// The offered order, once: for the order chosen, with nothing to find and no keys read, the
+// same cases listed in the same walk and the file's committed state named as then.
+bool CaseListModel::UseOfferedOrder() {
+    std::optional<KeptCaseOrder> kept = std::exchange(offered_, std::nullopt);
+    if (!kept || !KeptColumn(kept->column) || kept->column != order_.Column() || order_.Finding() ||
+        order_.HasTexts() || kept->location != database_->Path() || kept->listed != listed_ ||
+        kept->sorted.size() != listed_.size())
+        return false;
+    const std::string state = database_->CommittedState();
+    if (state.empty() || state != kept->state)
+        return false;
+    order_.UseSorted(kept->column, std::move(kept->sorted));
+    keptInUse_ = true;
+    return true;
+}
+
+// The keys are read: the rows of a kept order are arranged by them, and moved if they differ.
+void CaseListModel::CheckKeptOrder() {
+    if (!std::exchange(keptInUse_, false))
+        return;
+    std::vector<int> before(order_.Rows());
+    for (std::size_t row = 0; row < before.size(); ++row)
+        before[row] = order_.CaseAt(static_cast<int>(row));
+    order_.Arrange();
+    for (std::size_t row = 0; row < before.size(); ++row)
+        if (before[row] != order_.CaseAt(static_cast<int>(row))) {
+            rowsMoved_ = true;
+            shownRows_.clear();
+            return;
+        }
+}
+
+std::optional<KeptCaseOrder> CaseListModel::OrderToKeep() {
+    const int column = order_.Column();
+    if (!KeptColumn(column) || order_.Finding() || !order_.HasTexts() ||
+        keysChangeCount_ != database_->ChangeCount() || keptInUse_)
+        return std::nullopt;
+    KeptCaseOrder kept;
+    kept.state = database_->CommittedState();
+    if (kept.state.empty())
+        return std::nullopt;
+    kept.location = database_->Path();
+    kept.column = column;
+    kept.listed = listed_;
+    kept.sorted = order_.SortedPlaces(column);
+    return kept;
 }
 
 int CaseListModel::SortBy(int column, bool down, std::optional<LONG> followed) {
@@ -245,6 +303,7 @@ void CaseListModel::ClearFind() {
 
 int CaseListModel::Rearrange(std::optional<LONG> followed) {
     readAheadWanted_ = true;
+    keptInUse_ = false; // the rows are arranged anew in any case
     ReadCaseKeys();
     order_.Arrange();
     shownRows_.clear();
@@ -349,8 +408,8 @@ bool CaseListModel::ReadAheadSlice() {
     if (!order_.HasTexts()) {
         if (!keyRead_)
             StartKeyRead();
-        if (ReadKeyRows(kReadAheadSlice))
-            FinishKeyRead();
+        if (ReadKeyRows(kReadAheadSlice) && FinishKeyRead())
+            CheckKeptOrder();
         return true;
     }
     const bool current = keysChangeCount_ == database_->ChangeCount();

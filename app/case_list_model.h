@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/case_order.h"
+#include "app/kept_case_order.h"
 #include "platform/win/windows.h"
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ClientRecord;
@@ -83,6 +85,18 @@ public:
     void NoteCaseChange();
     void NoteChangedCase(LONG id);
 
+    // The order shown, to be kept for the next run: none in the date order, while finding, and
+    // where the keys are not those of the file as it is (or nothing names its state).
+    std::optional<KeptCaseOrder> OrderToKeep();
+    // An order kept from a run before, for the next refill: shown at once if it is of the order
+    // chosen and the file is as it was then, and checked once the read ahead has the keys.
+    void OfferKeptOrder(KeptCaseOrder kept) { offered_ = std::move(kept); }
+    // Whether the rows moved since last asked: a kept order that the keys, once read, did not
+    // give. The window shows them anew.
+    bool TakeRowsMoved() { return std::exchange(rowsMoved_, false); }
+    // Whether the rows are still those of the kept order, unchecked: what was kept still holds.
+    bool ShowsKeptOrder() const { return keptInUse_; }
+
     // Slices of walks over every case read for the order and find; for tests.
     int KeyWalkSlices() const { return keyWalks_; }
 
@@ -106,6 +120,8 @@ private:
     bool ReadRankRows(std::size_t count);
     bool FinishRankRead(bool anyway = false);
     void ReadCaseKeys();
+    bool UseOfferedOrder();
+    void CheckKeptOrder();
     std::optional<KeptKeys> TakeKeysBeforeRefill();
     void KeepKeys(KeptKeys kept);
 
@@ -128,4 +144,7 @@ private:
     std::unique_ptr<RankRead> rankRead_;
     bool rankReadAheadWanted_ = false;
     std::optional<CaseChange> caseChange_;
+    std::optional<KeptCaseOrder> offered_;
+    bool keptInUse_ = false; // the rows are in a kept order the keys have not checked yet
+    bool rowsMoved_ = false;
 };

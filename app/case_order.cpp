@@ -292,13 +292,15 @@ void CaseOrder::Find(const std::wstring& text) {
 }
 
 bool CaseOrder::NeedsTexts() const {
+    const bool sortedWithout = haveSorted_[static_cast<std::size_t>(column_)];
     return !haveTexts_ && count_ > 0 &&
-           (!find_.empty() || column_ == kClientColumn || column_ == kCaseColumn ||
-            column_ == kStateColumn);
+           (!find_.empty() ||
+            (!sortedWithout &&
+             (column_ == kClientColumn || column_ == kCaseColumn || column_ == kStateColumn)));
 }
 
 bool CaseOrder::NeedsPayRanks() const {
-    return !haveRanks_ && count_ > 0 && column_ == kPayColumn;
+    return !haveRanks_ && count_ > 0 && column_ == kPayColumn && !haveSorted_[kPayColumn];
 }
 
 void CaseOrder::SetKeys(CaseKeys keys, bool withRanks) {
@@ -393,6 +395,19 @@ bool CaseOrder::SortAhead() {
         return true;
     }
     return false;
+}
+
+void CaseOrder::UseSorted(int column, std::vector<int> sorted) {
+    if (column <= kDateColumn || column > kPayColumn || sorted.size() != count_)
+        return;
+    sorted_[static_cast<std::size_t>(column)] = std::move(sorted);
+    haveSorted_[static_cast<std::size_t>(column)] = true;
+}
+
+const std::vector<int>& CaseOrder::SortedPlaces(int column) {
+    if (!haveSorted_[static_cast<std::size_t>(column)])
+        Sort(column);
+    return sorted_[static_cast<std::size_t>(column)];
 }
 
 // The order of a column is kept until the keys change, so that turning it round, typing a

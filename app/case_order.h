@@ -111,6 +111,13 @@ public:
     void SetPayRanks(std::vector<int> ranks);
     void DropPayRanks();
 
+    // The column's order known without its keys (kept from before): the walk places, least
+    // first. It stands until keys are given; with nothing to find, the column needs no keys.
+    void UseSorted(int column, std::vector<int> sorted);
+    // The walk places in the column's order, least first, sorted now if need be; the column's
+    // keys must have been given, or its order (UseSorted).
+    const std::vector<int>& SortedPlaces(int column);
+
     // Orders and finds the rows; the needed keys must have been given.
     void Arrange();
     // Sorts ahead, by one more column whose keys were given, so that a first tap on its header

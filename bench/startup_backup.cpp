@@ -7,10 +7,11 @@
 // (due vs not due) spread L-H" and "startup-backup-day-<cases>-backup: <ms>" (the backup
 // after the drawing).
 //
-// Then the start with an order kept from the run before (the Client column, which the list
-// can show only once it has read every case's keys and sorted them) against the same start in
-// the date order, both with the day's backup written: "startup-kept-order-<cases>: ratio X
-// (kept order vs date order) spread L-H".
+// Then the start with an order kept from the run before (the Client column: the run before
+// kept its rows, which a start that finds the file as it was shows before reading any case's
+// keys, and checks once they are read) against the same start in the date order, both with the
+// day's backup written: "startup-kept-order-<cases>: ratio X (kept order vs date order) spread
+// L-H".
 //
 // Every start must leave one automatic backup, or the program fails. Usage:
 // bench_startup_backup [--quick | --cases N]
@@ -63,8 +64,10 @@ struct Start {
     bool inKeptOrder = false; // the list showed the kept order
 };
 
-// The case list's order as the run before left it (the list's own preferences).
+// The case list's order as the run before left it: the starts of each order have preferences of
+// their own, as a user's run before in that order left them (the client order's with its rows).
 void KeepOrder(int column) {
+    setenv("XDG_CONFIG_HOME", (g_home / ("config-" + std::to_string(column))).c_str(), 1);
     win::WriteSettingInts({{L"caseList/sortColumn", column}, {L"caseList/sortDown", 0}});
 }
 

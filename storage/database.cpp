@@ -252,6 +252,10 @@ std::int64_t Database::OutsideChangeCount() const {
     return adoce::OutsideChangeCount(path_ ? path_ : L"");
 }
 
+std::string Database::CommittedState() const {
+    return usable_ ? adoce::CommittedStateOf(path_) : std::string();
+}
+
 void Database::ReadAfresh() const {
     if (path_)
         adoce::ReadAfresh(path_);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Database {
@@ -37,6 +38,9 @@ public:
     // The part of it that this process's own writes do not make (a restore, another process's
     // commit): while it stays the same, only this process changed the file.
     std::int64_t OutsideChangeCount() const;
+    // What names the file's committed state, for what is kept of it until the next run (see
+    // adoce::CommittedStateOf); empty where none can be told.
+    std::string CommittedState() const;
 
     // The rows whose key column keyColumn holds keys are about to be read, each by the
     // same statements: a server reads them together (see adoce::ExpectReads).

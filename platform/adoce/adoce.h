@@ -136,6 +136,13 @@ void ReadAfresh(const std::wstring& location);
 // keeps others from committing). A server's reads hold nothing off.
 void FinishReads(const std::wstring& location);
 
+// A text that names the committed state of a database file: SQLite's change counter, page
+// count and schema cookie, with the file's size and identity, so that it changes with every
+// commit and with a file put in its place. Empty where no such text can be told: a server, a
+// file with a write-ahead log or a journal left standing, a file that cannot be read. For
+// what a program keeps of a file between its runs.
+std::string CommittedStateOf(const std::wstring& location);
+
 // For walks over many rows: the text get_Value gives of the field at column of the row under
 // the recordset's cursor, up to its first NUL as a C string would end, appended to text without
 // making the value; nothing when get_Value gives no text or fails.

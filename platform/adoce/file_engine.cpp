@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
@@ -43,6 +45,17 @@ std::string NativePath(const std::wstring& path) {
     if (!native.empty() && native[0] != '/')
         native = "./" + native; // never read as a URI or an in-memory name
     return native;
+}
+
+// Where SQLite's header keeps what changes with every commit in a rollback journal's mode:
+// bytes 18 and 19 are 1 (no write-ahead log), 24 the change counter, 28 the page count, 40 the
+// schema cookie and 92 the counter the rest is valid for.
+constexpr std::size_t kHeaderBytes = 100;
+constexpr char kHeaderMagic[] = "SQLite format 3";
+
+bool IsPresent(const std::string& path, bool nonEmptyOnly) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (!nonEmptyOnly || info.st_size > 0);
 }
 
 std::map<std::string, std::unique_ptr<FileConnection>>& Connections() {
@@ -307,6 +320,34 @@ bool FileCursor::Fetch(Row& row, bool& done) {
     for (int i = 0; i < columns; ++i)
         ReadCell(statement_, i, row[i]);
     return true;
+}
+
+std::string FileCommittedState(const std::wstring& path) {
+    const std::string native = NativePath(path);
+    if (IsPresent(native + "-wal", false) || IsPresent(native + "-journal", true))
+        return {};
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    unsigned char header[kHeaderBytes];
+    struct stat info {};
+    const bool read =
+        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!read || std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0 || header[18] != 1 ||
+        header[19] != 1 || std::memcmp(header + 24, header + 92, 4) != 0)
+        return {};
+    char state[160];
+    const auto word = [&](std::size_t at) {
+        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
+               (std::uint32_t{header[at + 2]} << 8) | header[at + 3];
+    };
+    std::snprintf(state, sizeof state, "%u/%u/%u/%lld/%llu/%llu", word(24), word(28), word(40),
+                  static_cast<long long>(info.st_size),
+                  static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    return state;
 }
 
 void ReadCell(sqlite3_stmt* statement, int column, Cell& cell) {

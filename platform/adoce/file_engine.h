@@ -14,6 +14,9 @@ namespace adoce {
 // A column of the statement's current row as a cell (a blob as text, as SQLite gives it).
 void ReadCell(sqlite3_stmt* statement, int column, Cell& cell);
 
+// CommittedStateOf for a file's path.
+std::string FileCommittedState(const std::wstring& path);
+
 // Rows of one statement. Read cursors step lazily and keep one row of look-ahead, so that a
 // one-row statement is finished at once. A write commits whatever reads are pending; only the
 // first write to a file still in the write-ahead log makes every pending cursor read its

@@ -385,6 +385,11 @@ std::vector<std::wstring> adoce::TakeNotices() {
     return Connection::TakeNotices();
 }
 
+std::string adoce::CommittedStateOf(const std::wstring& location) {
+    return location.empty() || IsServerLocation(location) ? std::string()
+                                                          : FileCommittedState(location);
+}
+
 std::int64_t adoce::ChangeCount(const std::wstring& path) {
     Connection* connection = path.empty() ? nullptr : Connection::ForPath(path);
     return connection ? connection->ChangeCount() : 0;

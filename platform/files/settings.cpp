@@ -1,11 +1,15 @@
 #include "platform/files/settings.h"
 
+#include "platform/files/atomic_file.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QString>
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +57,25 @@ template <typename Store> void Write(Store store) {
 
 std::string SettingsFilePath() {
     return ConfigFolder() + "/lexora/lexora.conf";
+}
+
+std::string ReadSettingBlob(const std::string& name) {
+    std::ifstream file(ConfigFolder() + "/lexora/" + name, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return file.bad() ? std::string() : data;
+}
+
+void WriteSettingBlob(const std::string& name, const std::string& data) {
+    const std::string folder = ConfigFolder();
+    const std::string path = folder + "/lexora/" + name;
+    if (data.empty()) {
+        ::unlink(path.c_str());
+        return;
+    }
+    ::mkdir(folder.c_str(), 0700);
+    ::mkdir((folder + "/lexora").c_str(), 0700);
+    std::string failure;
+    WriteWholeFile(path, data.data(), data.size(), failure); // a lost preference only
 }
 
 int ReadSettingInt(const std::wstring& key, int fallback) {

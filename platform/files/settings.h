@@ -18,6 +18,12 @@ void WriteSettingInts(const std::vector<std::pair<std::wstring, int>>& values);
 std::wstring ReadSettingText(const std::wstring& key, const std::wstring& fallback);
 void WriteSettingText(const std::wstring& key, const std::wstring& value);
 
+// A preference too large for the file (the case list's order), in a file of its own named
+// name beside it, owner-only, written whole or not at all; empty when there is none or it cannot
+// be read. Writing an empty one removes the file.
+std::string ReadSettingBlob(const std::string& name);
+void WriteSettingBlob(const std::string& name, const std::string& data);
+
 // The file the preferences live in, for messages and tests.
 std::string SettingsFilePath();
 

@@ -3,6 +3,7 @@
 // row, the selection following its case, Cyrillic found whatever its case, Escape.
 #include "app/case_list.h"
 #include "app/case_order.h"
+#include "app/kept_case_order.h"
 #include "app/startup.h"
 #include "model/client_record.h"
 #include "model/pay_record.h"
@@ -573,4 +574,44 @@ TEST_F(CaseFindSortTest, RowsReadAheadAreArrangedAsAFreshReadAfterEveryChange) {
         win::test::TypeKeys(L"smug");
         EXPECT_EQ(Names{L"Delta"}, Shown(window));
     });
+}
+
+// The client order's rows are kept at the end of a run, and the next start shows that order
+// (the model's tests show it is read from what was kept); a kept order the file no longer
+// gives is mended once the keys are read, and after another program's change the start
+// shows the file's order.
+TEST_F(CaseFindSortTest, TheRowsOfTheClientOrderAreKeptForTheNextStart) {
+    if (data_.Server())
+        GTEST_SKIP() << "a server names no committed state of its own";
+    const Names byClient = {L"anna", L"Borisov", L"Carter", L"Delta", L"Абрамов", L"Яковлев"};
+    RunCaseList([&](HWND window) {
+        win::test::PressKey('2', List(window), false, true);
+        EXPECT_EQ(byClient, Shown(window));
+    });
+    std::optional<KeptCaseOrder> kept = DecodeKeptOrder(win::ReadSettingBlob("case-order"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kClientColumn, kept->column);
+    EXPECT_EQ(byClient.size(), kept->sorted.size());
+    RunCaseList([&](HWND window) {
+        EXPECT_EQ(byClient, Shown(window));
+        EXPECT_EQ(1, win::test::ListSortArrow(List(window), 1));
+    });
+    EXPECT_TRUE(DecodeKeptOrder(win::ReadSettingBlob("case-order")).has_value())
+        << "kept by a run that showed it, checked or not";
+
+    std::reverse(kept->sorted.begin(), kept->sorted.end());
+    win::WriteSettingBlob("case-order", EncodeKeptOrder(*kept));
+    RunCaseList([&](HWND window) {
+        Pause();
+        EXPECT_EQ(byClient, Shown(window));
+    });
+
+    ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(),
+                                    "update Client set lname = 'Aaron' where lname = 'Delta';\n"));
+    RunCaseList([&](HWND window) {
+        EXPECT_EQ((Names{L"Aaron", L"anna", L"Borisov", L"Carter", L"Абрамов", L"Яковлев"}),
+                  Shown(window));
+    });
+    RunCaseList([&](HWND window) { win::test::PressKey('1', List(window), false, true); });
+    EXPECT_EQ("", win::ReadSettingBlob("case-order")) << "the date order keeps no rows";
 }

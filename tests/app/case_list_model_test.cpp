@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -263,6 +264,109 @@ TEST_F(CaseListModelTest, ThePaymentOrderReadsNoTextsUntilAFindNeedsThem) {
     model.SortBy(kPayColumn, false, std::nullopt);
     EXPECT_EQ(byRank(), Shown(model));
     EXPECT_NE(expected, byRank()) << "the other program's payment changed no rank";
+}
+
+// An order kept at the end of a run shows at the next refill without reading a key while the
+// file is as it was, either way round. It is not used once another program changed the file,
+// for another order, or for other cases. Kept of the file's state but not the file's order (as
+// from a copy of another file put in its place), it shows, and is mended once the read ahead
+// has the keys.
+TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
+    if (data_.Server())
+        GTEST_SKIP() << "a server names no committed state of its own";
+    const Names byClient = {L"anna", L"Borisov", L"Carter", L"Delta"};
+    const auto keptAfterARun = [&] {
+        CaseListModel model(g_database);
+        model.SetSort(kClientColumn, false);
+        model.Refill(std::nullopt);
+        EXPECT_EQ(byClient, Shown(model));
+        std::optional<KeptCaseOrder> kept = model.OrderToKeep();
+        EXPECT_TRUE(kept.has_value());
+        return kept.value_or(KeptCaseOrder{});
+    };
+    struct Start {
+        const char* what;
+        int column;
+        bool down;
+        bool keysRead;
+        Names shown;
+    };
+    const Names byCase = {L"Delta", L"Carter", L"anna", L"Borisov"};
+    const Start starts[] = {
+        {"as it was", kClientColumn, false, false, byClient},
+        {"turned round", kClientColumn, true, false, Names(byClient.rbegin(), byClient.rend())},
+        {"another order", kCaseColumn, false, true, byCase},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.what);
+        CaseListModel model(g_database);
+        model.SetSort(start.column, start.down);
+        model.OfferKeptOrder(keptAfterARun());
+        model.Refill(std::nullopt);
+        EXPECT_EQ(start.keysRead, model.KeyWalkSlices() > 0);
+        EXPECT_EQ(!start.keysRead, model.ShowsKeptOrder());
+        EXPECT_EQ(start.shown, Shown(model));
+        while (model.ReadAheadSlice()) {
+        }
+        EXPECT_FALSE(model.ShowsKeptOrder()) << "checked";
+        EXPECT_FALSE(model.TakeRowsMoved());
+        EXPECT_EQ(start.shown, Shown(model));
+    }
+    {
+        SCOPED_TRACE("another program wrote");
+        const KeptCaseOrder kept = keptAfterARun();
+        ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(),
+                                        "update Client set lname = 'Aaron' where lname = "
+                                        "'Delta';\n"));
+        CaseListModel model(g_database);
+        model.SetSort(kClientColumn, false);
+        model.OfferKeptOrder(kept);
+        model.Refill(std::nullopt);
+        EXPECT_LT(0, model.KeyWalkSlices());
+        EXPECT_EQ((Names{L"Aaron", L"anna", L"Borisov", L"Carter"}), Shown(model));
+        Rename(IdOf(L"Delta"), L"Delta");
+    }
+    {
+        SCOPED_TRACE("other cases");
+        KeptCaseOrder kept = keptAfterARun();
+        kept.listed.back() += 1000;
+        CaseListModel model(g_database);
+        model.SetSort(kClientColumn, false);
+        model.OfferKeptOrder(kept);
+        model.Refill(std::nullopt);
+        EXPECT_LT(0, model.KeyWalkSlices());
+        EXPECT_EQ(byClient, Shown(model));
+    }
+    {
+        SCOPED_TRACE("the state's but not the file's order");
+        KeptCaseOrder kept = keptAfterARun();
+        std::reverse(kept.sorted.begin(), kept.sorted.end());
+        CaseListModel model(g_database);
+        model.SetSort(kClientColumn, false);
+        model.OfferKeptOrder(kept);
+        model.Refill(std::nullopt);
+        EXPECT_EQ(0, model.KeyWalkSlices());
+        EXPECT_EQ(Names(byClient.rbegin(), byClient.rend()), Shown(model));
+        while (model.ReadAheadSlice()) {
+        }
+        EXPECT_TRUE(model.TakeRowsMoved());
+        EXPECT_FALSE(model.TakeRowsMoved()) << "told once";
+        EXPECT_EQ(byClient, Shown(model));
+    }
+    {
+        SCOPED_TRACE("nothing kept from a find or the date order");
+        CaseListModel model(g_database);
+        model.Refill(std::nullopt);
+        EXPECT_FALSE(model.OrderToKeep().has_value());
+        model.SortBy(kClientColumn, false, std::nullopt);
+        model.Find(L"a", std::nullopt);
+        EXPECT_FALSE(model.OrderToKeep().has_value());
+        model.ClearFind();
+        EXPECT_TRUE(model.OrderToKeep().has_value());
+        Rename(IdOf(L"anna"), L"Anya"); // a write: the keys are no longer the file's
+        EXPECT_FALSE(model.OrderToKeep().has_value());
+        Rename(IdOf(L"anna"), L"anna");
+    }
 }
 
 // The read ahead is due once the user sorted or looked for something, or the rows are in an
