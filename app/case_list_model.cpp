@@ -249,6 +249,7 @@ bool CaseListModel::UseOfferedOrder() {
         return false;
     order_.UseSorted(kept->column, std::move(kept->sorted));
     keptInUse_ = true;
+    keptColumn_ = kept->column;
     return true;
 }
 
@@ -303,7 +304,8 @@ void CaseListModel::ClearFind() {
 
 int CaseListModel::Rearrange(std::optional<LONG> followed) {
     readAheadWanted_ = true;
-    keptInUse_ = false; // the rows are arranged anew in any case
+    if (order_.Column() != keptColumn_)
+        keptInUse_ = false; // another order: the kept one is no longer shown
     ReadCaseKeys();
     order_.Arrange();
     shownRows_.clear();
@@ -503,6 +505,7 @@ void CaseListModel::ReadCaseKeys() {
             StartKeyRead();
         ReadKeyRows(listed_.size() + 1);
         FinishKeyRead(walk > 0);
+        keptInUse_ = false; // the caller arranges the rows by the keys
     }
     for (int walk = 0; walk < 2 && order_.NeedsPayRanks(); ++walk) {
         if (!rankRead_)

@@ -146,5 +146,6 @@ private:
     std::optional<CaseChange> caseChange_;
     std::optional<KeptCaseOrder> offered_;
     bool keptInUse_ = false; // the rows are in a kept order the keys have not checked yet
+    int keptColumn_ = -1;    // its column
     bool rowsMoved_ = false;
 };

@@ -347,11 +347,14 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.Refill(std::nullopt);
         EXPECT_EQ(0, model.KeyWalkSlices());
         EXPECT_EQ(Names(byClient.rbegin(), byClient.rend()), Shown(model));
+        model.SortBy(kClientColumn, true, std::nullopt); // turned round, still unchecked
+        EXPECT_EQ(0, model.KeyWalkSlices());
+        EXPECT_EQ(byClient, Shown(model));
         while (model.ReadAheadSlice()) {
         }
         EXPECT_TRUE(model.TakeRowsMoved());
         EXPECT_FALSE(model.TakeRowsMoved()) << "told once";
-        EXPECT_EQ(byClient, Shown(model));
+        EXPECT_EQ(Names(byClient.rbegin(), byClient.rend()), Shown(model));
     }
     {
         SCOPED_TRACE("nothing kept from a find or the date order");
