@@ -1,4 +1,6 @@
 #include "platform/adoce/backup.h"
+#include "platform/adoce/binary_format.h"
+#include "platform/adoce/database_header.h"
 
 #include "platform/adoce/descriptor_vfs.h"
 #include "platform/adoce/file_engine.h"
@@ -23,15 +25,6 @@
 namespace adoce {
 
 namespace {
-
-// Bytes 18 and 19 of a database file: 1 for a rollback journal, 2 for a write-ahead log.
-constexpr std::size_t kFormatVersionOffset = 18;
-// The change counter, the user version (which the program may use to tell its files apart),
-// the counter for which the version number after it is valid, the header.
-constexpr std::size_t kChangeCounterOffset = 24;
-constexpr std::size_t kUserVersionOffset = 60;
-constexpr std::size_t kVersionValidForOffset = 92;
-constexpr std::size_t kHeaderSize = 100;
 
 // A backup's pages go to its file in steps of this many pages (4 MiB at the data's page size),
 // through a page cache of this many KiB.
@@ -61,7 +54,7 @@ sqlite3* OpenMemory() {
 
 // The header of the data file as it stands on the disk, read through its connection's own
 // file (opening the file anew and closing it would drop the connection's locks).
-int ReadDataHeader(sqlite3* data, unsigned char (&header)[kHeaderSize]) {
+int ReadDataHeader(sqlite3* data, unsigned char (&header)[kDatabaseHeaderSize]) {
     sqlite3_file* file = nullptr;
     const int rc = sqlite3_file_control(data, "main", SQLITE_FCNTL_FILE_POINTER, &file);
     if (rc != SQLITE_OK || !file || !file->pMethods)
@@ -78,7 +71,7 @@ int ReadDataHeader(sqlite3* data, unsigned char (&header)[kHeaderSize]) {
 // more, its user version kept) and the journal of a copy cut short is still the file's own.
 // Bytes 18 and 19 say "rollback journal" (see above). False with errno set when the copy cannot
 // be written.
-bool TakeDataHeader(const unsigned char (&data)[kHeaderSize], int fd) {
+bool TakeDataHeader(const unsigned char (&data)[kDatabaseHeaderSize], int fd) {
     static const unsigned char kRollback[2] = {1, 1};
     return ::pwrite(fd, kRollback, sizeof kRollback, kFormatVersionOffset) ==
                static_cast<ssize_t>(sizeof kRollback) &&
@@ -159,7 +152,7 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
             SetLastError(std::string("cannot read the data file: ") + sqlite3_errstr(rc));
         return false;
     }
-    unsigned char header[kHeaderSize];
+    unsigned char header[kDatabaseHeaderSize];
     if (const int read = ReadDataHeader(source->Handle(), header); read != SQLITE_OK) {
         SetLastError(std::string("cannot read the data file: ") + sqlite3_errstr(read));
         return false;
@@ -179,26 +172,16 @@ bool BackUpDatabase(const std::wstring& databasePath, const std::wstring& target
 
 namespace {
 
-constexpr char kMagic[] = "SQLite format 3"; // with its '\0', the first 16 bytes
-constexpr std::size_t kPageSizeOffset = 16;
-
-std::uint32_t BigEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 // What the header and the size of a file say before any page is read: a file that is no
 // database is told at once, however large, and a file cut short or grown by a part page is
 // damaged.
 BackupFile::Problem CheckHeaderAndSize(int fd, sqlite3_int64 size) {
-    unsigned char header[kHeaderSize];
-    if (size < static_cast<sqlite3_int64>(kHeaderSize) ||
-        ::pread(fd, header, kHeaderSize, 0) != static_cast<ssize_t>(kHeaderSize) ||
-        std::memcmp(header, kMagic, sizeof kMagic) != 0)
+    unsigned char header[kDatabaseHeaderSize];
+    if (size < static_cast<sqlite3_int64>(kDatabaseHeaderSize) ||
+        ::pread(fd, header, kDatabaseHeaderSize, 0) != static_cast<ssize_t>(kDatabaseHeaderSize) ||
+        std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0)
         return BackupFile::NotADatabase;
-    std::uint32_t pageSize = BigEndian(header + kPageSizeOffset, 2);
+    auto pageSize = static_cast<std::uint32_t>(BigEndian(header + kPageSizeOffset, 2));
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
@@ -206,9 +189,9 @@ BackupFile::Problem CheckHeaderAndSize(int fd, sqlite3_int64 size) {
     if (size % pageSize != 0)
         return BackupFile::Damaged;
     // The page count of the header holds while the counter it was written with is the file's.
-    const std::uint32_t pages = BigEndian(header + 28, 4);
-    if (BigEndian(header + kChangeCounterOffset, 4) ==
-            BigEndian(header + kVersionValidForOffset, 4) &&
+    const std::uint32_t pages = BigEndian32(header + kPageCountOffset);
+    if (BigEndian32(header + kChangeCounterOffset) ==
+            BigEndian32(header + kVersionValidForOffset) &&
         pages != 0 && static_cast<sqlite3_int64>(pages) * pageSize > size)
         return BackupFile::Damaged;
     return BackupFile::None;
@@ -592,7 +575,7 @@ bool BackupFile::RestoreInto(const std::wstring& databasePath,
         Run(copy, "commit", failure);
     sqlite3_close_v2(copy);
     copy = nullptr;
-    unsigned char header[kHeaderSize];
+    unsigned char header[kDatabaseHeaderSize];
     if (DescriptorError()) {
         failure = file.WriteFailure(DescriptorError());
     } else if (failure.empty() && fit.kind == Fit::Fits) {

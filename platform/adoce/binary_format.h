@@ -1,4 +1,4 @@
-// Values of the server's binary format that more than one reader decodes.
+// Big-endian values: of the server's binary format, and of the file headers SQLite writes.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,13 @@ inline std::uint64_t BigEndian(const char* bytes, int size) {
     for (int i = 0; i < size; ++i)
         value = value << 8 | static_cast<unsigned char>(bytes[i]);
     return value;
+}
+
+inline std::uint64_t BigEndian(const unsigned char* bytes, int size) {
+    return BigEndian(reinterpret_cast<const char*>(bytes), size);
+}
+inline std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(BigEndian(bytes, 4));
 }
 
 // An integer of 2, 4 or 8 bytes, with its sign; false for another size.

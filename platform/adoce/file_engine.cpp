@@ -1,4 +1,6 @@
 #include "platform/adoce/file_engine.h"
+#include "platform/adoce/binary_format.h"
+#include "platform/adoce/database_header.h"
 #include "platform/adoce/file_history.h"
 
 #include "platform/adoce/adoce.h"
@@ -46,12 +48,6 @@ std::string NativePath(const std::wstring& path) {
         native = "./" + native; // never read as a URI or an in-memory name
     return native;
 }
-
-// Where SQLite's header keeps what changes with every commit in a rollback journal's mode:
-// bytes 18 and 19 are 1 (no write-ahead log), 24 the change counter, 28 the page count, 40 the
-// schema cookie and 92 the counter the rest is valid for.
-constexpr std::size_t kHeaderBytes = 100;
-constexpr char kHeaderMagic[] = "SQLite format 3";
 
 bool IsPresent(const std::string& path, bool nonEmptyOnly) {
     struct stat info {};
@@ -154,13 +150,13 @@ bool IsFailureOfTheSystem(int code) {
 }
 
 bool HasDatabaseHeader(const std::string& native) {
-    char header[16] = {};
+    char header[sizeof kDatabaseMagic] = {};
     FILE* file = std::fopen(native.c_str(), "rb");
     if (!file)
         return false;
     const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
     std::fclose(file);
-    return read && std::memcmp(header, "SQLite format 3", 16) == 0;
+    return read && std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) == 0;
 }
 
 // Every save is one small transaction typed by a person, so a rollback journal costs little,
@@ -329,24 +325,23 @@ std::string FileCommittedState(const std::wstring& path) {
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    unsigned char header[kHeaderBytes];
+    unsigned char header[kDatabaseHeaderSize];
     struct stat info {};
     const bool read =
         ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
         ::fstat(fd, &info) == 0;
     ::close(fd);
-    if (!read || std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0 || header[18] != 1 ||
-        header[19] != 1 || std::memcmp(header + 24, header + 92, 4) != 0)
+    // In a rollback journal's mode, with the page count valid for the change counter.
+    if (!read || std::memcmp(header, kDatabaseMagic, sizeof kDatabaseMagic) != 0 ||
+        header[kFormatVersionOffset] != 1 || header[kFormatVersionOffset + 1] != 1 ||
+        BigEndian32(header + kChangeCounterOffset) != BigEndian32(header + kVersionValidForOffset))
         return {};
     char state[160];
-    const auto word = [&](std::size_t at) {
-        return (std::uint32_t{header[at]} << 24) | (std::uint32_t{header[at + 1]} << 16) |
-               (std::uint32_t{header[at + 2]} << 8) | header[at + 3];
-    };
-    std::snprintf(state, sizeof state, "%u/%u/%u/%lld/%llu/%llu", word(24), word(28), word(40),
-                  static_cast<long long>(info.st_size),
-                  static_cast<unsigned long long>(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
+    std::snprintf(
+        state, sizeof state, "%u/%u/%u/%lld/%llu/%llu", BigEndian32(header + kChangeCounterOffset),
+        BigEndian32(header + kPageCountOffset), BigEndian32(header + kSchemaCookieOffset),
+        static_cast<long long>(info.st_size), static_cast<unsigned long long>(info.st_dev),
+        static_cast<unsigned long long>(info.st_ino));
     return state;
 }
 

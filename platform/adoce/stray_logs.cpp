@@ -1,4 +1,6 @@
 #include "platform/adoce/stray_logs.h"
+#include "platform/adoce/binary_format.h"
+#include "platform/adoce/database_header.h"
 
 #include "platform/ole/ole.h"
 
@@ -20,17 +22,8 @@ constexpr std::array<unsigned char, 8> kJournalMagic = {0xd9, 0xd5, 0x05, 0xf9,
 constexpr std::size_t kJournalHeader = kJournalHeaderSize;
 constexpr std::size_t kWalHeader = 32;
 constexpr std::size_t kWalFrameHeader = 24;
-constexpr std::size_t kChangeCounterOffset = 24;
-constexpr std::size_t kFileHeader = 100;
 constexpr std::size_t kJournalNonceOffset = 12;
 constexpr std::size_t kJournalInitialPagesOffset = 16;
-constexpr std::size_t kIdentityOffset = 60;      // the header's user version
-constexpr char kFileMagic[] = "SQLite format 3"; // and its terminating zero
-
-std::uint32_t BigEndian32(const unsigned char* bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
 
 // Reads exactly size bytes at offset; false at the end of the file or on an error.
 bool ReadAt(int fd, std::uint64_t offset, unsigned char* into, std::size_t size) {
@@ -70,7 +63,7 @@ bool IsPowerOfTwoBetween(std::uint32_t value, std::uint32_t low, std::uint32_t h
 
 // The header of the journal's copy of page 1 (the file's header as the interrupted write found
 // it), if the journal holds page 1.
-bool JournalPageOneHeader(const File& journal, unsigned char (&into)[kFileHeader]) {
+bool JournalPageOneHeader(const File& journal, unsigned char (&into)[kDatabaseHeaderSize]) {
     const std::uint64_t size = journal.Size();
     std::uint64_t offset = 0;
     while (offset + kJournalHeader <= size) {
@@ -190,19 +183,19 @@ bool ReadNonce(const File& journal, std::uint32_t& nonce) {
     return true;
 }
 
-bool HasDatabaseHeader(const File& database, unsigned char (&header)[kFileHeader]) {
+bool HasDatabaseHeader(const File& database, unsigned char (&header)[kDatabaseHeaderSize]) {
     return ReadAt(database.fd(), 0, header, sizeof header) &&
-           std::equal(std::begin(kFileMagic), std::end(kFileMagic), header);
+           std::equal(std::begin(kDatabaseMagic), std::end(kDatabaseMagic), header);
 }
 
-std::int32_t IdentityOf(const unsigned char (&header)[kFileHeader]) {
-    return static_cast<std::int32_t>(BigEndian32(header + kIdentityOffset));
+std::int32_t IdentityOf(const unsigned char (&header)[kDatabaseHeaderSize]) {
+    return static_cast<std::int32_t>(BigEndian32(header + kUserVersionOffset));
 }
 
 // Whether the journal of a file being made made this one: the file has no header yet, or it
 // carries the identity drawn from the journal's nonce.
 bool MadeBy(const File& journal, const File& database) {
-    unsigned char header[kFileHeader];
+    unsigned char header[kDatabaseHeaderSize];
     if (!HasDatabaseHeader(database, header))
         return true;
     std::uint32_t nonce = 0;
@@ -226,7 +219,7 @@ bool JournalBelongsTo(const std::string& journalPath, const std::string& databas
         return false;
     if (JournalOfAnEmptyFile(journal))
         return MadeBy(journal, database);
-    unsigned char before[kFileHeader], now[kFileHeader];
+    unsigned char before[kDatabaseHeaderSize], now[kDatabaseHeaderSize];
     // A journal whose page 1 carries no identity was written on a file made elsewhere, or by
     // the write that gives the file its identity, which is harmless to leave undone: it is
     // never applied, as nothing tells its file from another.
