@@ -43,10 +43,15 @@ void MakeFileOwnerOnly() {
 
 // The folder is made owner-only: it may come to hold recent paths of the user's files. Only a
 // write makes it; reading a preference never creates anything.
-template <typename Store> void Write(Store store) {
+std::string MakeProgramFolder() {
     const std::string folder = ConfigFolder();
     ::mkdir(folder.c_str(), 0700);
     ::mkdir((folder + "/lexora").c_str(), 0700);
+    return folder + "/lexora";
+}
+
+template <typename Store> void Write(Store store) {
+    MakeProgramFolder();
     MakeFileOwnerOnly();
     QSettings settings = OpenSettings();
     store(settings);
@@ -66,16 +71,13 @@ std::string ReadSettingBlob(const std::string& name) {
 }
 
 void WriteSettingBlob(const std::string& name, const std::string& data) {
-    const std::string folder = ConfigFolder();
-    const std::string path = folder + "/lexora/" + name;
     if (data.empty()) {
-        ::unlink(path.c_str());
+        ::unlink((ConfigFolder() + "/lexora/" + name).c_str());
         return;
     }
-    ::mkdir(folder.c_str(), 0700);
-    ::mkdir((folder + "/lexora").c_str(), 0700);
     std::string failure;
-    WriteWholeFile(path, data.data(), data.size(), failure); // a lost preference only
+    WriteWholeFile(MakeProgramFolder() + "/" + name, data.data(), data.size(),
+                   failure); // a lost preference only
 }
 
 int ReadSettingInt(const std::wstring& key, int fallback) {
