@@ -118,10 +118,14 @@ template <class Change> void RearrangeCases(HWND window, CaseListModel& model, C
     SelectListRow(list, g_rememberedRow, true);
     ShowSortArrow(list, model);
     UpdateCaseButtons(window);
+    // An order the engine worked out is checked, and the next order's keys read, while idle.
+    if (model.ReadAheadDue())
+        SetTimer(window, kReadAheadTimer, kReadAheadPauseMs, nullptr);
 }
 
-// The rows of a kept order moved once the keys were read (another program changed the file in
-// a way its state did not tell): the chosen case stays chosen where it went.
+// The rows of an unchecked order moved once the keys were read (a kept order whose file changed
+// in a way its state did not tell, a value the engine's order took otherwise): the chosen case
+// stays chosen where it went.
 void ShowRowsMoved(HWND window, CaseListModel& model, std::optional<LONG> chosen) {
     HWND list = GetDlgItem(window, IDC_CASE_LIST);
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -152,7 +156,8 @@ void RestoreSort(CaseListModel& model) {
 
 void KeepOrderForNextRun(CaseListModel& model) {
     if (model.ShowsKeptOrder())
-        return; // shown from what was kept, which still holds
+        return; // an order no keys checked yet: what was kept before stays, for the next start
+                // to check against the file
     const std::optional<KeptCaseOrder> kept = model.OrderToKeep();
     win::WriteSettingBlob(kKeptOrderFile, kept ? EncodeKeptOrder(*kept) : std::string());
 }

@@ -5,6 +5,7 @@
 #include "model/client_record.h"
 #include "model/payment_text.h"
 #include "storage/client_list.h"
+#include "storage/database.h"
 #include "ui/dialog_helpers.h"
 
 #include <algorithm>
@@ -97,6 +98,47 @@ bool ReadKeyRows(const CasePlaces& places, ClientRows& rows, RowNames& names, Ca
     return rows.IsEOF();
 }
 
+// The keys of the order's texts as the engine's functions, the same texts as the keys' read
+// folds (CaseKeys), so that the engine orders the cases as the keys will.
+struct ArgumentNames {
+    const std::vector<adoce::FunctionArgument>& arguments;
+    bool get_juvenile() const { return arguments[0].number != 0; } // a bit: a whole number
+    LPCWSTR get_lname() const { return arguments[1].text.c_str(); }
+    LPCWSTR get_fname() const { return arguments[2].text.c_str(); }
+    LPCWSTR get_mname() const { return arguments[3].text.c_str(); }
+};
+
+void FoldAppended(std::wstring& out, std::size_t start) {
+    CharLowerBuffW(out.data() + start, static_cast<DWORD>(out.size() - start));
+}
+
+void DefineEngineKeys() {
+    adoce::DefineProgramFunction(
+        ClientOrderWalk::kClientKey, 4,
+        [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
+            ArgumentNames names{arguments};
+            AppendClientText(names, out);
+            FoldAppended(out, 0);
+        });
+    adoce::DefineProgramFunction(
+        ClientOrderWalk::kCaseKey, 1,
+        [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
+            out += arguments[0].text;
+            FoldAppended(out, 0);
+        });
+    adoce::DefineProgramFunction(
+        ClientOrderWalk::kStateKey, 1,
+        [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
+            out += arguments[0].number != 0 ? L'0' : L'1'; // cases in work first
+        });
+}
+
+ClientOrderWalk::Key EngineKeyOf(int column) {
+    return column == kClientColumn ? ClientOrderWalk::ByClient
+           : column == kCaseColumn ? ClientOrderWalk::ByCase
+                                   : ClientOrderWalk::ByState;
+}
+
 // Slices of the read ahead: a few ms each.
 constexpr std::size_t kReadAheadSlice = 2000;     // rows
 constexpr std::size_t kRankReadAheadSlice = 2000; // cases
@@ -144,7 +186,9 @@ struct CaseListModel::KeptKeys {
     std::int64_t outsideCount = 0; // when the keys were last known to be as the file
 };
 
-CaseListModel::CaseListModel(Database* database) : database_(database) {}
+CaseListModel::CaseListModel(Database* database) : database_(database) {
+    DefineEngineKeys();
+}
 
 CaseListModel::~CaseListModel() {
     StopKeyRead();
@@ -225,11 +269,12 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
         KeepKeys(std::move(*kept));
     if (order_.Listed())
         return -1;
-    if (UseOfferedOrder())
+    if (UseOfferedOrder() || UseEngineOrder())
         readAheadWanted_ = true; // to check it
     else
         ReadCaseKeys();
     order_.Arrange();
+    keptInUse_ = order_.ArrangedUnchecked();
     const int row = RowOfCase(followed);
     if (row >= 0)
         hiddenCase_.reset();
@@ -248,12 +293,44 @@ bool CaseListModel::UseOfferedOrder() {
     if (state.empty() || state != kept->state)
         return false;
     order_.UseSorted(kept->column, std::move(kept->sorted));
-    keptInUse_ = true;
-    keptColumn_ = kept->column;
     return true;
 }
 
-// The keys are read: the rows of a kept order are arranged by them, and moved if they differ.
+// The order of a text column, with nothing to find and its keys not read: worked out by the
+// engine where it can call the keys' functions, in a fraction of the keys' read and sort. None
+// when the engine's cases are not the listed ones, each once (another program's commit between
+// the two statements, a repeated id).
+bool CaseListModel::UseEngineOrder() {
+    const int column = order_.Column();
+    DropStaleKeys();
+    if (!KeptColumn(column) || order_.Finding() || !order_.NeedsTexts() ||
+        !database_->CallsProgramFunctions())
+        return false;
+    WaitCursor wait;
+    const CasePlaces& places = ListedPlaces();
+    std::vector<int> sorted;
+    sorted.reserve(listed_.size());
+    std::vector<bool> met(listed_.size());
+    ClientOrderWalk walk(database_);
+    walk.Open(EngineKeyOf(column));
+    bool each = !walk.OpenFailed();
+    for (; each && !walk.IsEOF(); walk.MoveNext()) {
+        const std::int64_t place = places.Find(walk.CurrentCaseId());
+        each = place >= 0 && !met[static_cast<std::size_t>(place)];
+        if (each) {
+            met[static_cast<std::size_t>(place)] = true;
+            sorted.push_back(static_cast<int>(place));
+        }
+    }
+    walk.Close();
+    if (!each || sorted.size() != listed_.size())
+        return false;
+    order_.UseSorted(column, std::move(sorted));
+    return true;
+}
+
+// The keys are read: the rows of an unchecked order (kept, or the engine's) are arranged by
+// them, and moved if they differ.
 void CaseListModel::CheckKeptOrder() {
     if (!std::exchange(keptInUse_, false))
         return;
@@ -304,10 +381,10 @@ void CaseListModel::ClearFind() {
 
 int CaseListModel::Rearrange(std::optional<LONG> followed) {
     readAheadWanted_ = true;
-    if (order_.Column() != keptColumn_)
-        keptInUse_ = false; // another order: the kept one is no longer shown
-    ReadCaseKeys();
+    if (!UseEngineOrder())
+        ReadCaseKeys();
     order_.Arrange();
+    keptInUse_ = order_.ArrangedUnchecked();
     shownRows_.clear();
     const int row = RowOfCase(followed);
     hiddenCase_ = row < 0 ? followed : std::nullopt;
@@ -488,14 +565,19 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
     keysChangeCount_ = ranksChangeCount_ = count;
 }
 
-// Reads what the order and the find need of every listed case and the read ahead has not
-// given: the rest of their rows, and their payment ranks only for an order by payment. Keys
-// read before the file last changed are read again.
-void CaseListModel::ReadCaseKeys() {
+// Keys read before the file last changed are dropped, to be read again.
+void CaseListModel::DropStaleKeys() {
     const std::int64_t now = database_->ChangeCount();
     if ((order_.HasTexts() && keysChangeCount_ != now) ||
         (order_.HasPayRanks() && ranksChangeCount_ != now))
         order_.Reset(listed_.size());
+}
+
+// Reads what the order and the find need of every listed case and the read ahead has not
+// given: the rest of their rows, and their payment ranks only for an order by payment. Keys
+// read before the file last changed are read again.
+void CaseListModel::ReadCaseKeys() {
+    DropStaleKeys();
     if (!order_.NeedsTexts() && !order_.NeedsPayRanks())
         return;
     WaitCursor wait;

@@ -94,7 +94,9 @@ public:
     // Whether the rows moved since last asked: a kept order that the keys, once read, did not
     // give. The window shows them anew.
     bool TakeRowsMoved() { return std::exchange(rowsMoved_, false); }
-    // Whether the rows are still those of the kept order, unchecked: what was kept still holds.
+    // Whether the rows are in an order that no keys have checked yet: one kept from a run
+    // before, or one the engine worked out for a tap or a refill before the keys were read. The
+    // read ahead checks it.
     bool ShowsKeptOrder() const { return keptInUse_; }
 
     // Slices of walks over every case read for the order and find; for tests.
@@ -121,6 +123,8 @@ private:
     bool FinishRankRead(bool anyway = false);
     void ReadCaseKeys();
     bool UseOfferedOrder();
+    bool UseEngineOrder();
+    void DropStaleKeys();
     void CheckKeptOrder();
     std::optional<KeptKeys> TakeKeysBeforeRefill();
     void KeepKeys(KeptKeys kept);
@@ -145,7 +149,6 @@ private:
     bool rankReadAheadWanted_ = false;
     std::optional<CaseChange> caseChange_;
     std::optional<KeptCaseOrder> offered_;
-    bool keptInUse_ = false; // the rows are in a kept order the keys have not checked yet
-    int keptColumn_ = -1;    // its column
+    bool keptInUse_ = false; // the rows are in an order the keys have not checked yet
     bool rowsMoved_ = false;
 };

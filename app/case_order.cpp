@@ -280,6 +280,7 @@ void CaseOrder::Reset(std::size_t count) {
     ranks_.clear();
     ForgetSorts();
     rows_.clear();
+    arrangedUnchecked_ = false;
 }
 
 void CaseOrder::SortBy(int column, bool down) {
@@ -319,6 +320,7 @@ void CaseOrder::ForgetSorts() {
     for (std::size_t column = 0; column < sorted_.size(); ++column) {
         sorted_[column] = {};
         haveSorted_[column] = false;
+        unchecked_[column] = false;
     }
 }
 
@@ -341,6 +343,7 @@ void CaseOrder::DropPayRanks() {
     ranks_.clear();
     sorted_[kPayColumn] = {};
     haveSorted_[kPayColumn] = false;
+    unchecked_[kPayColumn] = false;
 }
 
 void CaseOrder::SetPayRanks(std::vector<int> ranks) {
@@ -350,6 +353,7 @@ void CaseOrder::SetPayRanks(std::vector<int> ranks) {
     haveRanks_ = true;
     sorted_[kPayColumn] = {};
     haveSorted_[kPayColumn] = false;
+    unchecked_[kPayColumn] = false;
 }
 
 // The places in the order of a column, equal keys in date order.
@@ -384,6 +388,7 @@ void CaseOrder::Sort(int column) {
         break;
     }
     haveSorted_[static_cast<std::size_t>(column)] = true;
+    unchecked_[static_cast<std::size_t>(column)] = false;
 }
 
 bool CaseOrder::SortAhead() {
@@ -402,6 +407,7 @@ void CaseOrder::UseSorted(int column, std::vector<int> sorted) {
         return;
     sorted_[static_cast<std::size_t>(column)] = std::move(sorted);
     haveSorted_[static_cast<std::size_t>(column)] = true;
+    unchecked_[static_cast<std::size_t>(column)] = true;
 }
 
 const std::vector<int>& CaseOrder::SortedPlaces(int column) {
@@ -414,11 +420,13 @@ const std::vector<int>& CaseOrder::SortedPlaces(int column) {
 // find or coming back to the column costs no sort.
 void CaseOrder::Arrange() {
     rows_.clear();
+    arrangedUnchecked_ = false;
     if (Listed())
         return;
     if (!haveSorted_[static_cast<std::size_t>(column_)])
         Sort(column_);
     const std::vector<int>& sorted = sorted_[static_cast<std::size_t>(column_)];
+    arrangedUnchecked_ = unchecked_[static_cast<std::size_t>(column_)];
     rows_.reserve(count_);
     const auto keep = [this](int place) {
         if (find_.empty() ||

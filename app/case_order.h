@@ -111,8 +111,9 @@ public:
     void SetPayRanks(std::vector<int> ranks);
     void DropPayRanks();
 
-    // The column's order known without its keys (kept from before): the walk places, least
-    // first. It stands until keys are given; with nothing to find, the column needs no keys.
+    // The column's order known without its keys (kept from before, or worked out by the
+    // engine): the walk places, least first. It stands, unchecked, until keys are given; with
+    // nothing to find, the column needs no keys.
     void UseSorted(int column, std::vector<int> sorted);
     // The walk places in the column's order, least first, sorted now if need be; the column's
     // keys must have been given, or its order (UseSorted).
@@ -120,6 +121,9 @@ public:
 
     // Orders and finds the rows; the needed keys must have been given.
     void Arrange();
+    // Whether the rows were last arranged in an order given by UseSorted, which no keys have
+    // checked.
+    bool ArrangedUnchecked() const { return arrangedUnchecked_; }
     // Sorts ahead, by one more column whose keys were given, so that a first tap on its header
     // finds its order; false when every such order is kept.
     bool SortAhead();
@@ -145,5 +149,7 @@ private:
     // Walk places in the order of each column, earliest/least first, kept until the keys change.
     std::array<std::vector<int>, kPayColumn + 1> sorted_;
     std::array<bool, kPayColumn + 1> haveSorted_{};
+    std::array<bool, kPayColumn + 1> unchecked_{}; // given by UseSorted, not sorted by keys
+    bool arrangedUnchecked_ = false;
     std::vector<int> rows_; // walk places of the rows, once arranged away from the listing
 };

@@ -105,6 +105,9 @@ int RunBenchmark(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         bench::StrongList strong(db);
         // The strong program showing a statement's ids until drawn, timed.
         const auto strongShows = [&](const char* sql, const char* text = nullptr) {
+            // Ours settles first: none of its idle work may run inside the strong program's
+            // event processing.
+            Pause();
             auto show = [&] { strong.Show(sql, text); };
             return bench::TimeMs(show);
         };

@@ -52,6 +52,37 @@ public:
     void AppendText(LONG ordinal, std::wstring& text) { AppendCurrentText(ordinal, text); }
 };
 
+// The ids of every case in an order of the case list that the engine works out: by the key a
+// function of the program's gives (adoce::DefineProgramFunction), cases with equal keys by date,
+// then id, as the list of all cases gives them where its date index serves. Only for a database
+// that calls the program's functions (Database::CallsProgramFunctions).
+class ClientOrderWalk : public RecordList {
+public:
+    // The functions' names, each given the columns noted, in that order.
+    static constexpr const char* kClientKey = "lexora_client_key"; // juvenile, lname, fname, mname
+    static constexpr const char* kCaseKey = "lexora_case_key";     // act
+    static constexpr const char* kStateKey = "lexora_state_key";   // status
+    enum Key { ByClient, ByCase, ByState };
+
+    explicit ClientOrderWalk(Database* database) : RecordList(database) {}
+    bool Open(Key key) {
+        switch (key) {
+        case ByClient:
+            return OpenCursor(L"select id_client from Client order by "
+                              L"lexora_client_key(juvenile, lname, fname, mname), date_case, "
+                              L"id_client");
+        case ByCase:
+            return OpenCursor(L"select id_client from Client order by lexora_case_key(act), "
+                              L"date_case, id_client");
+        case ByState:
+            return OpenCursor(L"select id_client from Client order by lexora_state_key(status), "
+                              L"date_case, id_client");
+        }
+        return false;
+    }
+    LONG CurrentCaseId() { return CurrentId(); }
+};
+
 // Every case's fee figures in one statement, in the engine's order: id_client, pay_type,
 // pay_agreement, the sum of the case's payments, the number of its actions by the day, and the
 // sum over its actions of pay_agreement times hours by the hour. An action figure is read only

@@ -256,6 +256,10 @@ std::string Database::CommittedState() const {
     return usable_ ? adoce::CommittedStateOf(path_) : std::string();
 }
 
+bool Database::CallsProgramFunctions() const {
+    return usable_ && adoce::CallsProgramFunctions(path_);
+}
+
 void Database::ReadAfresh() const {
     if (path_)
         adoce::ReadAfresh(path_);

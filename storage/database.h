@@ -41,6 +41,8 @@ public:
     // What names the file's committed state, for what is kept of it until the next run (see
     // adoce::CommittedStateOf); empty where none can be told.
     std::string CommittedState() const;
+    // Whether its statements may call the program's functions (adoce::DefineProgramFunction).
+    bool CallsProgramFunctions() const;
 
     // The rows whose key column keyColumn holds keys are about to be read, each by the
     // same statements: a server reads them together (see adoce::ExpectReads).

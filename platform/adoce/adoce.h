@@ -143,6 +143,21 @@ void FinishReads(const std::wstring& location);
 // what a program keeps of a file between its runs.
 std::string CommittedStateOf(const std::wstring& location);
 
+// A function of the program's own that its statements on a file may call by name, so that the
+// engine orders rows by what the program makes of them. Each argument is a value of the row:
+// a number as itself (and as the engine's text of it), a text up to its first NUL as a text
+// field reads, NULL as an empty text; the function appends its result to out. Defined once per
+// name (a name defined again gets the new function), for every file open or opened later; a
+// server's statements cannot call them (see CallsProgramFunctions).
+struct FunctionArgument {
+    bool isNumber = false;
+    std::int64_t number = 0; // whole numbers; others as 0
+    std::wstring text;
+};
+using ProgramFunction = void (*)(const std::vector<FunctionArgument>& arguments, std::wstring& out);
+void DefineProgramFunction(const char* name, int arguments, ProgramFunction function);
+bool CallsProgramFunctions(const std::wstring& location);
+
 // For walks over many rows: the text get_Value gives of the field at column of the row under
 // the recordset's cursor, up to its first NUL as a C string would end, appended to text without
 // making the value; nothing when get_Value gives no text or fails.

@@ -2,6 +2,7 @@
 #include "platform/adoce/binary_format.h"
 #include "platform/adoce/database_header.h"
 #include "platform/adoce/file_history.h"
+#include "platform/adoce/program_functions.h"
 
 #include "platform/adoce/adoce.h"
 #include "platform/adoce/stray_logs.h"
@@ -808,6 +809,7 @@ HRESULT FileConnection::Execute(const Translation& statement) {
 HRESULT FileConnection::Query(const Translation& statement, bool withRowId,
                               std::unique_ptr<Cursor>& cursor) {
     EndCreation();
+    TakeProgramFunctions(db_, programFunctions_);
     const std::string sql = withRowId ? WithRowId(statement) : statement.sql;
     std::shared_ptr<const Columns> columns;
     sqlite3_stmt* prepared = Acquire(sql, &columns);

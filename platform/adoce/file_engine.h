@@ -135,6 +135,7 @@ private:
     bool createdElsewhere_ = false;
     bool loggingChecked_ = false;
     bool historyKept_ = false; // the history's table and triggers are made
+    int programFunctions_ = 0; // how many of the program's functions it was given
     std::int64_t replacements_ = 0;
     std::int64_t dataVersion_ = 0;      // the engine's, as last seen
     std::int64_t changedElsewhere_ = 0; // the times it was seen to differ

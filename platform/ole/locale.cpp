@@ -309,6 +309,16 @@ BSTR BstrFromUtf8(std::string_view text) {
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
+void LowerCase(WCHAR* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        if (c < 0x80) // most text is ASCII: no table look-up
+            text[i] = c >= L'A' && c <= L'Z' ? static_cast<WCHAR>(c + (L'a' - L'A')) : text[i];
+        else if (c <= 0x10FFFF)
+            text[i] = static_cast<WCHAR>(QChar::toLower(c));
+    }
+}
+
 } // namespace ole
 
 void GetLocalTime(SYSTEMTIME* time) {

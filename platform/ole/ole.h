@@ -4,6 +4,7 @@
 
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -163,6 +164,10 @@ std::wstring FromUtf8(std::string_view text);
 BSTR BstrFromUtf8(std::string_view text);
 // FromUtf8 appended to out, for reads of many texts into one buffer.
 void AppendFromUtf8(std::string_view text, std::wstring& out);
+
+// Lower case by the Unicode rules, character by character, in place: the one folding of case
+// that every comparison ignoring case goes through, wherever it runs.
+void LowerCase(WCHAR* text, std::size_t length);
 
 // File names between the system's Windows-style paths and the file system's. In a wide path
 // '\\' is a folder separator, as '/' is; a real backslash of a Linux name travels as U+F05C, and a

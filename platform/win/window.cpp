@@ -478,12 +478,6 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 DWORD CharLowerBuffW(LPWSTR buffer, DWORD length) {
     if (!buffer)
         return 0;
-    for (DWORD i = 0; i < length; ++i) {
-        const auto c = static_cast<char32_t>(buffer[i]);
-        if (c < 0x80) // most text is ASCII: no table look-up
-            buffer[i] = c >= L'A' && c <= L'Z' ? static_cast<WCHAR>(c + (L'a' - L'A')) : buffer[i];
-        else if (c <= 0x10FFFF)
-            buffer[i] = static_cast<WCHAR>(QChar::toLower(c));
-    }
+    ole::LowerCase(buffer, length);
     return length;
 }

@@ -485,6 +485,8 @@ TEST_F(CaseFindSortTest, ARefillAfterTheUsersChangeReadsTheChangedCaseAlone) {
             const int slices = CaseKeyWalkSlices(window);
             change.make(window);
             EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
+            Pause(); // the keys another program's write left unsure are read while idle
+            EXPECT_EQ(ByClientInFile(NamesInFile()), Shown(window));
             if (change.byAnotherProgramToo)
                 EXPECT_LT(slices, CaseKeyWalkSlices(window));
             else
@@ -587,6 +589,7 @@ TEST_F(CaseFindSortTest, TheRowsOfTheClientOrderAreKeptForTheNextStart) {
     RunCaseList([&](HWND window) {
         win::test::PressKey('2', List(window), false, true);
         EXPECT_EQ(byClient, Shown(window));
+        Pause(); // the keys that check the order are read while idle
     });
     std::optional<KeptCaseOrder> kept = DecodeKeptOrder(win::ReadSettingBlob("case-order"));
     ASSERT_TRUE(kept.has_value());

@@ -57,6 +57,18 @@ protected:
         return 0;
     }
 
+    // The read ahead of an idle window, to its end.
+    static void ReadAhead(CaseListModel& model) {
+        for (int slice = 0; model.ReadAheadSlice(); ++slice)
+            ASSERT_LT(slice, 1000) << "the read ahead never ends";
+    }
+    static std::vector<LONG> CasesShown(const CaseListModel& model) {
+        std::vector<LONG> cases;
+        for (int row = 0; row < static_cast<int>(model.Rows()); ++row)
+            cases.push_back(model.CaseOnRow(row).value_or(-1));
+        return cases;
+    }
+
     // The last names on the rows, read through the row texts; each row's case must be found
     // on that row again.
     static Names Shown(CaseListModel& model) {
@@ -187,6 +199,7 @@ TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
         model.Refill(std::nullopt);
         model.SortBy(kClientColumn, false, std::nullopt);
         ASSERT_EQ((Names{L"anna", L"Borisov", L"Carter", L"Delta"}), Shown(model));
+        ReadAhead(model);
         const LONG changed = IdOf(L"anna");
         if (change.noted)
             model.NoteCaseChange();
@@ -199,10 +212,12 @@ TEST_F(CaseListModelTest, ARefillAfterANotedChangeKeepsTheOtherKeys) {
         }
         const int slices = model.KeyWalkSlices();
         model.Refill(std::nullopt);
-        EXPECT_EQ(change.readAgain, slices < model.KeyWalkSlices());
         const Names expected = change.byAnotherProgram
                                    ? Names{L"Adam", L"Borisov", L"Carter", L"Eve"}
                                    : Names{L"Borisov", L"Carter", L"Delta", L"Eve"};
+        EXPECT_EQ(expected, Shown(model));
+        ReadAhead(model); // keys not kept are read now or, where the engine ordered, here
+        EXPECT_EQ(change.readAgain, slices < model.KeyWalkSlices());
         EXPECT_EQ(expected, Shown(model));
         Rename(changed, L"anna");
         if (change.byAnotherProgram)
@@ -280,22 +295,25 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.SetSort(kClientColumn, false);
         model.Refill(std::nullopt);
         EXPECT_EQ(byClient, Shown(model));
+        EXPECT_FALSE(model.OrderToKeep().has_value()) << "kept before the keys checked it";
+        ReadAhead(model);
         std::optional<KeptCaseOrder> kept = model.OrderToKeep();
         EXPECT_TRUE(kept.has_value());
         return kept.value_or(KeptCaseOrder{});
     };
+    // Where the kept order is not used, the engine's order shows, also unchecked until the
+    // keys are read: the file reads no key at the start either way.
     struct Start {
         const char* what;
         int column;
         bool down;
-        bool keysRead;
         Names shown;
     };
     const Names byCase = {L"Delta", L"Carter", L"anna", L"Borisov"};
     const Start starts[] = {
-        {"as it was", kClientColumn, false, false, byClient},
-        {"turned round", kClientColumn, true, false, Names(byClient.rbegin(), byClient.rend())},
-        {"another order", kCaseColumn, false, true, byCase},
+        {"as it was", kClientColumn, false, byClient},
+        {"turned round", kClientColumn, true, Names(byClient.rbegin(), byClient.rend())},
+        {"another order", kCaseColumn, false, byCase},
     };
     for (const Start& start : starts) {
         SCOPED_TRACE(start.what);
@@ -303,8 +321,8 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.SetSort(start.column, start.down);
         model.OfferKeptOrder(keptAfterARun());
         model.Refill(std::nullopt);
-        EXPECT_EQ(start.keysRead, model.KeyWalkSlices() > 0);
-        EXPECT_EQ(!start.keysRead, model.ShowsKeptOrder());
+        EXPECT_EQ(0, model.KeyWalkSlices());
+        EXPECT_TRUE(model.ShowsKeptOrder());
         EXPECT_EQ(start.shown, Shown(model));
         while (model.ReadAheadSlice()) {
         }
@@ -314,7 +332,8 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
     }
     {
         SCOPED_TRACE("another program wrote");
-        const KeptCaseOrder kept = keptAfterARun();
+        KeptCaseOrder kept = keptAfterARun();
+        std::reverse(kept.sorted.begin(), kept.sorted.end()); // would show were it used
         ASSERT_TRUE(RunAsAnotherProgram(data_.NarrowLocation(),
                                         "update Client set lname = 'Aaron' where lname = "
                                         "'Delta';\n"));
@@ -322,7 +341,6 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.SetSort(kClientColumn, false);
         model.OfferKeptOrder(kept);
         model.Refill(std::nullopt);
-        EXPECT_LT(0, model.KeyWalkSlices());
         EXPECT_EQ((Names{L"Aaron", L"anna", L"Borisov", L"Carter"}), Shown(model));
         Rename(IdOf(L"Delta"), L"Delta");
     }
@@ -330,11 +348,11 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         SCOPED_TRACE("other cases");
         KeptCaseOrder kept = keptAfterARun();
         kept.listed.back() += 1000;
+        std::reverse(kept.sorted.begin(), kept.sorted.end()); // would show were it used
         CaseListModel model(g_database);
         model.SetSort(kClientColumn, false);
         model.OfferKeptOrder(kept);
         model.Refill(std::nullopt);
-        EXPECT_LT(0, model.KeyWalkSlices());
         EXPECT_EQ(byClient, Shown(model));
     }
     {
@@ -370,6 +388,97 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         EXPECT_FALSE(model.OrderToKeep().has_value());
         Rename(IdOf(L"anna"), L"anna");
     }
+}
+
+// Before the keys are read, a tap on a text column's header or a refill in its order shows the
+// order the engine works out on a file, reading no key; once the read ahead has the keys, they
+// give the same rows, and nothing moves. The cases fold in any script, a company's text is cut,
+// initials go missing, and equal texts come in date order, equal dates by the walk. A server
+// reads the keys at once.
+TEST_F(CaseListModelTest, BeforeTheKeysAreReadTheEngineOrdersAsTheKeysWould) {
+    struct Extra {
+        LPCWSTR lname, fname, mname, act;
+        bool company, inWork;
+        int day;
+    };
+    const Extra extras[] = {
+        {L"Ёлкин", L"Иван", L"", L"КРАЖА", false, true, 5},
+        {L"ёж", L"", L"", L"кража", false, false, 5},
+        {L"Ltd", L"Northwind Traders", L"", L"Audit", true, true, 6},
+        {L"Ltd", L"Northwind Tools", L"", L"audit", true, false, 2},
+        {L"Carter", L"Ann", L"Lee", L"contract", false, true, 3},
+        {L"Carter", L"Ann", L"Lee", L"Contract", false, false, 3},
+        {L"anna", L"\U0001D49Clice", L"", L"fraud", false, false, 1},
+    };
+    for (const Extra& extra : extras) {
+        ClientRecord client(g_database);
+        client.set_date_case(ole::FormatShortDate(2006, 3, extra.day).c_str());
+        client.set_lname(extra.lname);
+        client.set_fname(extra.fname);
+        client.set_mname(extra.mname);
+        client.set_act(extra.act);
+        client.set_juvenile(extra.company);
+        client.set_status(extra.inWork);
+    }
+    const bool engine = !data_.Server();
+    for (const int column : {kClientColumn, kCaseColumn, kStateColumn}) {
+        for (const bool down : {false, true}) {
+            for (const bool byRefill : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "column " << column << (down ? ", down" : "")
+                                                << (byRefill ? ", a refill" : ", a tap"));
+                CaseListModel model(g_database);
+                if (byRefill) {
+                    model.SetSort(column, down);
+                    model.Refill(std::nullopt);
+                } else {
+                    model.Refill(std::nullopt);
+                    model.SortBy(column, down, std::nullopt);
+                }
+                EXPECT_EQ(engine, model.KeyWalkSlices() == 0);
+                EXPECT_EQ(engine, model.ShowsKeptOrder());
+                const std::vector<LONG> shown = CasesShown(model);
+                EXPECT_EQ(ids_.size() + std::size(extras), shown.size());
+                ReadAhead(model);
+                EXPECT_FALSE(model.TakeRowsMoved());
+                EXPECT_FALSE(model.ShowsKeptOrder()) << "checked";
+                EXPECT_EQ(shown, CasesShown(model));
+            }
+        }
+    }
+}
+
+// A file without the date index lists equal dates as the engine's scan meets them, which the
+// engine's order (by id) may not give: the rows show at once all the same, and move to the
+// keys' order once the read ahead has the keys.
+TEST_F(CaseListModelTest, AnEngineOrderTheKeysDoNotGiveIsMended) {
+    if (data_.Server())
+        GTEST_SKIP() << "a server orders by the keys alone";
+    ASSERT_TRUE(RunAsAnotherProgram(
+        data_.NarrowLocation(),
+        "drop index Client_date_order;\n"
+        "insert into Client (id_client, lname, date_case) values (900, 'Same', 0);\n"
+        "insert into Client (id_client, lname, date_case) values (800, 'Same', 0);\n"));
+    std::vector<LONG> walk;
+    ClientList cases(g_database);
+    for (cases.Open(); !cases.IsEOF(); cases.MoveNext())
+        walk.push_back(cases.CurrentCaseId());
+    cases.Close();
+    const auto at = [&](LONG id) { return std::find(walk.begin(), walk.end(), id) - walk.begin(); };
+    ASSERT_LT(at(900), at(800)) << "the walk meets equal dates by id: nothing to mend";
+
+    CaseListModel model(g_database);
+    model.Refill(std::nullopt);
+    model.SortBy(kClientColumn, false, std::nullopt);
+    EXPECT_EQ(0, model.KeyWalkSlices());
+    const std::vector<LONG> engineRows = CasesShown(model);
+    ReadAhead(model);
+    EXPECT_TRUE(model.TakeRowsMoved());
+    const std::vector<LONG> rows = CasesShown(model);
+    EXPECT_NE(engineRows, rows);
+    const auto row = [&](LONG id) {
+        return std::find(rows.begin(), rows.end(), id) - rows.begin();
+    };
+    EXPECT_EQ(row(900) + 1, row(800)) << "equal texts in the walk's order";
 }
 
 // The read ahead is due once the user sorted or looked for something, or the rows are in an
