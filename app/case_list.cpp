@@ -155,9 +155,6 @@ void RestoreSort(CaseListModel& model) {
 }
 
 void KeepOrderForNextRun(CaseListModel& model) {
-    if (model.ShowsKeptOrder())
-        return; // an order no keys checked yet: what was kept before stays, for the next start
-                // to check against the file
     const std::optional<KeptCaseOrder> kept = model.OrderToKeep();
     win::WriteSettingBlob(kKeptOrderFile, kept ? EncodeKeptOrder(*kept) : std::string());
 }

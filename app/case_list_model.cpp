@@ -265,6 +265,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     places_ = {};
     shownRows_.clear();
     order_.Reset(listed_.size());
+    uncheckedSince_.reset();
     if (kept)
         KeepKeys(std::move(*kept));
     if (order_.Listed())
@@ -293,7 +294,15 @@ bool CaseListModel::UseOfferedOrder() {
     if (state.empty() || state != kept->state)
         return false;
     order_.UseSorted(kept->column, std::move(kept->sorted));
+    NoteUncheckedOrder();
     return true;
+}
+
+// An order given without keys, as the file is now: kept for the next run only while the file
+// stays as it was when the first of them came.
+void CaseListModel::NoteUncheckedOrder() {
+    if (!uncheckedSince_)
+        uncheckedSince_ = database_->ChangeCount();
 }
 
 // The order of a text column, with nothing to find and its keys not read: worked out by the
@@ -326,6 +335,7 @@ bool CaseListModel::UseEngineOrder() {
     if (!each || sorted.size() != listed_.size())
         return false;
     order_.UseSorted(column, std::move(sorted));
+    NoteUncheckedOrder();
     return true;
 }
 
@@ -347,9 +357,13 @@ void CaseListModel::CheckKeptOrder() {
 }
 
 std::optional<KeptCaseOrder> CaseListModel::OrderToKeep() {
+    // The rows of the keys as the file is, or an unchecked order made since the file last
+    // changed: the next start checks what it shows either way.
     const int column = order_.Column();
-    if (!KeptColumn(column) || order_.Finding() || !order_.HasTexts() ||
-        keysChangeCount_ != database_->ChangeCount() || keptInUse_)
+    const std::int64_t now = database_->ChangeCount();
+    const bool byKeys = !keptInUse_ && order_.HasTexts() && keysChangeCount_ == now;
+    const bool unchecked = keptInUse_ && uncheckedSince_ == now;
+    if (!KeptColumn(column) || order_.Finding() || (!byKeys && !unchecked))
         return std::nullopt;
     KeptCaseOrder kept;
     kept.state = database_->CommittedState();
@@ -424,6 +438,7 @@ bool CaseListModel::FinishKeyRead(bool anyway) {
         if (order_.HasPayRanks() && ranksChangeCount_ != keyRead_->changeCount)
             order_.DropPayRanks();
         order_.SetKeys(std::move(keyRead_->keys), false);
+        uncheckedSince_.reset(); // the orders without keys are forgotten
         keysChangeCount_ = keyRead_->changeCount;
     }
     StopKeyRead();
@@ -562,6 +577,7 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
         keys.SetPayRank(static_cast<std::size_t>(changedPlace), CasePaymentRank(client));
     }
     order_.SetKeys(std::move(keys), kept.withRanks);
+    uncheckedSince_.reset();
     keysChangeCount_ = ranksChangeCount_ = count;
 }
 
@@ -569,8 +585,10 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
 void CaseListModel::DropStaleKeys() {
     const std::int64_t now = database_->ChangeCount();
     if ((order_.HasTexts() && keysChangeCount_ != now) ||
-        (order_.HasPayRanks() && ranksChangeCount_ != now))
+        (order_.HasPayRanks() && ranksChangeCount_ != now)) {
         order_.Reset(listed_.size());
+        uncheckedSince_.reset();
+    }
 }
 
 // Reads what the order and the find need of every listed case and the read ahead has not

@@ -86,7 +86,8 @@ public:
     void NoteChangedCase(LONG id);
 
     // The order shown, to be kept for the next run: none in the date order, while finding, and
-    // where the keys are not those of the file as it is (or nothing names its state).
+    // where neither the keys nor an unchecked order are of the file as it is (or nothing names
+    // its state).
     std::optional<KeptCaseOrder> OrderToKeep();
     // An order kept from a run before, for the next refill: shown at once if it is of the order
     // chosen and the file is as it was then, and checked once the read ahead has the keys.
@@ -124,6 +125,7 @@ private:
     void ReadCaseKeys();
     bool UseOfferedOrder();
     bool UseEngineOrder();
+    void NoteUncheckedOrder();
     void DropStaleKeys();
     void CheckKeptOrder();
     std::optional<KeptKeys> TakeKeysBeforeRefill();
@@ -150,5 +152,6 @@ private:
     std::optional<CaseChange> caseChange_;
     std::optional<KeptCaseOrder> offered_;
     bool keptInUse_ = false; // the rows are in an order the keys have not checked yet
+    std::optional<std::int64_t> uncheckedSince_; // the change count at the first such order
     bool rowsMoved_ = false;
 };

@@ -295,9 +295,12 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.SetSort(kClientColumn, false);
         model.Refill(std::nullopt);
         EXPECT_EQ(byClient, Shown(model));
-        EXPECT_FALSE(model.OrderToKeep().has_value()) << "kept before the keys checked it";
+        // Kept alike before the keys checked the engine's order (a run that ends at once) and
+        // after.
+        const std::optional<KeptCaseOrder> unchecked = model.OrderToKeep();
         ReadAhead(model);
         std::optional<KeptCaseOrder> kept = model.OrderToKeep();
+        EXPECT_TRUE(unchecked.has_value() && kept.has_value() && unchecked->sorted == kept->sorted);
         EXPECT_TRUE(kept.has_value());
         return kept.value_or(KeptCaseOrder{});
     };
@@ -385,6 +388,12 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.ClearFind();
         EXPECT_TRUE(model.OrderToKeep().has_value());
         Rename(IdOf(L"anna"), L"Anya"); // a write: the keys are no longer the file's
+        EXPECT_FALSE(model.OrderToKeep().has_value());
+        Rename(IdOf(L"anna"), L"anna");
+        model.SortBy(kCaseColumn, false, std::nullopt); // the engine's order, unchecked
+        ASSERT_TRUE(model.ShowsKeptOrder());
+        EXPECT_TRUE(model.OrderToKeep().has_value());
+        Rename(IdOf(L"anna"), L"Anya"); // nor is the engine's order after a write
         EXPECT_FALSE(model.OrderToKeep().has_value());
         Rename(IdOf(L"anna"), L"anna");
     }
