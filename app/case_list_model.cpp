@@ -248,8 +248,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     std::vector<LONG> listed;
     ClientList cases(database_);
     cases.Open();
-    for (; !cases.IsEOF(); cases.MoveNext())
-        listed.push_back(cases.CurrentCaseId());
+    cases.AppendCaseIds(listed);
     // A server out of reach lists nothing: the list goes on showing what it showed, rows and
     // all, until the server is back.
     const bool unreachable = cases.OpenFailed() && adoce::LastFailure().onServer;
@@ -316,24 +315,25 @@ bool CaseListModel::UseEngineOrder() {
         !database_->CallsProgramFunctions())
         return false;
     WaitCursor wait;
-    const CasePlaces& places = ListedPlaces();
-    std::vector<int> sorted;
-    sorted.reserve(listed_.size());
-    std::vector<bool> met(listed_.size());
+    std::vector<LONG> ids;
+    ids.reserve(listed_.size());
     ClientOrderWalk walk(database_);
     walk.Open(EngineKeyOf(column));
-    bool each = !walk.OpenFailed();
-    for (; each && !walk.IsEOF(); walk.MoveNext()) {
-        const std::int64_t place = places.Find(walk.CurrentCaseId());
-        each = place >= 0 && !met[static_cast<std::size_t>(place)];
-        if (each) {
-            met[static_cast<std::size_t>(place)] = true;
-            sorted.push_back(static_cast<int>(place));
-        }
-    }
+    const bool opened = !walk.OpenFailed();
+    walk.AppendCaseIds(ids);
     walk.Close();
-    if (!each || sorted.size() != listed_.size())
+    if (!opened || ids.size() != listed_.size())
         return false;
+    const CasePlaces& places = ListedPlaces();
+    std::vector<int> sorted(ids.size());
+    std::vector<bool> met(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::int64_t place = places.Find(ids[i]);
+        if (place < 0 || met[static_cast<std::size_t>(place)])
+            return false;
+        met[static_cast<std::size_t>(place)] = true;
+        sorted[i] = static_cast<int>(place);
+    }
     order_.UseSorted(column, std::move(sorted));
     NoteUncheckedOrder();
     return true;

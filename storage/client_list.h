@@ -17,6 +17,8 @@ public:
     Record* Current() { return this->Keep(this->CurrentId()); }
     // The id of the case under the cursor, without making its record (a walk over every case).
     LONG CurrentCaseId() { return this->CurrentId(); }
+    // The ids of the cases from the one under the cursor to the last, appended.
+    void AppendCaseIds(std::vector<LONG>& ids) { this->AppendIdsToEnd(ids); }
     // Deletes the case's Client row only: its payments and actions stay in the file, reached
     // by nothing, since every list and sum goes through the case.
     void DeleteClient(LONG idClient) {
@@ -81,6 +83,7 @@ public:
         return false;
     }
     LONG CurrentCaseId() { return CurrentId(); }
+    void AppendCaseIds(std::vector<LONG>& ids) { AppendIdsToEnd(ids); }
 };
 
 // Every case's fee figures in one statement, in the engine's order: id_client, pay_type,

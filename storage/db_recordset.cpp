@@ -205,6 +205,10 @@ void DbRecordset::AppendText(LONG ordinal, std::wstring& text) {
     adoce::AppendFieldText(recordset_, ordinal, text);
 }
 
+bool DbRecordset::ReadIntegers(LONG ordinal, std::vector<LONG>& values) {
+    return adoce::ReadIntegerColumn(recordset_, ordinal, values);
+}
+
 LPCWSTR DbRecordset::GetFieldName(LONG ordinal) {
     if (!recordset_ || !FetchField(ordinal))
         return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/adoce/adoce.h"
+#include <vector>
 
 // A column value travelling between the component and the records.
 using FieldValue = VARIANT;
@@ -49,6 +50,9 @@ public:
     // The column's text as a record reads it (see FieldText), appended without making the value;
     // for walks over many rows.
     void AppendText(LONG ordinal, std::wstring& text);
+    // From the current row on, the column's values that read as VT_I4, appended while they do
+    // (see adoce::ReadIntegerColumn); false when a move failed.
+    bool ReadIntegers(LONG ordinal, std::vector<LONG>& values);
     bool SetValue(LONG ordinal, const FieldValue& value);
     // The field's name, held until the next call; null when there is no such field.
     LPCWSTR GetFieldName(LONG ordinal);

@@ -54,6 +54,17 @@ LONG RecordList::CurrentId() {
     return FieldInteger(value_, kNoRow);
 }
 
+void RecordList::AppendIdsToEnd(std::vector<LONG>& ids) {
+    // The ids that read as whole numbers come in bulk; any other is read as CurrentId reads it.
+    while (!IsEOF()) {
+        cursor_->ReadIntegers(0, ids);
+        if (IsEOF())
+            return;
+        ids.push_back(CurrentId());
+        MoveNext();
+    }
+}
+
 FieldValue RecordList::CurrentField(LONG ordinal) {
     VariantInit(&value_);
     if (cursor_)

@@ -10,6 +10,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <vector>
 
 class RecordList : public RecordHandle {
 public:
@@ -34,6 +35,9 @@ protected:
     bool OpenCursor(LPCWSTR statement);
     // The id in column 0 of the row under the cursor, read into the handle's value field.
     LONG CurrentId();
+    // The ids of the rows from the one under the cursor to the end, each as CurrentId reads it,
+    // appended to ids; the cursor ends past the last row.
+    void AppendIdsToEnd(std::vector<LONG>& ids);
     // A column of the row under the cursor, read into the handle's value field: text in it
     // stays valid until the next column access.
     FieldValue CurrentField(LONG ordinal);

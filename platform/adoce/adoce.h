@@ -162,6 +162,11 @@ bool CallsProgramFunctions(const std::wstring& location);
 // the recordset's cursor, up to its first NUL as a C string would end, appended to text without
 // making the value; nothing when get_Value gives no text or fails.
 void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text);
+// For walks over every row: from the row under the recordset's cursor on, each value of the
+// column that get_Value gives as a VT_I4 appended to values, the cursor moved past it as
+// MoveNext moves it; stops at the end or on a row whose value reads as anything else, left
+// under the cursor for get_Value. False when a move failed.
+bool ReadIntegerColumn(ADOCERecordset* recordset, LONG column, std::vector<std::int32_t>& values);
 // get_Value of the field at column of the recordset's fields, without reaching the field through
 // get_Fields and get_Item; DISP_E_BADINDEX where get_Item finds no such field.
 HRESULT ReadFieldValue(ADOCERecordset* recordset, LONG column, VARIANT* value);

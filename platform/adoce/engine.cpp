@@ -196,6 +196,24 @@ ColumnKind KindOfDeclaredType(const char* declaredType) {
     return ColumnKind::Untyped;
 }
 
+bool Cursor::ReadIntegers(int column, std::vector<std::int32_t>& values) {
+    if (column < 0 || column >= ColumnCount())
+        return true;
+    const ColumnKind kind = Kinds()[static_cast<std::size_t>(column)];
+    if (kind != ColumnKind::Integer && kind != ColumnKind::Untyped)
+        return true;
+    while (!AtEnd()) {
+        const Cell& cell = Current()[static_cast<std::size_t>(column)];
+        if (cell.type != Cell::Integer || cell.integer < std::numeric_limits<std::int32_t>::min() ||
+            cell.integer > std::numeric_limits<std::int32_t>::max())
+            return true;
+        values.push_back(static_cast<std::int32_t>(cell.integer));
+        if (!Next())
+            return false;
+    }
+    return true;
+}
+
 HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
     VariantInit(value);
     if (cell.type == Cell::Null) {
