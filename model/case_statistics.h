@@ -5,6 +5,7 @@
 #include "storage/record_handle.h"
 
 #include <memory>
+#include <vector>
 
 class CaseStatistics : public RecordHandle {
 public:
@@ -22,8 +23,10 @@ public:
 private:
     // Opens the statement and moves to its first row; true when both succeeded.
     bool Start(LPCWSTR statement);
-    // Calls row() for each row of the statement; one that cannot be opened gives no rows.
-    template <class RowFunction> void ForEachRow(LPCWSTR statement, RowFunction row);
+    // Calls row(values) for each row of the statement with its first columns read as reads
+    // says, as Real and Hours read them; one that cannot be opened gives no rows.
+    template <class RowFunction>
+    void ForEachRow(LPCWSTR statement, const std::vector<NumberRead>& reads, RowFunction row);
     LONG CountRows();
     double Real(LONG ordinal);
     double Hours(LONG ordinal);

@@ -209,6 +209,10 @@ bool DbRecordset::ReadIntegers(LONG ordinal, std::vector<LONG>& values) {
     return adoce::ReadIntegerColumn(recordset_, ordinal, values);
 }
 
+bool DbRecordset::ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values) {
+    return adoce::ReadNumberColumns(recordset_, reads, values);
+}
+
 LPCWSTR DbRecordset::GetFieldName(LONG ordinal) {
     if (!recordset_ || !FetchField(ordinal))
         return nullptr;

@@ -5,6 +5,9 @@
 #include "platform/adoce/adoce.h"
 #include <vector>
 
+// How a walk over many rows reads a column as a number (see DbRecordset::ReadNumbers).
+using NumberRead = adoce::NumberRead;
+
 // A column value travelling between the component and the records.
 using FieldValue = VARIANT;
 
@@ -53,6 +56,9 @@ public:
     // From the current row on, the column's values that read as VT_I4, appended while they do
     // (see adoce::ReadIntegerColumn); false when a move failed.
     bool ReadIntegers(LONG ordinal, std::vector<LONG>& values);
+    // From the current row on, the first reads.size() columns of each row as numbers while they
+    // read so (see adoce::ReadNumberColumns); false when a move failed.
+    bool ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values);
     bool SetValue(LONG ordinal, const FieldValue& value);
     // The field's name, held until the next call; null when there is no such field.
     LPCWSTR GetFieldName(LONG ordinal);

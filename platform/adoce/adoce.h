@@ -167,6 +167,16 @@ void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text)
 // MoveNext moves it; stops at the end or on a row whose value reads as anything else, left
 // under the cursor for get_Value. False when a move failed.
 bool ReadIntegerColumn(ADOCERecordset* recordset, LONG column, std::vector<std::int32_t>& values);
+// How a walk over many rows reads a column as a number: Real, a value get_Value gives as VT_R8
+// or VT_I4; Whole, one it gives as VT_I4.
+enum class NumberRead { Real, Whole };
+// For walks over many rows: from the row under the recordset's cursor on, the first
+// reads.size() columns of each row appended to values, read as reads says, the cursor moved
+// past the row as MoveNext moves it, while every one of them reads so; stops at the end or on
+// a row with a column that reads as anything else, left under the cursor for get_Value. False
+// when a move failed.
+bool ReadNumberColumns(ADOCERecordset* recordset, const std::vector<NumberRead>& reads,
+                       std::vector<double>& values);
 // get_Value of the field at column of the recordset's fields, without reaching the field through
 // get_Fields and get_Item; DISP_E_BADINDEX where get_Item finds no such field.
 HRESULT ReadFieldValue(ADOCERecordset* recordset, LONG column, VARIANT* value);

@@ -196,22 +196,67 @@ ColumnKind KindOfDeclaredType(const char* declaredType) {
     return ColumnKind::Untyped;
 }
 
-bool Cursor::ReadIntegers(int column, std::vector<std::int32_t>& values) {
-    if (column < 0 || column >= ColumnCount())
-        return true;
-    const ColumnKind kind = Kinds()[static_cast<std::size_t>(column)];
-    if (kind != ColumnKind::Integer && kind != ColumnKind::Untyped)
-        return true;
-    while (!AtEnd()) {
-        const Cell& cell = Current()[static_cast<std::size_t>(column)];
-        if (cell.type != Cell::Integer || cell.integer < std::numeric_limits<std::int32_t>::min() ||
-            cell.integer > std::numeric_limits<std::int32_t>::max())
+namespace {
+
+bool IsWholeKind(ColumnKind kind) {
+    return kind == ColumnKind::Integer || kind == ColumnKind::Untyped;
+}
+
+// A whole number the column gives as VT_I4 (see CellToVariant).
+bool ReadsAsLong(const Cell& cell, ColumnKind kind) {
+    return IsWholeKind(kind) && cell.type == Cell::Integer &&
+           cell.integer >= std::numeric_limits<std::int32_t>::min() &&
+           cell.integer <= std::numeric_limits<std::int32_t>::max();
+}
+
+// A number the column gives as VT_R8 or VT_I4, of the same value either way.
+bool ReadsAsNumber(const Cell& cell, ColumnKind kind) {
+    return (kind == ColumnKind::Real || IsWholeKind(kind)) &&
+           (cell.type == Cell::Integer || cell.type == Cell::Real);
+}
+
+// Takes the current row and moves on while plain says it reads plainly.
+template <class Plain, class Take> bool ReadPlainRows(Cursor& cursor, Plain plain, Take take) {
+    while (!cursor.AtEnd()) {
+        const Row& row = cursor.Current();
+        if (!plain(row))
             return true;
-        values.push_back(static_cast<std::int32_t>(cell.integer));
-        if (!Next())
+        take(row);
+        if (!cursor.Next())
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Cursor::ReadIntegers(int column, std::vector<std::int32_t>& values) {
+    if (column < 0 || column >= ColumnCount())
+        return true;
+    const auto at = static_cast<std::size_t>(column);
+    const ColumnKind kind = Kinds()[at];
+    return ReadPlainRows(
+        *this, [&](const Row& row) { return ReadsAsLong(row[at], kind); },
+        [&](const Row& row) { values.push_back(static_cast<std::int32_t>(row[at].integer)); });
+}
+
+bool Cursor::ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values) {
+    if (reads.size() > static_cast<std::size_t>(ColumnCount()))
+        return true;
+    const std::vector<ColumnKind>& kinds = Kinds();
+    const auto plain = [&](const Row& row) {
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            if (reads[i] == NumberRead::Whole ? !ReadsAsLong(row[i], kinds[i])
+                                              : !ReadsAsNumber(row[i], kinds[i]))
+                return false;
+        return true;
+    };
+    const auto take = [&](const Row& row) {
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            values.push_back(row[i].type == Cell::Integer ? static_cast<double>(row[i].integer)
+                                                          : row[i].real);
+    };
+    return ReadPlainRows(*this, plain, take);
 }
 
 HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {

@@ -3,6 +3,7 @@
 // in server_engine.h.
 #pragma once
 
+#include "platform/adoce/adoce.h"
 #include "platform/adoce/error.h"
 #include "platform/adoce/sql_dialect.h"
 #include "platform/ole/ole.h"
@@ -83,6 +84,8 @@ public:
     // at the end, on a row whose value reads otherwise (left current), or on an engine error
     // (false).
     bool ReadIntegers(int column, std::vector<std::int32_t>& values);
+    // The same for the first reads.size() columns as numbers (see adoce::ReadNumberColumns).
+    bool ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values);
     // Updates one column of the current row (cursors opened with the row id only).
     HRESULT UpdateCurrent(int column, const VARIANT& value);
 

@@ -267,6 +267,15 @@ public:
                              cursor_->Kinds()[static_cast<std::size_t>(column)], value);
     }
     bool Updatable() const { return updatable_; }
+    bool ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values) {
+        if (!open_ || !cursor_ || reads.size() > static_cast<std::size_t>(columns_))
+            return true;
+        const std::size_t before = values.size();
+        const bool read = cursor_->ReadNumbers(reads, values);
+        if (!reads.empty())
+            moved_ += static_cast<long>((values.size() - before) / reads.size());
+        return read;
+    }
     // The whole numbers of a column from the current row on, as Cursor::ReadIntegers reads
     // them, each a move as MoveNext makes it.
     bool ReadIntegers(LONG column, std::vector<std::int32_t>& values) {
@@ -363,6 +372,11 @@ void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text)
 
 bool ReadIntegerColumn(ADOCERecordset* recordset, LONG column, std::vector<std::int32_t>& values) {
     return !recordset || static_cast<RecordsetObject*>(recordset)->ReadIntegers(column, values);
+}
+
+bool ReadNumberColumns(ADOCERecordset* recordset, const std::vector<NumberRead>& reads,
+                       std::vector<double>& values) {
+    return !recordset || static_cast<RecordsetObject*>(recordset)->ReadNumbers(reads, values);
 }
 
 HRESULT ReadFieldValue(ADOCERecordset* recordset, LONG column, VARIANT* value) {

@@ -113,4 +113,44 @@ TEST_F(DebuggerOutput, FractionalHoursCountAsNoneInStatusAndStatistics) {
     EXPECT_EQ(Paid, status) << "20.00 paid of 20.00 due";
 }
 
+// Values of any kind that another program stored among the amounts, agreements and hours are
+// added as they read one by one: a number as itself (beyond 32 bits too), anything else as
+// none; an hour that is no 32-bit whole number is reported each time it is read.
+TEST_F(DebuggerOutput, StatisticsAddOddValuesAsTheyReadOneByOne) {
+    SKIP_ON_SERVER("a server's columns hold values of their own type only");
+    const LONG hourly = AddCase(Hourly, 10.0);
+    for (int i = 0; i < 6; ++i)
+        AddAction(hourly, true, 1);
+    const LONG fixed = AddCase(Fixed, 0.0);
+    for (int i = 0; i < 6; ++i)
+        AddPay(hourly, 1.0);
+    sqlite3* other = nullptr; // another program's writes
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(folder_.File("vadex.cdb").c_str(), &other));
+    const std::string writes =
+        "update WorkDay set hours = case id_workday - (select min(id_workday) from WorkDay) "
+        "when 0 then 2 when 1 then 2.5 when 2 then NULL when 3 then 'x' when 4 then 8589934592 "
+        "else 3 end;"
+        "update Pay set amount = case id_pay - (select min(id_pay) from Pay) "
+        "when 0 then 10.5 when 1 then 'abc' when 2 then NULL when 3 then 3 "
+        "when 4 then 1099511627776 else 0.25 end;"
+        "update Client set pay_agreement = 'seven' where id_client = " +
+        std::to_string(fixed) + ";";
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(other, writes.c_str(), nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+
+    double due = -1;
+    double received = -1;
+    const std::string output = OutputOf([&] {
+        const CaseStatistics figures(db());
+        due = figures.usd_due;
+        received = figures.usd_received;
+    });
+    EXPECT_EQ(10.0 * (2 + 3), due) << "2.5, NULL, 'x' and 2^33 hours count as none";
+    EXPECT_EQ(10.5 + 3 + 1099511627776.0 + 0.25, received);
+    std::string reported;
+    for (int i = 0; i < 4; ++i)
+        reported += kInvalidArgument;
+    EXPECT_EQ(reported, output);
+}
+
 } // namespace
