@@ -256,7 +256,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     if (unreachable)
         return RowOfCase(followed);
     outsideSeen_ = outside;
-    keptInUse_ = false;
+    showsUnchecked_ = false;
     StopKeyRead();
     StopRankRead();
     std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
@@ -274,7 +274,7 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     else
         ReadCaseKeys();
     order_.Arrange();
-    keptInUse_ = order_.ArrangedUnchecked();
+    showsUnchecked_ = order_.ArrangedUnchecked();
     const int row = RowOfCase(followed);
     if (row >= 0)
         hiddenCase_.reset();
@@ -341,8 +341,8 @@ bool CaseListModel::UseEngineOrder() {
 
 // The keys are read: the rows of an unchecked order (kept, or the engine's) are arranged by
 // them, and moved if they differ.
-void CaseListModel::CheckKeptOrder() {
-    if (!std::exchange(keptInUse_, false))
+void CaseListModel::CheckUncheckedOrder() {
+    if (!std::exchange(showsUnchecked_, false))
         return;
     std::vector<int> before(order_.Rows());
     for (std::size_t row = 0; row < before.size(); ++row)
@@ -361,8 +361,8 @@ std::optional<KeptCaseOrder> CaseListModel::OrderToKeep() {
     // changed: the next start checks what it shows either way.
     const int column = order_.Column();
     const std::int64_t now = database_->ChangeCount();
-    const bool byKeys = !keptInUse_ && order_.HasTexts() && keysChangeCount_ == now;
-    const bool unchecked = keptInUse_ && uncheckedSince_ == now;
+    const bool byKeys = !showsUnchecked_ && order_.HasTexts() && keysChangeCount_ == now;
+    const bool unchecked = showsUnchecked_ && uncheckedSince_ == now;
     if (!KeptColumn(column) || order_.Finding() || (!byKeys && !unchecked))
         return std::nullopt;
     KeptCaseOrder kept;
@@ -398,7 +398,7 @@ int CaseListModel::Rearrange(std::optional<LONG> followed) {
     if (!UseEngineOrder())
         ReadCaseKeys();
     order_.Arrange();
-    keptInUse_ = order_.ArrangedUnchecked();
+    showsUnchecked_ = order_.ArrangedUnchecked();
     shownRows_.clear();
     const int row = RowOfCase(followed);
     hiddenCase_ = row < 0 ? followed : std::nullopt;
@@ -503,7 +503,7 @@ bool CaseListModel::ReadAheadSlice() {
         if (!keyRead_)
             StartKeyRead();
         if (ReadKeyRows(kReadAheadSlice) && FinishKeyRead())
-            CheckKeptOrder();
+            CheckUncheckedOrder();
         return true;
     }
     const bool current = keysChangeCount_ == database_->ChangeCount();
@@ -605,7 +605,7 @@ void CaseListModel::ReadCaseKeys() {
             StartKeyRead();
         ReadKeyRows(listed_.size() + 1);
         FinishKeyRead(walk > 0);
-        keptInUse_ = false; // the caller arranges the rows by the keys
+        showsUnchecked_ = false; // the caller arranges the rows by the keys
     }
     for (int walk = 0; walk < 2 && order_.NeedsPayRanks(); ++walk) {
         if (!rankRead_)

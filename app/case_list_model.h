@@ -92,13 +92,13 @@ public:
     // An order kept from a run before, for the next refill: shown at once if it is of the order
     // chosen and the file is as it was then, and checked once the read ahead has the keys.
     void OfferKeptOrder(KeptCaseOrder kept) { offered_ = std::move(kept); }
-    // Whether the rows moved since last asked: a kept order that the keys, once read, did not
-    // give. The window shows them anew.
+    // Whether the rows moved since last asked: an unchecked order (below) that the keys, once
+    // read, did not give. The window shows them anew.
     bool TakeRowsMoved() { return std::exchange(rowsMoved_, false); }
     // Whether the rows are in an order that no keys have checked yet: one kept from a run
     // before, or one the engine worked out for a tap or a refill before the keys were read. The
     // read ahead checks it.
-    bool ShowsKeptOrder() const { return keptInUse_; }
+    bool ShowsUncheckedOrder() const { return showsUnchecked_; }
 
     // Slices of walks over every case read for the order and find; for tests.
     int KeyWalkSlices() const { return keyWalks_; }
@@ -127,7 +127,7 @@ private:
     bool UseEngineOrder();
     void NoteUncheckedOrder();
     void DropStaleKeys();
-    void CheckKeptOrder();
+    void CheckUncheckedOrder();
     std::optional<KeptKeys> TakeKeysBeforeRefill();
     void KeepKeys(KeptKeys kept);
 
@@ -151,7 +151,7 @@ private:
     bool rankReadAheadWanted_ = false;
     std::optional<CaseChange> caseChange_;
     std::optional<KeptCaseOrder> offered_;
-    bool keptInUse_ = false; // the rows are in an order the keys have not checked yet
+    bool showsUnchecked_ = false; // the rows are in an order the keys have not checked yet
     std::optional<std::int64_t> uncheckedSince_; // the change count at the first such order
     bool rowsMoved_ = false;
 };

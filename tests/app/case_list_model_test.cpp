@@ -325,11 +325,11 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         model.OfferKeptOrder(keptAfterARun());
         model.Refill(std::nullopt);
         EXPECT_EQ(0, model.KeyWalkSlices());
-        EXPECT_TRUE(model.ShowsKeptOrder());
+        EXPECT_TRUE(model.ShowsUncheckedOrder());
         EXPECT_EQ(start.shown, Shown(model));
         while (model.ReadAheadSlice()) {
         }
-        EXPECT_FALSE(model.ShowsKeptOrder()) << "checked";
+        EXPECT_FALSE(model.ShowsUncheckedOrder()) << "checked";
         EXPECT_FALSE(model.TakeRowsMoved());
         EXPECT_EQ(start.shown, Shown(model));
     }
@@ -391,7 +391,7 @@ TEST_F(CaseListModelTest, AKeptOrderShowsAtOnceWhileTheFileIsAsItWas) {
         EXPECT_FALSE(model.OrderToKeep().has_value());
         Rename(IdOf(L"anna"), L"anna");
         model.SortBy(kCaseColumn, false, std::nullopt); // the engine's order, unchecked
-        ASSERT_TRUE(model.ShowsKeptOrder());
+        ASSERT_TRUE(model.ShowsUncheckedOrder());
         EXPECT_TRUE(model.OrderToKeep().has_value());
         Rename(IdOf(L"anna"), L"Anya"); // nor is the engine's order after a write
         EXPECT_FALSE(model.OrderToKeep().has_value());
@@ -444,12 +444,12 @@ TEST_F(CaseListModelTest, BeforeTheKeysAreReadTheEngineOrdersAsTheKeysWould) {
                     model.SortBy(column, down, std::nullopt);
                 }
                 EXPECT_EQ(engine, model.KeyWalkSlices() == 0);
-                EXPECT_EQ(engine, model.ShowsKeptOrder());
+                EXPECT_EQ(engine, model.ShowsUncheckedOrder());
                 const std::vector<LONG> shown = CasesShown(model);
                 EXPECT_EQ(ids_.size() + std::size(extras), shown.size());
                 ReadAhead(model);
                 EXPECT_FALSE(model.TakeRowsMoved());
-                EXPECT_FALSE(model.ShowsKeptOrder()) << "checked";
+                EXPECT_FALSE(model.ShowsUncheckedOrder()) << "checked";
                 EXPECT_EQ(shown, CasesShown(model));
             }
         }
