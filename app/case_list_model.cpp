@@ -108,24 +108,17 @@ struct ArgumentNames {
     LPCWSTR get_mname() const { return arguments[3].text.c_str(); }
 };
 
-void FoldAppended(std::wstring& out, std::size_t start) {
-    CharLowerBuffW(out.data() + start, static_cast<DWORD>(out.size() - start));
-}
-
 void DefineEngineKeys() {
     adoce::DefineProgramFunction(
         ClientOrderWalk::kClientKey, 4,
         [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
             ArgumentNames names{arguments};
             AppendClientText(names, out);
-            FoldAppended(out, 0);
+            out = FoldCase(std::move(out));
         });
-    adoce::DefineProgramFunction(
-        ClientOrderWalk::kCaseKey, 1,
-        [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
-            out += arguments[0].text;
-            FoldAppended(out, 0);
-        });
+    adoce::DefineProgramFunction(ClientOrderWalk::kCaseKey, 1,
+                                 [](const std::vector<adoce::FunctionArgument>& arguments,
+                                    std::wstring& out) { out = FoldCase(arguments[0].text); });
     adoce::DefineProgramFunction(
         ClientOrderWalk::kStateKey, 1,
         [](const std::vector<adoce::FunctionArgument>& arguments, std::wstring& out) {
@@ -256,7 +249,6 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     if (unreachable)
         return RowOfCase(followed);
     outsideSeen_ = outside;
-    showsUnchecked_ = false;
     StopKeyRead();
     StopRankRead();
     std::optional<KeptKeys> kept = TakeKeysBeforeRefill();
@@ -264,7 +256,6 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     places_ = {};
     shownRows_.clear();
     order_.Reset(listed_.size());
-    uncheckedSince_.reset();
     if (kept)
         KeepKeys(std::move(*kept));
     if (order_.Listed())
@@ -274,7 +265,6 @@ int CaseListModel::Refill(std::optional<LONG> followed) {
     else
         ReadCaseKeys();
     order_.Arrange();
-    showsUnchecked_ = order_.ArrangedUnchecked();
     const int row = RowOfCase(followed);
     if (row >= 0)
         hiddenCase_.reset();
@@ -292,16 +282,8 @@ bool CaseListModel::UseOfferedOrder() {
     const std::string state = database_->CommittedState();
     if (state.empty() || state != kept->state)
         return false;
-    order_.UseSorted(kept->column, std::move(kept->sorted));
-    NoteUncheckedOrder();
+    order_.UseSorted(kept->column, std::move(kept->sorted), database_->ChangeCount());
     return true;
-}
-
-// An order given without keys, as the file is now: kept for the next run only while the file
-// stays as it was when the first of them came.
-void CaseListModel::NoteUncheckedOrder() {
-    if (!uncheckedSince_)
-        uncheckedSince_ = database_->ChangeCount();
 }
 
 // The order of a text column, with nothing to find and its keys not read: worked out by the
@@ -310,7 +292,6 @@ void CaseListModel::NoteUncheckedOrder() {
 // the two statements, a repeated id).
 bool CaseListModel::UseEngineOrder() {
     const int column = order_.Column();
-    DropStaleKeys();
     if (!KeptColumn(column) || order_.Finding() || !order_.NeedsTexts() ||
         !database_->CallsProgramFunctions())
         return false;
@@ -334,15 +315,14 @@ bool CaseListModel::UseEngineOrder() {
         met[static_cast<std::size_t>(place)] = true;
         sorted[i] = static_cast<int>(place);
     }
-    order_.UseSorted(column, std::move(sorted));
-    NoteUncheckedOrder();
+    order_.UseSorted(column, std::move(sorted), database_->ChangeCount());
     return true;
 }
 
 // The keys are read: the rows of an unchecked order (kept, or the engine's) are arranged by
 // them, and moved if they differ.
 void CaseListModel::CheckUncheckedOrder() {
-    if (!std::exchange(showsUnchecked_, false))
+    if (!order_.ArrangedUnchecked())
         return;
     std::vector<int> before(order_.Rows());
     for (std::size_t row = 0; row < before.size(); ++row)
@@ -361,9 +341,10 @@ std::optional<KeptCaseOrder> CaseListModel::OrderToKeep() {
     // changed: the next start checks what it shows either way.
     const int column = order_.Column();
     const std::int64_t now = database_->ChangeCount();
-    const bool byKeys = !showsUnchecked_ && order_.HasTexts() && keysChangeCount_ == now;
-    const bool unchecked = showsUnchecked_ && uncheckedSince_ == now;
-    if (!KeptColumn(column) || order_.Finding() || (!byKeys && !unchecked))
+    const bool unchecked = order_.ArrangedUnchecked();
+    const bool byKeys = !unchecked && order_.HasTexts() && keysChangeCount_ == now;
+    const bool uncheckedAsNow = unchecked && order_.UncheckedSince() == now;
+    if (!KeptColumn(column) || order_.Finding() || (!byKeys && !uncheckedAsNow))
         return std::nullopt;
     KeptCaseOrder kept;
     kept.state = database_->CommittedState();
@@ -395,10 +376,10 @@ void CaseListModel::ClearFind() {
 
 int CaseListModel::Rearrange(std::optional<LONG> followed) {
     readAheadWanted_ = true;
+    DropStaleKeys(); // keys read before the file last changed are read again
     if (!UseEngineOrder())
         ReadCaseKeys();
     order_.Arrange();
-    showsUnchecked_ = order_.ArrangedUnchecked();
     shownRows_.clear();
     const int row = RowOfCase(followed);
     hiddenCase_ = row < 0 ? followed : std::nullopt;
@@ -438,7 +419,6 @@ bool CaseListModel::FinishKeyRead(bool anyway) {
         if (order_.HasPayRanks() && ranksChangeCount_ != keyRead_->changeCount)
             order_.DropPayRanks();
         order_.SetKeys(std::move(keyRead_->keys), false);
-        uncheckedSince_.reset(); // the orders without keys are forgotten
         keysChangeCount_ = keyRead_->changeCount;
     }
     StopKeyRead();
@@ -577,7 +557,6 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
         keys.SetPayRank(static_cast<std::size_t>(changedPlace), CasePaymentRank(client));
     }
     order_.SetKeys(std::move(keys), kept.withRanks);
-    uncheckedSince_.reset();
     keysChangeCount_ = ranksChangeCount_ = count;
 }
 
@@ -585,17 +564,13 @@ void CaseListModel::KeepKeys(KeptKeys kept) {
 void CaseListModel::DropStaleKeys() {
     const std::int64_t now = database_->ChangeCount();
     if ((order_.HasTexts() && keysChangeCount_ != now) ||
-        (order_.HasPayRanks() && ranksChangeCount_ != now)) {
+        (order_.HasPayRanks() && ranksChangeCount_ != now))
         order_.Reset(listed_.size());
-        uncheckedSince_.reset();
-    }
 }
 
 // Reads what the order and the find need of every listed case and the read ahead has not
-// given: the rest of their rows, and their payment ranks only for an order by payment. Keys
-// read before the file last changed are read again.
+// given: the rest of their rows, and their payment ranks only for an order by payment.
 void CaseListModel::ReadCaseKeys() {
-    DropStaleKeys();
     if (!order_.NeedsTexts() && !order_.NeedsPayRanks())
         return;
     WaitCursor wait;
@@ -605,7 +580,6 @@ void CaseListModel::ReadCaseKeys() {
             StartKeyRead();
         ReadKeyRows(listed_.size() + 1);
         FinishKeyRead(walk > 0);
-        showsUnchecked_ = false; // the caller arranges the rows by the keys
     }
     for (int walk = 0; walk < 2 && order_.NeedsPayRanks(); ++walk) {
         if (!rankRead_)

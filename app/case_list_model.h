@@ -98,7 +98,7 @@ public:
     // Whether the rows are in an order that no keys have checked yet: one kept from a run
     // before, or one the engine worked out for a tap or a refill before the keys were read. The
     // read ahead checks it.
-    bool ShowsUncheckedOrder() const { return showsUnchecked_; }
+    bool ShowsUncheckedOrder() const { return order_.ArrangedUnchecked(); }
 
     // Slices of walks over every case read for the order and find; for tests.
     int KeyWalkSlices() const { return keyWalks_; }
@@ -125,7 +125,6 @@ private:
     void ReadCaseKeys();
     bool UseOfferedOrder();
     bool UseEngineOrder();
-    void NoteUncheckedOrder();
     void DropStaleKeys();
     void CheckUncheckedOrder();
     std::optional<KeptKeys> TakeKeysBeforeRefill();
@@ -151,7 +150,5 @@ private:
     bool rankReadAheadWanted_ = false;
     std::optional<CaseChange> caseChange_;
     std::optional<KeptCaseOrder> offered_;
-    bool showsUnchecked_ = false; // the rows are in an order the keys have not checked yet
-    std::optional<std::int64_t> uncheckedSince_; // the change count at the first such order
     bool rowsMoved_ = false;
 };

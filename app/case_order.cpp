@@ -322,6 +322,7 @@ void CaseOrder::ForgetSorts() {
         haveSorted_[column] = false;
         unchecked_[column] = false;
     }
+    uncheckedSince_.reset();
 }
 
 CaseKeys CaseOrder::SpareKeys(std::size_t count) {
@@ -402,9 +403,11 @@ bool CaseOrder::SortAhead() {
     return false;
 }
 
-void CaseOrder::UseSorted(int column, std::vector<int> sorted) {
+void CaseOrder::UseSorted(int column, std::vector<int> sorted, std::int64_t madeAt) {
     if (column <= kDateColumn || column > kPayColumn || sorted.size() != count_)
         return;
+    if (!uncheckedSince_)
+        uncheckedSince_ = madeAt;
     sorted_[static_cast<std::size_t>(column)] = std::move(sorted);
     haveSorted_[static_cast<std::size_t>(column)] = true;
     unchecked_[static_cast<std::size_t>(column)] = true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -112,9 +113,13 @@ public:
     void DropPayRanks();
 
     // The column's order known without its keys (kept from before, or worked out by the
-    // engine): the walk places, least first. It stands, unchecked, until keys are given; with
-    // nothing to find, the column needs no keys.
-    void UseSorted(int column, std::vector<int> sorted);
+    // engine) from the data as it was at madeAt (a change count of the caller's): the walk
+    // places, least first. It stands, unchecked, until keys are given; with nothing to find,
+    // the column needs no keys.
+    void UseSorted(int column, std::vector<int> sorted, std::int64_t madeAt);
+    // The madeAt of the first order given by UseSorted since the keys or the refill; none
+    // without such an order.
+    std::optional<std::int64_t> UncheckedSince() const { return uncheckedSince_; }
     // The walk places in the column's order, least first, sorted now if need be; the column's
     // keys must have been given, or its order (UseSorted).
     const std::vector<int>& SortedPlaces(int column);
@@ -151,5 +156,6 @@ private:
     std::array<bool, kPayColumn + 1> haveSorted_{};
     std::array<bool, kPayColumn + 1> unchecked_{}; // given by UseSorted, not sorted by keys
     bool arrangedUnchecked_ = false;
+    std::optional<std::int64_t> uncheckedSince_;
     std::vector<int> rows_; // walk places of the rows, once arranged away from the listing
 };
