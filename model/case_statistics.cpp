@@ -93,7 +93,7 @@ LONG CaseStatistics::CountRows() {
     std::vector<LONG> ids; // only counted: the rows that read as ids come in bulk
     while (!recordset_->IsEOF()) {
         ids.clear();
-        recordset_->ReadIntegers(0, ids);
+        recordset_->ReadIds(ids);
         count += static_cast<LONG>(ids.size());
         if (recordset_->IsEOF())
             break;

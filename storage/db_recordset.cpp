@@ -205,8 +205,14 @@ void DbRecordset::AppendText(LONG ordinal, std::wstring& text) {
     adoce::AppendFieldText(recordset_, ordinal, text);
 }
 
-bool DbRecordset::ReadIntegers(LONG ordinal, std::vector<LONG>& values) {
-    return adoce::ReadIntegerColumn(recordset_, ordinal, values);
+bool DbRecordset::ReadIds(std::vector<LONG>& ids) {
+    static const std::vector<NumberRead> kId = {NumberRead::Whole};
+    std::vector<double> read;
+    const bool moved = adoce::ReadNumberColumns(recordset_, kId, read);
+    ids.reserve(ids.size() + read.size());
+    for (double id : read)
+        ids.push_back(static_cast<LONG>(id)); // a 32-bit whole number, exact as a double
+    return moved;
 }
 
 bool DbRecordset::ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values) {

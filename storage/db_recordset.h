@@ -53,9 +53,9 @@ public:
     // The column's text as a record reads it (see FieldText), appended without making the value;
     // for walks over many rows.
     void AppendText(LONG ordinal, std::wstring& text);
-    // From the current row on, the column's values that read as VT_I4, appended while they do
-    // (see adoce::ReadIntegerColumn); false when a move failed.
-    bool ReadIntegers(LONG ordinal, std::vector<LONG>& values);
+    // From the current row on, the ids in column 0 that read as VT_I4, appended while they do
+    // (see adoce::ReadNumberColumns); false when a move failed.
+    bool ReadIds(std::vector<LONG>& ids);
     // From the current row on, the first reads.size() columns of each row as numbers while they
     // read so (see adoce::ReadNumberColumns); false when a move failed.
     bool ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values);

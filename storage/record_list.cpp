@@ -57,7 +57,7 @@ LONG RecordList::CurrentId() {
 void RecordList::AppendIdsToEnd(std::vector<LONG>& ids) {
     // The ids that read as whole numbers come in bulk; any other is read as CurrentId reads it.
     while (!IsEOF()) {
-        cursor_->ReadIntegers(0, ids);
+        cursor_->ReadIds(ids);
         if (IsEOF())
             return;
         ids.push_back(CurrentId());

@@ -162,13 +162,8 @@ bool CallsProgramFunctions(const std::wstring& location);
 // the recordset's cursor, up to its first NUL as a C string would end, appended to text without
 // making the value; nothing when get_Value gives no text or fails.
 void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text);
-// For walks over every row: from the row under the recordset's cursor on, each value of the
-// column that get_Value gives as a VT_I4 appended to values, the cursor moved past it as
-// MoveNext moves it; stops at the end or on a row whose value reads as anything else, left
-// under the cursor for get_Value. False when a move failed.
-bool ReadIntegerColumn(ADOCERecordset* recordset, LONG column, std::vector<std::int32_t>& values);
 // How a walk over many rows reads a column as a number: Real, a value get_Value gives as VT_R8
-// or VT_I4; Whole, one it gives as VT_I4.
+// or VT_I4; Whole, one it gives as VT_I4 (an id, a count of hours).
 enum class NumberRead { Real, Whole };
 // For walks over many rows: from the row under the recordset's cursor on, the first
 // reads.size() columns of each row appended to values, read as reads says, the cursor moved

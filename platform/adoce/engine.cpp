@@ -230,16 +230,6 @@ template <class Plain, class Take> bool ReadPlainRows(Cursor& cursor, Plain plai
 
 } // namespace
 
-bool Cursor::ReadIntegers(int column, std::vector<std::int32_t>& values) {
-    if (column < 0 || column >= ColumnCount())
-        return true;
-    const auto at = static_cast<std::size_t>(column);
-    const ColumnKind kind = Kinds()[at];
-    return ReadPlainRows(
-        *this, [&](const Row& row) { return ReadsAsLong(row[at], kind); },
-        [&](const Row& row) { values.push_back(static_cast<std::int32_t>(row[at].integer)); });
-}
-
 bool Cursor::ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values) {
     if (reads.size() > static_cast<std::size_t>(ColumnCount()))
         return true;
@@ -297,8 +287,7 @@ HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
         break;
     case ColumnKind::Integer:
     case ColumnKind::Untyped:
-        if (cell.type == Cell::Integer && cell.integer >= std::numeric_limits<LONG>::min() &&
-            cell.integer <= std::numeric_limits<LONG>::max()) {
+        if (ReadsAsLong(cell, kind)) {
             value->vt = VT_I4;
             value->lVal = static_cast<LONG>(cell.integer);
             return S_OK;

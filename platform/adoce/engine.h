@@ -79,12 +79,9 @@ public:
     const Row& Current() const { return current_; }
     virtual bool Next() = 0; // false on an engine error
     virtual void Drain() = 0;
-    // For walks over every row: from the current row on, the column's values that read as a
-    // 32-bit whole number (VT_I4, see CellToVariant) appended to values, moving past each; stops
-    // at the end, on a row whose value reads otherwise (left current), or on an engine error
-    // (false).
-    bool ReadIntegers(int column, std::vector<std::int32_t>& values);
-    // The same for the first reads.size() columns as numbers (see adoce::ReadNumberColumns).
+    // For walks over every row: from the current row on, the first reads.size() columns of each
+    // row as numbers (see adoce::ReadNumberColumns), moving past each; stops at the end, on a
+    // row with a column that reads otherwise (left current), or on an engine error (false).
     bool ReadNumbers(const std::vector<NumberRead>& reads, std::vector<double>& values);
     // Updates one column of the current row (cursors opened with the row id only).
     HRESULT UpdateCurrent(int column, const VARIANT& value);

@@ -276,16 +276,6 @@ public:
             moved_ += static_cast<long>((values.size() - before) / reads.size());
         return read;
     }
-    // The whole numbers of a column from the current row on, as Cursor::ReadIntegers reads
-    // them, each a move as MoveNext makes it.
-    bool ReadIntegers(LONG column, std::vector<std::int32_t>& values) {
-        if (!open_ || !cursor_ || column < 0 || column >= columns_)
-            return true;
-        const std::size_t before = values.size();
-        const bool read = cursor_->ReadIntegers(static_cast<int>(column), values);
-        moved_ += static_cast<long>(values.size() - before);
-        return read;
-    }
 
 private:
     HRESULT Opened(int columns) {
@@ -368,10 +358,6 @@ void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text)
     if (SUCCEEDED(CellToVariant(cell, kind, &value)) && value.vt == VT_BSTR && value.bstrVal)
         text += value.bstrVal;
     VariantClear(&value);
-}
-
-bool ReadIntegerColumn(ADOCERecordset* recordset, LONG column, std::vector<std::int32_t>& values) {
-    return !recordset || static_cast<RecordsetObject*>(recordset)->ReadIntegers(column, values);
 }
 
 bool ReadNumberColumns(ADOCERecordset* recordset, const std::vector<NumberRead>& reads,
