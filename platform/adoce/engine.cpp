@@ -249,6 +249,10 @@ bool Cursor::ReadNumbers(const std::vector<NumberRead>& reads, std::vector<doubl
     return ReadPlainRows(*this, plain, take);
 }
 
+void AppendStoredText(std::string_view stored, std::wstring& out) {
+    ole::AppendFromUtf8(stored.substr(0, stored.find('\0')), out);
+}
+
 HRESULT CellToVariant(const Cell& cell, ColumnKind kind, VARIANT* value) {
     VariantInit(value);
     if (cell.type == Cell::Null) {

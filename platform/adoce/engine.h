@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ using Row = std::vector<Cell>;
 
 enum class ColumnKind { Integer, Real, Bit, Date, Text, Untyped };
 ColumnKind KindOfDeclaredType(const char* declaredType);
+
+// A stored text appended as a text field reads it: up to its first character 0, where the C
+// string a getter gives ends (a byte 0 of UTF-8 is only ever the character 0).
+void AppendStoredText(std::string_view stored, std::wstring& out);
 
 // Whether a statement is one of a new database's schema (its tables, indexes and first rows):
 // those of a creation that another program made meanwhile are refused.

@@ -346,10 +346,9 @@ void AppendFieldText(ADOCERecordset* recordset, LONG column, std::wstring& text)
     const Cell& cell = cursor->Current()[static_cast<std::size_t>(column)];
     const ColumnKind kind = cursor->Kinds()[static_cast<std::size_t>(column)];
     // A text reads as itself in a column of every kind but a date's, which may read it as a
-    // date; a byte 0 of UTF-8 is only ever the character 0.
+    // date.
     if (cell.type == Cell::Text && kind != ColumnKind::Date) {
-        const std::string_view stored = cell.text;
-        ole::AppendFromUtf8(stored.substr(0, stored.find('\0')), text);
+        AppendStoredText(cell.text, text);
         return;
     }
     if (cell.type == Cell::Null)

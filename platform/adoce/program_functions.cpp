@@ -1,10 +1,10 @@
 #include "platform/adoce/program_functions.h"
 
 #include "platform/adoce/adoce.h"
+#include "platform/adoce/engine.h"
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -35,8 +35,10 @@ void ReadArgument(sqlite3_value* value, FunctionArgument& argument) {
     if (type == SQLITE_NULL)
         return;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    if (bytes) // up to the first NUL, as a text field reads
-        ole::AppendFromUtf8(std::string_view(bytes, std::strlen(bytes)), argument.text);
+    if (bytes)
+        AppendStoredText(
+            std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))),
+            argument.text);
 }
 
 // What every call reuses: the function runs once per row of a statement over every case.
